@@ -1,9 +1,11 @@
 #include "app/features/gamification/arcade/arcade_stats_service.h"
 
 #include "app/features/gamification/arcade/arcade_game_repository.h"
+#include "app/features/gamification/arcade/platform/services/arcade_challenge_service.h"
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace tessaly::arcade {
 namespace {
@@ -181,6 +183,116 @@ ArcadeStatsService::achievementProgress(const QList<ArcadeSessionFacts>& session
         out.append(p);
     }
     return out;
+}
+
+std::optional<double> ArcadeStatsService::effectiveAccuracy(const ArcadeGameSession& s) {
+    if (s.accuracy)
+        return s.accuracy;
+    if (s.attempts != 0)
+        return double(s.correct) / double(s.attempts);
+    return std::nullopt;
+}
+
+QString ArcadeStatsService::comparabilityKey(const ArcadeGameSession& s) {
+    return QStringList{s.gameId, QString::number(s.difficulty), s.language, s.contentVersion,
+                       s.measurementVersion}
+        .join(u':');
+}
+
+QList<ArcadeGameSession>
+ArcadeStatsService::filteredSessions(const QList<ArcadeGameSession>& sessions,
+                                     const std::optional<QString>& language,
+                                     const std::optional<QString>& gameId) {
+    QList<ArcadeGameSession> out;
+    for (const ArcadeGameSession& s : sessions)
+        if ((!language || s.language == *language) && (!gameId || s.gameId == *gameId))
+            out.append(s);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ArcadeGameSession& a, const ArcadeGameSession& b) {
+                         return a.completedAt < b.completedAt;
+                     });
+    return out;
+}
+
+QList<ArcadeCategoryProgress>
+ArcadeStatsService::categoryProgress(const QList<ArcadeGameSession>& sessions,
+                                     const std::optional<QString>& language) {
+    QHash<int, int> counts;
+    for (const ArcadeGameSession& s : sessions) {
+        if ((language && s.language != *language) ||
+            !ArcadeChallengeService::isQualifyingMission(s))
+            continue;
+        if (const ArcadeGameDefinition* game = ArcadeGameRepository::byId(s.gameId))
+            ++counts[int(game->category)];
+    }
+    QList<ArcadeCategoryProgress> out;
+    for (ArcadeCategory c : arcadeCategories())
+        out.append({c, counts.value(int(c))});
+    return out;
+}
+
+const ArcadeGameSession& ArcadeComparisonGroup::personalBest() const {
+    const ArcadeGameSession* best = &sessions.front();
+    double bestValue = ArcadeStatsService::effectiveAccuracy(*best).value_or(0);
+    for (const ArcadeGameSession& s : sessions) {
+        const double value = ArcadeStatsService::effectiveAccuracy(s).value_or(0);
+        if (value > bestValue) {
+            best = &s;
+            bestValue = value;
+        }
+    }
+    return *best;
+}
+
+std::optional<double> ArcadeComparisonGroup::accuracyTrend() const {
+    const qsizetype n = sessions.size();
+    if (n < 6)
+        return std::nullopt;
+    double recent = 0;
+    double earlier = 0;
+    for (qsizetype i = 0; i < 3; ++i) {
+        recent += ArcadeStatsService::effectiveAccuracy(sessions[n - 1 - i]).value_or(0);
+        earlier += ArcadeStatsService::effectiveAccuracy(sessions[n - 4 - i]).value_or(0);
+    }
+    return recent / 3.0 - earlier / 3.0;
+}
+
+QList<ArcadeComparisonGroup>
+ArcadeStatsService::comparableGroups(const QList<ArcadeGameSession>& sessions,
+                                     const std::optional<QString>& gameId,
+                                     const std::optional<QString>& language) {
+    QList<ArcadeComparisonGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (const ArcadeGameSession& s : filteredSessions(sessions, language, gameId)) {
+        const std::optional<double> accuracy = effectiveAccuracy(s);
+        if (s.attempts <= 0 || s.durationMs < 1000 || !accuracy || !std::isfinite(*accuracy) ||
+            *accuracy < 0.0 || *accuracy > 1.0)
+            continue;
+        const QString key = comparabilityKey(s);
+        const auto found = byKey.constFind(key);
+        if (found == byKey.constEnd()) {
+            byKey.insert(key, groups.size());
+            groups.append(ArcadeComparisonGroup{{s}});
+        } else {
+            groups[*found].sessions.append(s);
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const ArcadeComparisonGroup& a, const ArcadeComparisonGroup& b) {
+                         return a.latest().completedAt > b.latest().completedAt;
+                     });
+    return groups;
+}
+
+QList<ArcadeAchievementProgress>
+ArcadeStatsService::achievementProgress(const QList<ArcadeGameSession>& sessions, int bestStreak,
+                                        std::optional<qint64> confirmedEarnedRazurUnits,
+                                        const QSet<QString>& earnedCodes) {
+    QList<ArcadeSessionFacts> facts;
+    facts.reserve(sessions.size());
+    for (const ArcadeGameSession& s : sessions)
+        facts.append(ArcadeChallengeService::factsOf(s));
+    return achievementProgress(facts, bestStreak, confirmedEarnedRazurUnits, earnedCodes);
 }
 
 } // namespace tessaly::arcade

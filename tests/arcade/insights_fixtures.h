@@ -101,8 +101,9 @@ inline arcade::ArcadePlatformSnapshot referralJournal() {
     const qint64 days[] = {1, 1, 2, 2, 3, 4};
     int n = 0;
     for (qint64 d : days) {
+        ++n;
         s.sessions.append(
-            boosterRun(QStringLiteral("run") + QString::number(++n), d * kDay + n * 3600));
+            boosterRun(QStringLiteral("run") + QString::number(n), d * kDay + n * 3600));
     }
     return s;
 }

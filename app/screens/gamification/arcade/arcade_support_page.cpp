@@ -253,9 +253,9 @@ ArcadeSupportPage::ArcadeSupportPage(ArcadeSupportHost host, QWidget* parent) : 
     }
     suggesting_ = ArcadeReferralService::shouldSuggestSupport(*snapshot);
     if (suggesting_) {
-        auto* panel = new SpacePanel(20, std::nullopt, QColor::fromRgba(space::kGold), this);
+        QVBoxLayout* box = nullptr;
+        auto* panel = insightPanel(20, QColor::fromRgba(space::kGold), this, &box);
         panel->setObjectName(QStringLiteral("arcadeSupportSuggestion"));
-        auto* box = new QVBoxLayout(panel);
         box->addWidget(insightText(supportText("suggestion", af), 19, panel, true));
         auto* practise = new QPushButton(supportText("continue", af), panel);
         practise->setObjectName(QStringLiteral("arcadeSupportContinue"));
@@ -287,9 +287,9 @@ ArcadeSupportPage::ArcadeSupportPage(ArcadeSupportHost host, QWidget* parent) : 
         insightText(supportText("several", af), 14, this, false, QColor::fromRgba(space::kMuted)));
     column->addWidget(new ArcadeDetailedStats(ArcadeSnapshotFigures::performanceSessions(*snapshot),
                                               snapshot->profile.language, host.uiLanguage, this));
-    auto* guidance = new SpacePanel(20, std::nullopt, std::nullopt, this);
+    QVBoxLayout* box = nullptr;
+    auto* guidance = insightPanel(20, std::nullopt, this, &box);
     guidance->setObjectName(QStringLiteral("arcadeSupportGuidance"));
-    auto* box = new QVBoxLayout(guidance);
     box->addWidget(insightText(supportText("guidance", af), 18, guidance, true));
     box->addWidget(insightText(copy.text(QStringLiteral("providerSupport")), 14, guidance, false,
                                QColor::fromRgba(space::kMuted)));

@@ -166,8 +166,8 @@ QList<ArcadeChartBlock*> ArcadeDetailedStats::charts() const {
 }
 
 QWidget* ArcadeDetailedStats::chartPanel(const ArcadeHistoryChart& chart, QWidget* parent) const {
-    auto* panel = new SpacePanel(16, std::nullopt, std::nullopt, parent);
-    auto* box = new QVBoxLayout(panel);
+    QVBoxLayout* box = nullptr;
+    auto* panel = insightPanel(16, std::nullopt, parent, &box);
     box->setSpacing(6);
     box->addWidget(insightText(chart.title, 16, panel, true));
     box->addWidget(insightText(chart.subtitle, 12, panel, false, mutedColour()));
@@ -246,9 +246,9 @@ void ArcadeDetailedStats::rebuild() {
             box->addWidget(insightText(t("groupsNote"), 12, body_, false, mutedColour()));
         box->addWidget(insightText(t("recent"), 18, body_, true));
         for (const ArcadeHistoryRound& r : model_.recent) {
-            auto* card = new SpacePanel(14, std::nullopt, std::nullopt, body_);
+            QVBoxLayout* lines = nullptr;
+            auto* card = insightPanel(14, std::nullopt, body_, &lines);
             card->setObjectName(QStringLiteral("arcadeRoundCard"));
-            auto* lines = new QVBoxLayout(card);
             lines->setSpacing(3);
             lines->addWidget(insightText(r.heading, 15, card, true));
             lines->addWidget(insightText(r.day, 13, card, false, mutedColour()));

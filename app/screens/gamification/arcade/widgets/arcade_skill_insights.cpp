@@ -132,9 +132,9 @@ ArcadeSkillInsights::ArcadeSkillInsights(ArcadeSkillInsightsReport report,
     placePanels(1);
 
     if (actions_.adultView) {
-        auto* bridge = new SpacePanel(18, std::nullopt, std::nullopt, this);
+        QVBoxLayout* box = nullptr;
+        auto* bridge = insightPanel(18, std::nullopt, this, &box);
         bridge->setObjectName(QStringLiteral("arcadeInsightProviderBridge"));
-        auto* box = new QVBoxLayout(bridge);
         box->addWidget(insightText(copy.text(QStringLiteral("providerBridge")), 16, bridge, true));
         box->addWidget(insightText(copy.text(QStringLiteral("providerBridgeDetail")), 13, bridge,
                                    false, QColor::fromRgba(space::kMuted)));
@@ -148,10 +148,10 @@ QWidget* ArcadeSkillInsights::sectionPanel(const ArcadeSectionInsight& section) 
     const QColor accent = QColor::fromRgba(look.accent);
     QColor border = accent;
     border.setAlphaF(0.45);
-    auto* panel = new SpacePanel(18, std::nullopt, border, this);
+    QVBoxLayout* box = nullptr;
+    auto* panel = insightPanel(18, border, this, &box);
     panel->setObjectName(QStringLiteral("arcade-insight-") +
                          developmentalSectionName(section.section));
-    auto* box = new QVBoxLayout(panel);
     box->setSpacing(6);
     auto* head = new QHBoxLayout;
     head->addWidget(insightText(QString::fromUtf8(look.icon), 20, panel, false, accent));

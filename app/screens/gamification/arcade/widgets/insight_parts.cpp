@@ -1,8 +1,10 @@
 #include "app/screens/gamification/arcade/widgets/insight_parts.h"
 
 #include "app/core/platform/ui_platform.h"
+#include "app/screens/gamification/arcade/space_theme.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace tessaly::arcade {
@@ -20,6 +22,18 @@ QLabel* insightText(const QString& text, int size, QWidget* parent, bool bold, Q
                              .arg(insightSize(size))
                              .arg(bold ? QStringLiteral("font-weight:800;") : QString()));
     return label;
+}
+
+SpacePanel* insightPanel(int padding, std::optional<QColor> border, QWidget* parent,
+                         QVBoxLayout** column) {
+    auto* panel = new SpacePanel(padding, std::nullopt, border, parent);
+    // A style sheet above resets a frame's own margins; the column carries them instead.
+    panel->setStyleSheet(QStringLiteral("QFrame{padding:0px;}"));
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(padding, padding, padding, padding + 8);
+    *column = box;
+    return panel;
 }
 
 } // namespace tessaly::arcade

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QString>
+#include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace tessaly::arcade {
@@ -19,5 +21,10 @@ QLabel* insightText(const QString& text, int size, QWidget* parent, bool bold = 
                     QColor colour = Qt::white);
 // The user's text scale applied to a size in logical pixels.
 int insightSize(int size);
+
+class SpacePanel;
+// A space panel whose column keeps its padding (and the shadow's room) under any style sheet.
+SpacePanel* insightPanel(int padding, std::optional<QColor> border, QWidget* parent,
+                         QVBoxLayout** column);
 
 } // namespace tessaly::arcade

@@ -7,7 +7,7 @@
 //   stats_test_page [--view support|insights|history] [--fixture empty|suggest|building]
 //                   [--learner SLUG] [--child] [--restricted] [--no-booking] [--afrikaans]
 //                   [--scale F] [--width W] [--data DIR] [--scroll PX]
-//                   [--open summary|consent|professional|help]
+//                   [--open summary|consent|professional|help] [--game ID]
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/platform/ui_platform.h"
@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     option("scale", "text scale", "factor", "1.0");
     option("width", "window width", "px", "1280");
     option("data", "folder of the journal", "dir");
+    option("game", "the history's activity at start", "id");
     option("scroll", "scroll the view down so far", "px", "0");
     option("open", "open at start: summary, consent, professional or help", "what");
     args.process(app);
@@ -231,10 +232,13 @@ int main(int argc, char** argv) {
     const auto show = [&, report](const QString& which) {
         QWidget* content = nullptr;
         if (which == u"history") {
-            content = new ArcadeDetailedStats(
+            auto* history = new ArcadeDetailedStats(
                 snapshot ? ArcadeSnapshotFigures::performanceSessions(*snapshot)
                          : QList<ArcadeGameSession>{},
                 snapshot ? snapshot->profile.language : language, language);
+            if (args.isSet(QStringLiteral("game")))
+                history->selectGame(args.value(QStringLiteral("game")));
+            content = history;
         } else if (which == u"insights") {
             ArcadeSkillInsightsActions actions;
             actions.adultView = !child && !restricted;

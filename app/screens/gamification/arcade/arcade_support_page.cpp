@@ -69,6 +69,25 @@ QString supportText(const char* key, bool af) {
     return QString::fromLatin1(key);
 }
 
+// The consent's text, which wraps where a check box's own text would not; pressing it ticks.
+class ConsentText : public QLabel {
+public:
+    ConsentText(const QString& text, QCheckBox* box, QWidget* parent)
+        : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("color:white;font-size:%1px;background:transparent;")
+                          .arg(insightSize(14)));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { box_->toggle(); }
+
+private:
+    QCheckBox* box_;
+};
+
 bool isAfrikaans(const ArcadeSupportHost& host) {
     return host.uiLanguage == u"af";
 }
@@ -76,6 +95,10 @@ bool isAfrikaans(const ArcadeSupportHost& host) {
 QString dialogStyle() {
     return QStringLiteral("QDialog{background:#252346;}"
                           "QCheckBox{color:white;font-size:%1px;spacing:10px;}"
+                          "QCheckBox::indicator{width:18px;height:18px;border:2px solid "
+                          "#8CDFF7;border-radius:5px;"
+                          "background:#1B1936;}"
+                          "QCheckBox::indicator:checked{background:#8CDFF7;}"
                           "QPushButton{color:white;background:#302D53;border:1px solid "
                           "#494363;border-radius:10px;"
                           "padding:8px 14px;font-size:%1px;}"
@@ -110,9 +133,13 @@ ArcadeSummaryDialog::ArcadeSummaryDialog(ArcadeSupportHost host, QWidget* parent
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(insightText(supportText("dialogIntro", af), 14, content, false,
                                QColor::fromRgba(space::kMuted)));
-    consent_ = new QCheckBox(supportText("consent", af), content);
+    consent_ = new QCheckBox(content);
     consent_->setObjectName(QStringLiteral("arcadeSummaryConsent"));
-    box->addWidget(consent_);
+    consent_->setAccessibleName(supportText("consent", af));
+    auto* consentRow = new QHBoxLayout;
+    consentRow->addWidget(consent_, 0, Qt::AlignTop);
+    consentRow->addWidget(new ConsentText(supportText("consent", af), consent_, content), 1);
+    box->addLayout(consentRow);
     summary_ = insightText(QString(), 13, content);
     summary_->setObjectName(QStringLiteral("arcadeSummaryText"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -125,6 +152,7 @@ ArcadeSummaryDialog::ArcadeSummaryDialog(ArcadeSupportHost host, QWidget* parent
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
@@ -204,13 +232,15 @@ void ArcadeSupportActions::requestProfessionalSupport() {
     close->setObjectName(QStringLiteral("arcadeProfessionalClose"));
     row->addWidget(enrol);
     row->addWidget(close);
+    box->addStretch(1);
     box->addLayout(row);
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(enrol, &QPushButton::clicked, this, [this, dialog] {
         dialog->accept();
         parentHandoff();
     });
-    dialog->resize(520, 240);
+    dialog->setMinimumWidth(520);
+    dialog->adjustSize();
     dialog->open();
 }
 

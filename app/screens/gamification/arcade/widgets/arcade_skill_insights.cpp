@@ -38,7 +38,7 @@ constexpr SectionLook kSectionLooks[] = {
     {DevelopmentalSection::visual, "👁", 0xFFFFBD9A},
     {DevelopmentalSection::auditory, "👂", 0xFFB6A0FF},
     {DevelopmentalSection::memory, "▦", 0xFF8BE5C5},
-    {DevelopmentalSection::attention, "⛶", 0xFFF1B6EF},
+    {DevelopmentalSection::attention, "◎", 0xFFF1B6EF},
     {DevelopmentalSection::reasoning, "🧩", 0xFFD4F787},
 };
 
@@ -110,7 +110,7 @@ ArcadeSkillInsights::ArcadeSkillInsights(ArcadeSkillInsightsReport report,
     saved->setObjectName(QStringLiteral("arcadeInsightSavedChecks"));
     column->addWidget(saved);
     auto* help =
-        new QPushButton(QStringLiteral("ⓘ  ") + copy.text(QStringLiteral("evidenceHelp")), this);
+        new QPushButton(QStringLiteral("ℹ  ") + copy.text(QStringLiteral("evidenceHelp")), this);
     help->setObjectName(QStringLiteral("arcadeInsightHelp"));
     help->setFlat(true);
     help->setCursor(Qt::PointingHandCursor);

@@ -32,23 +32,33 @@ double insightAccuracy(const ArcadeGameSession& s) {
     return s.attempts != 0 ? double(s.correct) / double(s.attempts) : std::nan("");
 }
 
-bool knownMeasurement(const ArcadeGameSession& s) {
+// Whether a reading check's passage can be restored, asked once per passage in a report.
+using KnownPassages = QHash<QString, bool>;
+
+bool knownMeasurement(const ArcadeGameSession& s, KnownPassages& passages) {
     if (s.measurementVersion == kIndicators)
         return true;
     if (s.measurementVersion == kFixedAssessment)
         return s.metric(QStringLiteral("adaptiveDifficulty")) == 0.0;
     if (s.gameId == kReadingCheck && s.measurementVersion == s.contentVersion + kReadingSuffix) {
+        const QString key =
+            s.contentVersion + u'\n' + s.language + u'\n' + QString::number(s.difficulty);
+        const auto known = passages.constFind(key);
+        if (known != passages.constEnd())
+            return *known;
+        bool restored = true;
         try {
             ArcadeReadingPassage::restore(s.contentVersion, s.language, int(s.difficulty));
-            return true;
         } catch (const ArcadeFormatError&) {
-            return false;
+            restored = false;
         }
+        passages.insert(key, restored);
+        return restored;
     }
     return false;
 }
 
-bool validEvidence(const ArcadeGameSession& s, const QString& language) {
+bool validEvidence(const ArcadeGameSession& s, const QString& language, KnownPassages& passages) {
     const ArcadeGameDefinition* game = ArcadeGameRepository::byId(s.gameId);
     if (!game || !game->playable() || s.language != language || !reportLanguage(language))
         return false;
@@ -58,35 +68,36 @@ bool validEvidence(const ArcadeGameSession& s, const QString& language) {
     const double accuracy = insightAccuracy(s);
     if (!std::isfinite(accuracy) || accuracy < 0.0 || accuracy > 1.0)
         return false;
-    return knownMeasurement(s);
+    return knownMeasurement(s, passages);
 }
 
-double meanAccuracy(const QList<ArcadeGameSession>& sessions, qsizetype from, qsizetype count) {
+using SessionRefs = QList<const ArcadeGameSession*>;
+
+double meanAccuracy(const SessionRefs& sessions, qsizetype from, qsizetype count) {
     double sum = 0;
     for (qsizetype i = from; i < from + count; ++i)
-        sum += insightAccuracy(sessions[i]);
+        sum += insightAccuracy(*sessions[i]);
     return sum / double(count);
 }
 
 std::optional<ArcadeActivityEvidence> evidenceFor(const ArcadeGameDefinition& game,
-                                                  QList<ArcadeGameSession> sessions,
-                                                  const QString& language) {
+                                                  SessionRefs sessions, const QString& language) {
     if (sessions.isEmpty())
         return std::nullopt;
     std::sort(sessions.begin(), sessions.end(),
-              [](const ArcadeGameSession& a, const ArcadeGameSession& b) {
-                  return a.completedAt > b.completedAt;
+              [](const ArcadeGameSession* a, const ArcadeGameSession* b) {
+                  return a->completedAt > b->completedAt;
               });
-    const ArcadeGameSession& latest = sessions.front();
+    const ArcadeGameSession& latest = *sessions.front();
     ArcadeActivityEvidence e;
     e.game = game;
     e.fixedProtocol = latest.metric(QStringLiteral("adaptiveDifficulty")) != 1.0;
-    QList<ArcadeGameSession> comparable;
-    for (const ArcadeGameSession& s : sessions)
-        if (s.difficulty == latest.difficulty && s.contentVersion == latest.contentVersion &&
-            s.measurementVersion == latest.measurementVersion && s.attempts == latest.attempts) {
+    SessionRefs comparable;
+    for (const ArcadeGameSession* s : sessions)
+        if (s->difficulty == latest.difficulty && s->contentVersion == latest.contentVersion &&
+            s->measurementVersion == latest.measurementVersion && s->attempts == latest.attempts) {
             comparable.append(s);
-            e.sessionIds.append(s.sessionId);
+            e.sessionIds.append(s->sessionId);
         }
     e.matchingRounds = int(comparable.size());
     e.step = latest.difficulty;
@@ -168,33 +179,40 @@ ArcadeSkillInsightsService::report(const ArcadeInsightScope& scope,
         if (r.playerId != player)
             throw ArcadeStateError(QStringLiteral("Arcade checks belong to another player."));
 
-    QList<ArcadeGameSession> candidates = ArcadeSnapshotFigures::performanceSessions(snapshot);
+    const QList<ArcadeGameSession> performance =
+        ArcadeSnapshotFigures::performanceSessions(snapshot);
+    SessionRefs candidates;
+    candidates.reserve(performance.size() + snapshot.assessmentResults.size());
+    for (const ArcadeGameSession& s : performance)
+        candidates.append(&s);
     for (const QuickReadingCheckResult& r : snapshot.assessmentResults)
-        candidates.append(r.session);
-    QList<ArcadeGameSession> keyed;
+        candidates.append(&r.session);
+    SessionRefs keyed;
     QHash<QString, qsizetype> position;
-    for (const ArcadeGameSession& s : candidates) {
-        if (s.playerId != player)
+    for (const ArcadeGameSession* s : candidates) {
+        if (s->playerId != player)
             throw ArcadeStateError(QStringLiteral("Arcade evidence belongs to another player."));
-        const auto found = position.constFind(s.sessionId);
+        const auto found = position.constFind(s->sessionId);
         if (found == position.constEnd()) {
-            position.insert(s.sessionId, keyed.size());
+            position.insert(s->sessionId, keyed.size());
             keyed.append(s);
             continue;
         }
-        if (keyed[*found].withPracticeXp(0).toJson().dump() != s.withPracticeXp(0).toJson().dump())
+        if (keyed[*found]->withPracticeXp(0).toJson().dump() !=
+            s->withPracticeXp(0).toJson().dump())
             throw ArcadeStateError(QStringLiteral("An Arcade evidence identity changed."));
         keyed[*found] = s;
     }
 
-    QList<ArcadeGameSession> valid;
-    QHash<QString, QList<ArcadeGameSession>> byGame;
+    SessionRefs valid;
+    QHash<QString, SessionRefs> byGame;
     QSet<QString> validIds;
-    for (const ArcadeGameSession& s : keyed)
-        if (validEvidence(s, language)) {
+    KnownPassages passages;
+    for (const ArcadeGameSession* s : keyed)
+        if (validEvidence(*s, language, passages)) {
             valid.append(s);
-            byGame[s.gameId].append(s);
-            validIds.insert(s.sessionId);
+            byGame[s->gameId].append(s);
+            validIds.insert(s->sessionId);
         }
 
     QList<ArcadeActivityEvidence> evidence;
@@ -207,7 +225,9 @@ ArcadeSkillInsightsService::report(const ArcadeInsightScope& scope,
     reduced.practiceXp = snapshot.practiceXp;
     reduced.achievements = snapshot.achievements;
     reduced.dailyChallenge = snapshot.dailyChallenge;
-    reduced.sessions = valid;
+    reduced.sessions.reserve(valid.size());
+    for (const ArcadeGameSession* v : valid)
+        reduced.sessions.append(*v);
     for (const QuickReadingCheckResult& r : snapshot.assessmentResults)
         if (validIds.contains(r.session.sessionId))
             reduced.assessmentResults.append(r);

@@ -165,6 +165,13 @@ QList<ArcadeChartBlock*> ArcadeDetailedStats::charts() const {
     return body_ ? body_->findChildren<ArcadeChartBlock*>() : QList<ArcadeChartBlock*>();
 }
 
+// The rebuilt choice takes the focus its old self had, so a scrolling page stays where it was.
+void ArcadeDetailedStats::focusChoice(const QString& prefix) {
+    for (QComboBox* c : body_->findChildren<QComboBox*>())
+        if (c->objectName().startsWith(prefix))
+            c->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget* ArcadeDetailedStats::chartPanel(const ArcadeHistoryChart& chart, QWidget* parent) const {
     QVBoxLayout* box = nullptr;
     auto* panel = insightPanel(16, std::nullopt, parent, &box);
@@ -209,7 +216,10 @@ void ArcadeDetailedStats::rebuild() {
     box->addWidget(language);
     connect(language, &QComboBox::activated, this, [this, language](int index) {
         const QString code = language->itemData(index).toString();
-        QTimer::singleShot(0, this, [this, code] { setResultsLanguage(code); });
+        QTimer::singleShot(0, this, [this, code] {
+            setResultsLanguage(code);
+            focusChoice(QStringLiteral("arcade-stats-language:"));
+        });
     });
 
     box->addWidget(insightText(t("activity"), 13, body_, true));
@@ -227,7 +237,10 @@ void ArcadeDetailedStats::rebuild() {
         const QString id = activity->itemData(index).toString();
         const std::optional<QString> game =
             id == u"all" ? std::nullopt : std::optional<QString>(id);
-        QTimer::singleShot(0, this, [this, game] { selectGame(game); });
+        QTimer::singleShot(0, this, [this, game] {
+            selectGame(game);
+            focusChoice(QStringLiteral("arcade-stats-game:"));
+        });
     });
 
     auto* count = insightText(model_.countLine, 16, body_, true);

@@ -80,6 +80,7 @@ public:
 
 private:
     void rebuild();
+    void focusChoice(const QString& prefix);
     QWidget* chartPanel(const ArcadeHistoryChart& chart, QWidget* parent) const;
 
     QList<ArcadeGameSession> sessions_;

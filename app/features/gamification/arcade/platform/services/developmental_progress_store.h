@@ -69,6 +69,15 @@ private:
     std::shared_ptr<const State> state_;
 };
 
+// A game a player should try next and the step to start it at.
+struct ArcadeRecommendation {
+    static const QString kReason; // "Explore this skill at your own step"
+
+    ArcadeGameDefinition game;
+    QString reason = kReason;
+    int step = 1;
+};
+
 class DevelopmentalSelector {
 public:
     // The step a game opens at: the manual one when given (it must be one of the activity's),
@@ -76,6 +85,11 @@ public:
     static int step(const DevelopmentalActivity& activity, const ArcadeProfile& profile,
                     const QList<DevelopmentalProgress>& progress,
                     std::optional<int> manual = std::nullopt);
+    // The playable games in the profile's language that the player practised least (evidence in
+    // that language only), the game id breaking ties, at most `limit` of them
+    static QList<ArcadeRecommendation> recommend(const ArcadeProfile& profile,
+                                                 const QList<DevelopmentalProgress>& progress,
+                                                 int limit = 4);
 };
 
 } // namespace tessaly::arcade

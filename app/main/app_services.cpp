@@ -36,6 +36,7 @@
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/razur_store.h"
 #include "app/features/gamification/arcade/store_asset_cache.h"
+#include "app/features/gamification/arcade/store_catalogue_cache.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/rewards/lesson_reward_coordinator.h"
@@ -969,6 +970,18 @@ std::shared_ptr<const arcade::ArcadeHubServices> runArcadeHub(const AppServices&
             auto read = store.read();
             co_return co_await std::move(read);
         };
+        l.buyOrEquip = [](QString slug, arcade::ArcadeCosmetic item,
+                          bool owned) -> QCoro::Task<arcade::DodarAderur> {
+            arcade::RazurStore store(slug, {&db::DBHelper::instance(),
+                                            &gamification::RewardAccountStore::instance(),
+                                            &arcade::ArcadeCloudService::instance()});
+            if (owned) {
+                auto equip = store.equip(item.id);
+                co_return co_await std::move(equip);
+            }
+            auto buy = store.purchaseProduct(std::move(item));
+            co_return co_await std::move(buy);
+        };
         l.readArcadeXp = [](QString slug) -> QCoro::Task<qint64> {
             auto read = gamification::RewardAccountStore::instance().read(slug);
             const std::optional<gamification::RewardAccountState> state = co_await std::move(read);
@@ -993,6 +1006,14 @@ std::shared_ptr<const arcade::ArcadeHubServices> runArcadeHub(const AppServices&
     hub->preferences = std::shared_ptr<Preferences>(&Preferences::instance(), [](Preferences*) {});
     hub->accounts = &gamification::RewardAccountStore::instance();
     hub->artwork = services.storeArtwork.get();
+    if (services.learnerComponents) {
+        hub->rewards = services.learnerComponents->rewards;
+        hub->transport = services.learnerComponents->transport;
+    }
+    const api::BackendConfig backend = services.backend;
+    hub->catalogueCache = std::make_shared<arcade::StoreCatalogueCache>(
+        db::DBHelper::instance(), [backend] { return backend.gatewayOrigin(); });
+    hub->resolveScope = [] { return resolveCurrentSyncScope(); };
     return hub;
 }
 

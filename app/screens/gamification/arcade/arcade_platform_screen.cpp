@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/models/arcade_vocabulary.h"
+#include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_symbols.h"
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
@@ -563,7 +564,7 @@ QWidget* ArcadePlatformScreen::buildMissionChoice() {
                                }),
                      0, Qt::AlignLeft);
     } else {
-        l->addWidget(hubPanel(hubLabel(kNotBuilt, "hub-not-built")));
+        l->addWidget(pages()->play(true));
     }
     l->addStretch(1);
     ScaffoldOptions o;
@@ -588,20 +589,7 @@ QWidget* ArcadePlatformScreen::content() {
         l->addStretch(1);
         return column;
     }
-    // The pages themselves come with later work; the home page already offers the profile.
-    l->addWidget(hubPanel(hubLabel(kNotBuilt, "hub-not-built")));
-    if (page == ArcadePlatformPage::home && presentation() == ArcadePresentation::fullHub) {
-        QPointer<ArcadePlatformScreen> self(this);
-        l->addWidget(hubButton(
-                         QStringLiteral("Your profile"), "hub-text",
-                         [self] {
-                             if (self)
-                                 self->editProfile();
-                         },
-                         state_->snapshot().has_value() && !state_->busy()),
-                     0, Qt::AlignLeft);
-    }
-    l->addStretch(1);
+    l->addWidget(pages()->page(page));
     return column;
 }
 
@@ -931,6 +919,23 @@ QString ArcadePlatformScreen::pageText() const {
             if (l->isVisibleTo(this))
                 out << l->text();
     return out.join(u'\n');
+}
+
+ArcadeHubPages* ArcadePlatformScreen::pages() {
+    if (!pages_) {
+        pages_ = new ArcadeHubPages(state_, services_, this);
+        QPointer<ArcadePlatformScreen> self(this);
+        pages_->copyLanguage = [self] { return self ? self->copyLanguage() : QString(); };
+        pages_->editProfile = [self] {
+            if (self)
+                self->editProfile();
+        };
+        pages_->showNotice = [self](QString text) {
+            if (self)
+                self->showNotice(text);
+        };
+    }
+    return pages_;
 }
 
 KidGameLibrary* ArcadePlatformScreen::library() const {

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace tessaly::arcade {
 
+class ArcadeHubPages;
 class ArcadePlayerWatch;
 class KidGameLibrary;
 
@@ -43,6 +44,8 @@ public:
     QString subtitle() const { return shownSubtitle_; }
     QString pageText() const;
     KidGameLibrary* library() const;
+    // The builder of the hub's pages; it keeps the play page's filter and search.
+    ArcadeHubPages* pages();
     ArcadePlayerWatch* watch() const { return watch_; }
 
     // The profile dialog; it needs a loaded snapshot.
@@ -76,6 +79,7 @@ private:
     QString shownTitle_;
     QString shownSubtitle_;
     bool rebuildQueued_ = false;
+    ArcadeHubPages* pages_ = nullptr;
 };
 
 } // namespace tessaly::arcade

@@ -15,12 +15,17 @@ class ArcadeAudioService;
 }
 namespace tessaly::gamification {
 class RewardAccountStore;
+class RewardsDisplayLoader;
+} // namespace tessaly::gamification
+namespace tessaly::http {
+class HttpTransport;
 }
 
 namespace tessaly::arcade {
 
 class ArcadeCloudService;
 class StoreAssetCache;
+class StoreCatalogueCache;
 
 // What the arcade route and the hub run on, built once by the composition root.
 struct ArcadeHubServices {
@@ -36,6 +41,11 @@ struct ArcadeHubServices {
     // The discovery journey of the library reads these; without accounts it is not shown.
     gamification::RewardAccountStore* accounts = nullptr;
     StoreAssetCache* artwork = nullptr;
+    // The store page's catalogue, portraits and scope; without a cache it shows no store.
+    gamification::RewardsDisplayLoader* rewards = nullptr;
+    std::shared_ptr<http::HttpTransport> transport;
+    std::shared_ptr<StoreCatalogueCache> catalogueCache;
+    std::function<QCoro::Task<std::optional<QString>>()> resolveScope;
 };
 inline const ui::ScreenServiceKey<ArcadeHubServices> kArcadeHubServices{"arcade_hub"};
 

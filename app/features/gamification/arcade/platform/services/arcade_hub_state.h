@@ -74,6 +74,10 @@ struct ArcadeHubLinks {
     // Answers whether the game's screen opened.
     std::function<QCoro::Task<bool>(ArcadeHubLaunch)> launch;
     std::function<QCoro::Task<bool>(SkillPackDefinition)> openPack;
+    // Buys the item, or wears it when owned, in the player's Razur store; answers the new
+    // wallet. Without it the store page offers no action.
+    std::function<QCoro::Task<DodarAderur>(QString slug, ArcadeCosmetic item, bool owned)>
+        buyOrEquip;
 };
 
 // The content a player may open, by the profile's language.
@@ -150,6 +154,13 @@ public:
     async::OwnedTask openInitialContent();
     // Plays a game of the library at the player's step for it.
     async::OwnedTask play(ArcadeGameDefinition game);
+    // Starts a game at a chosen step (arcade_hub_actions.cpp).
+    async::OwnedTask launch(ArcadeGameDefinition game, int level);
+    async::OwnedTask openPack(SkillPackDefinition pack);
+    // Buys or wears a store item: nothing while restricted or busy or when the wallet refuses;
+    // a physical reward and every failure end in a notice (arcade_hub_actions.cpp).
+    static QCoro::Task<void> purchase(QPointer<ArcadeHubState> self, ArcadeCosmetic item);
+    static const QString kPurchaseFailed; // "Your purchase was not completed. ..."
 
     // Saves the language in the player's profile; ArcadePlatformScopeChanged when refused or
     // overtaken.

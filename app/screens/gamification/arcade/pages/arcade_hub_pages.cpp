@@ -614,7 +614,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         });
         flow->addWidget(b);
     };
-    chip(copy.afrikaans() ? QStringLiteral("Alles") : QStringLiteral("All"), !section_,
+    chip(QStringLiteral("All"), !section_,
          std::nullopt);
     for (DevelopmentalSection s : Rules::sections())
         chip(copy.section(s), section_ == s, s);

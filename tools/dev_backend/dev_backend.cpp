@@ -25,6 +25,7 @@
 #include "tools/dev_backend/dev_family_engagement.h"
 #include "tools/dev_backend/dev_family_home.h"
 #include "tools/dev_backend/dev_family_hub.h"
+#include "tools/dev_backend/dev_learning.h"
 #include "tools/dev_backend/dev_learning_worlds.h"
 #include "tools/dev_backend/dev_lesson_completion.h"
 #include "tools/dev_backend/dev_lumarok.h"
@@ -325,6 +326,7 @@ struct DevBackend::Impl {
     // What a child's Kid Mode home reads beyond the player record: capabilities, the centre
     // lesson, the learning.
     DevPlayerHome playerHome;
+    DevLearning learning{[] { return QDateTime::currentDateTimeUtc(); }};
     // A child's centre lesson started from its Kid Mode home.
     DevChildLesson childLesson;
     QString googleUid; // the cloud account of the browser sign-in's demo parent
@@ -1095,6 +1097,33 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         reply.drop = r.drop;
         return reply;
     }
+    // The child's learning API: the family service checks the child's credential first. The
+    // document keeps the games the Kid Mode home's arcade gate reads among its activations.
+    if (family)
+        if (auto route = DevLearning::childRoute(path)) {
+            const DevFamily::Answer base =
+                family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                               Json::object(), verifyJwt(authorization));
+            if (base.status != 200)
+                return {base.status, base.body};
+            route->playerId = trimmedAt(base.body, "playerId");
+            DevLearning::Answer r =
+                learning.handle(method, *route, body, DevLearning::Viewer::child);
+            if (r.status == 200 && route->rest.isEmpty())
+                for (const Json& game : playerHome.handle(method, path, base.body)
+                                            .body.value("activated", Json::array()))
+                    r.body["activated"].push_back(game);
+            return {r.status, r.body};
+        }
+    // A parent's view of a child's learning, ahead of the family service's other routes.
+    if (family)
+        if (const auto route = DevLearning::parentRoute(path)) {
+            if (!verifyJwt(authorization))
+                return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+            const DevLearning::Answer r =
+                learning.handle(method, *route, body, DevLearning::Viewer::parent);
+            return {r.status, r.body};
+        }
     // The Kid Mode home and the child's learning: the family service checks the child's
     // credential and answers the base home, which these routes add to.
     if (family && DevPlayerHome::handles(method, path)) {
@@ -1209,6 +1238,12 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             Reply reply{r.status, r.body};
             reply.delayMs = r.delayMs;
             return reply;
+        }
+        // A student's learning as centre staff read it, ahead of the rewards service.
+        if (const auto route = DevLearning::staffRoute(path)) {
+            const DevLearning::Answer r =
+                learning.handle(method, *route, body, DevLearning::Viewer::staff);
+            return {r.status, r.body};
         }
         // The store catalogue of a learner on the rewards service.
         if (get && path.startsWith(QLatin1String("/v1/app/arcade/"))) {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace tessaly::devbackend {
+
+// The learning API of the demo: a learner's learning document, results, leaderboard and
+// commands for a parent ("/v1/families/{fid}/players/{pid}/learning"), the child's own device
+// ("/v1/player/learning", with the upload of its journalled rounds) and centre staff
+// ("/v1/app/arcade/students/{slug}/learning"). Kiran starts with thirty seeded rounds; what the
+// child uploads shows up in the parent's and the centre's results. In memory only.
+class DevLearning {
+public:
+    using Json = nlohmann::ordered_json;
+
+    enum class Viewer { parent, child, staff };
+
+    struct Answer {
+        int status = 200;
+        Json body = Json::object();
+    };
+
+    struct Route {
+        QString playerId;
+        QString rest; // "", "/results", "/leaderboard" or "/commands"
+    };
+
+    explicit DevLearning(std::function<QDateTime()> now);
+
+    static std::optional<Route> parentRoute(const QString& path);
+    static std::optional<Route> childRoute(const QString& path);
+    static std::optional<Route> staffRoute(const QString& path);
+
+    Answer handle(const QString& method, const Route& route, const Json& body, Viewer viewer);
+
+    static QString learnerIdOf(const QString& playerId);
+
+private:
+    struct Learner {
+        Json activated = Json::array();
+        bool centreSharing = false;
+        Json rows = Json::array();
+    };
+    Learner& learner(const QString& playerId);
+    Json document(const QString& playerId, Viewer viewer);
+    Json results(const QString& playerId, Viewer viewer);
+    Answer command(const QString& playerId, const Json& body, Viewer viewer);
+    Answer upload(const QString& playerId, const Json& body);
+
+    std::function<QDateTime()> now_;
+    QHash<QString, Learner> learners_;
+};
+
+} // namespace tessaly::devbackend

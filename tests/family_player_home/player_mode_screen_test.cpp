@@ -1,6 +1,9 @@
 #include "app/core/preferences.h"
 #include "app/features/family/client/player_client.h"
+#include "app/features/family/learning/player_learning_sync.h"
 #include "app/features/family/player_home/player_home_copy.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
+#include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/player_kid_page.h"
@@ -15,6 +18,7 @@
 #include "tests/components/components_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/reward_documents.h"
+#include "tests/support/temp_database.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +148,7 @@ protected:
             return screenNothing();
         };
         o.boundaryShowsReturn = [this](const QWidget*) { return boundaryShows; };
+        o.journals = journals;
         return o;
     }
 
@@ -183,6 +188,7 @@ protected:
     QWidget* top() const { return navigator->currentPage(); }
 
     std::optional<ChildLearningIntent> intent;
+    std::shared_ptr<arcade::ArcadeJournals> journals;
 };
 
 // The face follows the state: the empty face while loading, disconnected or never loaded; the
@@ -583,6 +589,55 @@ TEST_F(PlayerModeScreenTest, AGameIntentHandsItsPracticeToTheArcade) {
     EXPECT_EQ(practice,
               arcade::ArcadePracticeLaunch(1, QStringLiteral("word_rocket"),
                                            QStringLiteral("Your game"), QStringLiteral("af")));
+}
+
+QCoro::Task<std::optional<QString>> screenJournalScope() {
+    co_return QStringLiteral(R"(["child","tenant-a","centre-a"])");
+}
+
+// A loaded home binds the learning sync for its arcade player, which uploads what the journal
+// holds; a home that is gone disposes it.
+TEST_F(PlayerModeScreenTest, ALoadedHomeUploadsItsPlayersJournalledRounds) {
+    test::TempDatabase database;
+    arcade::ArcadeJournalLinks links;
+    links.database = &database.helper();
+    links.preferences = prefs.get();
+    links.resolveScope = [] { return screenJournalScope(); };
+    links.now = [] { return arcade::ArcadeTime::parseIso(QStringLiteral("2024-05-01T12:00:00Z")); };
+    journals = std::make_shared<arcade::ArcadeJournals>(std::move(links));
+    const arcade::ArcadePlatformStore store =
+        runTask(arcade::ArcadePlatformStore::forPlayer(journals, QStringLiteral("kiran")));
+    arcade::ArcadeGameSession round;
+    round.sessionId = QStringLiteral("round-1");
+    round.playerId = QStringLiteral("kiran");
+    round.gameId = QStringLiteral("hangman");
+    round.completedAt = arcade::ArcadeTime::parseIso(QStringLiteral("2024-05-01T10:00:00Z"));
+    round.startedAt = round.completedAt.plusMicros(-qint64(60) * 1000000);
+    round.durationMs = 60000;
+    round.attempts = 8;
+    round.correct = 6;
+    round.incorrect = 2;
+    runTask(store.saveSession(round));
+
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    server.on(QStringLiteral("GET"), QStringLiteral("/v1/player/learning"),
+              FakeResponse::json(200, Json{{"learnerId", "family_player:kiran"},
+                                           {"learnerAliases", {"family_player:kiran", "kiran"}}}));
+    server.on(QStringLiteral("POST"), QStringLiteral("/v1/player/learning/results"),
+              FakeResponse::json(200, Json{{"learnerId", "family_player:kiran"},
+                                           {"accepted", {"practice:round-1"}}}));
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    ASSERT_TRUE(waitUntil([&] {
+        return server.count(QStringLiteral("POST"),
+                            QStringLiteral("/v1/player/learning/results")) == 1;
+    }));
+    auto* sync = screen->findChild<PlayerLearningSync*>();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->arcadeId(), "kiran");
+    EXPECT_TRUE(waitUntil([&] { return runTask(store.pendingLearning()).isEmpty(); }));
+    window.reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/screens/family/player_home/player_home_screens.h"
 
 #include "app/features/family/player_home/child_arcade_launch.h"
+#include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
@@ -14,6 +15,8 @@ void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
                                o.home.intent = childLearningIntentFromOptions(options);
                                o.components = *c.service(widgets::kLearnerComponents);
                                o.languageCode = c.languageCode();
+                               if (const auto journals = c.service(arcade::kArcadeJournalServices))
+                                   o.journals = journals->journals;
                                // Made inside the navigator that shows it, so it is styled
                                // only once.
                                return new PlayerModeScreen(

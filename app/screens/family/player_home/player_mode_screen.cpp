@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/features/family/client/family_records.h"
 #include "app/features/family/client/player_client.h"
+#include "app/features/family/learning/player_learning_sync.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/family/presentation/learning_provider.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
@@ -95,9 +96,9 @@ PlayerModeScreen::PlayerModeScreen(PlayerModeScreenOptions options, QWidget* par
     connect(home_, &PlayerHomeController::changed, this, &PlayerModeScreen::scheduleRebuild);
     connect(home_, &PlayerHomeController::intentDue, this, &PlayerModeScreen::openIntent);
     connect(home_, &PlayerHomeController::noticeRequested, this, &PlayerModeScreen::showNotice);
-    // Without the learning sync and the centre assignments, the home binds no sync.
-    debugLog(QStringLiteral("[player_home] the learning sync and the centre missions are not "
-                            "built yet; the home binds no sync"));
+    // The centre's arcade missions are not built yet; the learning sync binds once a home names
+    // its arcade player.
+    debugLog(QStringLiteral("[player_home] the centre missions are not built yet"));
     ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
         if (faceWidget_)
             scheduleRebuild();
@@ -198,6 +199,7 @@ void PlayerModeScreen::rebuild() {
 
 void PlayerModeScreen::rebuildFace() {
     prepareLook();
+    bindLearningSync();
     const std::optional<Json>& home = home_->home();
     Face face = Face::empty;
     if (home && !home_->disconnected())
@@ -254,6 +256,43 @@ void PlayerModeScreen::prepareLook() {
             scheduleRebuild();
     });
     async::detach(QStringLiteral("player_home.look"), look_->refresh());
+}
+
+// One learning sync per arcade player of a loaded home: a new arcade id disposes the old sync
+// and opens the new player's journal; the sync is made only if no newer load has begun.
+void PlayerModeScreen::bindLearningSync() {
+    const std::optional<Json>& home = home_->home();
+    QString id;
+    if (home && !home_->disconnected() && options_.journals)
+        id = json::toQString(json::member(*home, "arcadeId"));
+    if (id == learningArcadeId_)
+        return;
+    disposeLearningSync();
+    learningArcadeId_ = id;
+    if (!id.isEmpty())
+        ui::runOn(this, openLearningSync(id, home_->generation()));
+}
+
+async::OwnedTask PlayerModeScreen::openLearningSync(QString arcadeId, int generation) {
+    auto opening = PlayerLearningSync::open(home_->repository(), arcadeId, options_.journals);
+    std::unique_ptr<PlayerLearningSync> sync = co_await std::move(opening);
+    if (home_->disconnected() || home_->generation() != generation ||
+        learningArcadeId_ != arcadeId || learningSync_) {
+        // A newer load binds again when its face is built.
+        if (learningArcadeId_ == arcadeId && !learningSync_)
+            learningArcadeId_.clear();
+        co_return;
+    }
+    sync->setParent(this);
+    learningSync_ = sync.release();
+}
+
+void PlayerModeScreen::disposeLearningSync() {
+    if (!learningSync_)
+        return;
+    learningSync_->dispose();
+    learningSync_->deleteLater();
+    learningSync_ = nullptr;
 }
 
 QWidget* PlayerModeScreen::missionsFace() {
@@ -713,8 +752,9 @@ void PlayerModeScreen::openLearningPage(const QString& firstTab) {
 
 async::OwnedTask PlayerModeScreen::reloadAfter(QCoro::Task<QVariant> closed, bool flushLearning) {
     co_await std::move(closed);
-    // No learning sync is bound yet, so there is nothing to flush before the reload.
-    Q_UNUSED(flushLearning);
+    // The child may have played from the learning pages: their rounds go up first.
+    if (flushLearning && learningSync_)
+        async::detach(QStringLiteral("player_home.learning"), learningSync_->flush());
     if (home_->disconnected())
         co_return;
     auto reload = home_->load(true);

@@ -13,11 +13,18 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
 
+namespace tessaly::arcade {
+class ArcadeJournals;
+}
+
 namespace tessaly::family {
+
+class PlayerLearningSync;
 
 inline const QString kPlayerModeScreen = QStringLiteral("PlayerModeScreen");
 
@@ -37,6 +44,8 @@ struct PlayerModeScreenOptions {
     std::function<QCoro::Task<void>()> signOut;
     // Whether the shared-phone boundary shows its own Parent Mode button; none: the boundary's.
     std::function<bool(const QWidget* context)> boundaryShowsReturn;
+    // Every arcade journal of the run; none: the home uploads no learning results.
+    std::shared_ptr<arcade::ArcadeJournals> journals;
 };
 
 // The Kid Mode home: the bottom of a child's navigation, left only by signing out or by
@@ -99,11 +108,16 @@ private:
     QWidget* parentReturnButton(const QString& label, int width);
     QWidget* homeLessonCard(QWidget* parent);
     std::optional<LearningWorld> centreWorld();
+    void bindLearningSync();
+    async::OwnedTask openLearningSync(QString arcadeId, int generation);
+    void disposeLearningSync();
     QString text(const QString& english) const;
 
     PlayerModeScreenOptions options_;
     PlayerHomeController* home_;
     KidAppearanceController* look_ = nullptr;
+    PlayerLearningSync* learningSync_ = nullptr;
+    QString learningArcadeId_;
     QVBoxLayout* holder_;
     QWidget* faceWidget_ = nullptr;
     Face face_ = Face::empty;

@@ -614,8 +614,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         });
         flow->addWidget(b);
     };
-    chip(QStringLiteral("All"), !section_,
-         std::nullopt);
+    chip(QStringLiteral("All"), !section_, std::nullopt);
     for (DevelopmentalSection s : Rules::sections())
         chip(copy.section(s), section_ == s, s);
     l->addWidget(chips);

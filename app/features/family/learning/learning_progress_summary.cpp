@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
+#include "app/features/gamification/arcade/insights/arcade_rounding.h"
 #include "app/features/gamification/arcade/platform/models/arcade_time.h"
 
 #include <QSet>
@@ -368,6 +369,30 @@ QList<LearningWeekEntry> LearningProgressSummary::week(const QDateTime& now) con
 QString LearningProgressSummary::day(const QDateTime& time) {
     const QDate d = time.toLocalTime().date();
     return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+std::optional<int> learningChangePoints(std::optional<double> trend) {
+    if (!trend)
+        return std::nullopt;
+    return int(arcade::arcadeRounded(*trend * 100));
+}
+
+int learningPercent(double fraction) {
+    return int(arcade::arcadeRounded(fraction * 100));
+}
+
+qint64 learningSeconds(qint64 durationMs) {
+    return qint64(arcade::arcadeRounded(double(durationMs) / 1000.0));
+}
+
+QString learningFullDate(const QDateTime& time) {
+    const QDate d = time.toLocalTime().date();
+    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+}
+
+QString learningShortDate(const QDateTime& time) {
+    const QDate d = time.toLocalTime().date();
+    return QStringLiteral("%1/%2").arg(d.day()).arg(d.month());
 }
 
 QHash<QString, arcade::ArcadeActivityEvidence>

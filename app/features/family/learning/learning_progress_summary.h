@@ -89,6 +89,16 @@ public:
     static QString day(const QDateTime& time);
 };
 
+// A trend as whole percentage points, halves away from zero; none without a trend.
+std::optional<int> learningChangePoints(std::optional<double> trend);
+// A fraction as a whole percentage, halves away from zero.
+int learningPercent(double fraction);
+// Milliseconds as whole seconds, halves away from zero.
+qint64 learningSeconds(qint64 durationMs);
+// "7/3/2025" and "7/3": the local day.
+QString learningFullDate(const QDateTime& time);
+QString learningShortDate(const QDateTime& time);
+
 class LearningObservationInsights {
 public:
     // The arcade's evidence of the rows, by game id; rows it cannot read are skipped.

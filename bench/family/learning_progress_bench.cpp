@@ -1,10 +1,15 @@
 // The learning panel and story overview rebuild the summary from the results document on every
-// build: one summary of 50 records should stay well within one frame (16 ms).
+// build: one summary of 50 records, and one build and paint of the full panel from it, should
+// each stay within one frame (16 ms).
 #include "app/core/json.h"
 #include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/learning/learning_progress_summary.h"
+#include "app/screens/family/learning/learning_progress_panel.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
@@ -51,6 +56,31 @@ void BM_LearningSummaryFromResponse(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningSummaryFromResponse)->Unit(benchmark::kMicrosecond);
 
+void BM_LearningPanelBuildAndPaint(benchmark::State& state) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    family::LearningProgressPanelInputs inputs;
+    inputs.response = family::learningResultsFromJson(learningBenchDocument(now));
+    inputs.learnerId = QStringLiteral("family_player:bench");
+    inputs.onPractise = [](family::LearningResultRow) {};
+    QImage frame(980, 2400, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        family::LearningProgressPanel panel(inputs);
+        panel.resize(980, 2400);
+        panel.ensurePolished();
+        QPainter painter(&frame);
+        panel.render(&painter);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_LearningPanelBuildAndPaint)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -93,6 +94,9 @@ TEST(LearningPanel, TheChangeReadsInWholePointsHalvesAwayFromZero) {
     EXPECT_EQ(family::learningSeconds(7499), 7);
     EXPECT_EQ(family::learningSeconds(7500), 8);
     LearningProgressPanel panel(panelInputs({panelRecord(QStringLiteral("r"), 0.5, 1)}));
+    // The evidence is built when first opened.
+    EXPECT_TRUE(panelTexts(panel, "learning-record-line").isEmpty());
+    panel.findChild<QToolButton*>(QStringLiteral("learning-evidence-toggle"))->click();
     ASSERT_FALSE(panelTexts(panel, "learning-record-line").isEmpty());
     EXPECT_TRUE(panelTexts(panel, "learning-record-line").first().endsWith("7 seconds recorded"));
 }

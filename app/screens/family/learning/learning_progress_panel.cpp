@@ -423,17 +423,25 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
     evidence->setObjectName(QStringLiteral("learning-evidence"));
     evidence->setVisible(false);
     auto* e = new QVBoxLayout(evidence);
-    QLabel* versions = learningLabel(
-        text(QStringLiteral("Content")) + QStringLiteral(": ") + first.contentVersion + u'\n' +
-        text(QStringLiteral("Measurement")) + QStringLiteral(": ") + first.protocol);
-    versions->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    e->addWidget(versions);
-    for (const LearningResultRow& r : group.rows)
-        e->addWidget(recordLine(r));
-    e->addWidget(learningLabel(text(QStringLiteral(
-        "Individual answers and assistance are not recorded in this format. Repeated content may "
-        "affect accuracy."))));
-    connect(toggle, &QToolButton::toggled, evidence, &QWidget::setVisible);
+    // Built when first opened: most cards stay closed, and a long group has many lines.
+    const LearningProgressGroup held = group;
+    connect(toggle, &QToolButton::toggled, evidence, [this, e, evidence, held](bool open) {
+        if (open && e->count() == 0) {
+            const LearningResultRow& newest = held.rows.first();
+            QLabel* versions =
+                learningLabel(text(QStringLiteral("Content")) + QStringLiteral(": ") +
+                              newest.contentVersion + u'\n' + text(QStringLiteral("Measurement")) +
+                              QStringLiteral(": ") + newest.protocol);
+            versions->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            e->addWidget(versions);
+            for (const LearningResultRow& r : held.rows)
+                e->addWidget(recordLine(r));
+            e->addWidget(learningLabel(text(QStringLiteral(
+                "Individual answers and assistance are not recorded in this format. Repeated "
+                "content may affect accuracy."))));
+        }
+        evidence->setVisible(open);
+    });
     v->addWidget(toggle, 0, Qt::AlignLeft);
     v->addWidget(evidence);
     return new ZovuPanel(inner, QColor::fromRgba(zovu::kMint));

@@ -121,6 +121,7 @@ TEST(LearningPanel, ChipsPeriodsAndTheFigureRow) {
     EXPECT_EQ(panel.days(), 7);
     const QString language =
         QStringLiteral("learning-section-%1").arg(int(arcade::DevelopmentalSection::language));
+    EXPECT_EQ(panel.findChild<QPushButton*>(language)->text(), "Reading && Language · 6");
     click(language);
     EXPECT_EQ(panel.section(), arcade::DevelopmentalSection::language);
     click(language);

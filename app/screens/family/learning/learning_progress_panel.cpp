@@ -311,8 +311,10 @@ QWidget* LearningProgressPanel::sectionChips(const LearningProgressSummary& summ
     const QMap<arcade::DevelopmentalSection, int> coverage = summary.coverage();
     int i = 1;
     for (arcade::DevelopmentalSection s : kLearningSections) {
-        auto* chip = new QPushButton(text(arcade::developmentalSectionLabel(s)) +
-                                     QStringLiteral(" · ") + QString::number(coverage.value(s)));
+        // "Reading & Language": a button reads a single "&" as its shortcut mark.
+        QString label = text(arcade::developmentalSectionLabel(s)) + QStringLiteral(" · ") +
+                        QString::number(coverage.value(s));
+        auto* chip = new QPushButton(label.replace(u'&', QStringLiteral("&&")));
         chip->setObjectName(QStringLiteral("learning-section-%1").arg(int(s)));
         chip->setCheckable(true);
         chip->setChecked(section_ == s);

@@ -131,6 +131,7 @@
 // The encouragement page on both sides.
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/screens/family/learning/centre_learning_assignments_screen.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -296,6 +297,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerTeamShopScreens,
                                           family::registerFamilyEngagementScreens,
                                           family::registerSchoolProgressScreens,
+                                          family::registerCentreLearningAssignmentsScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -959,7 +961,6 @@ const QStringList& notBuiltScreens() {
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
         // Opened from the student dashboard's mission control.
-        QStringLiteral("CentreLearningAssignmentsScreen"),
         QStringLiteral("LearningHubScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),

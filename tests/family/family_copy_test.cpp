@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 599u);
+    ASSERT_EQ(rows.size(), 606u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 599);
+    EXPECT_EQ(unique.size(), 606);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {
@@ -66,9 +66,9 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
                   {18, "Try again"},
                   {200, "not-yet"},
                   {254, "{date}: {count} practice rounds"},
-                  {388, "You pay {amount} Raviz now"},
-                  {549, "No Raviz confirmed yet"},
-                  {599, "Razur: Tessaly Shop. Raviz: Family Shop."}};
+                  {395, "You pay {amount} Raviz now"},
+                  {556, "No Raviz confirmed yet"},
+                  {606, "Razur: Tessaly Shop. Raviz: Family Shop."}};
     for (const auto& place : places)
         EXPECT_EQ(keys.at(place.row - 1), s(place.key)) << "row " << place.row;
 

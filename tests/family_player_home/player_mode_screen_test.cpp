@@ -459,17 +459,32 @@ TEST_F(PlayerModeScreenTest, ThePagesOfferWhatTheHomeAllows) {
     EXPECT_NE(top()->findChild<QWidget*>(QStringLiteral("player-missions-empty")), nullptr);
     navigator->pop();
 
-    // A centre learner's missions page says its centre missions are not built yet.
+    // A centre learner's missions page lists the centre's missions in the child's words.
     server.on(QStringLiteral("GET"), kScreenHomePath,
               FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    server.on(QStringLiteral("GET"), QStringLiteral("/v1/player/learning/assignments-v1"),
+              FakeResponse::json(200, Json{{"version", "learning-assignments-v1"},
+                                           {"items", Json::array({Json{{"id", "a-1"},
+                                                                       {"title", "Rockets"},
+                                                                       {"gameId", "word_rocket"},
+                                                                       {"difficulty", 2},
+                                                                       {"language", "en"},
+                                                                       {"targetRounds", 3},
+                                                                       {"completedRounds", 1},
+                                                                       {"status", "assigned"}}})},
+                                           {"canAssign", false}}));
     PlayerModeScreen* centre = open();
     settle(centre);
     EXPECT_NE(centre->findChild<QWidget*>(QStringLiteral("kid-home-lesson")), nullptr);
     centre->openMissionsPage();
     pump(10);
-    auto* notBuilt = top()->findChild<ZovuNotice*>(QStringLiteral("player-missions-not-built"));
-    ASSERT_NE(notBuilt, nullptr);
-    EXPECT_EQ(notBuilt->text(), QStringLiteral("Centre missions are not built yet."));
+    auto* missions = top()->findChild<QWidget*>(QStringLiteral("player-missions-assignments"));
+    ASSERT_NE(missions, nullptr);
+    for (int i = 0; i < 50 && !missions->findChild<QWidget*>(QStringLiteral("assignment-card-0"));
+         ++i)
+        pump(10);
+    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("assignment-card-0")), nullptr);
+    EXPECT_TRUE(screenShownTexts(top()).contains(QStringLiteral("Missions from your centre")));
     EXPECT_FALSE(
         top()->findChild<FamilyActionCard*>(QStringLiteral("player-missions-picked"))->locked());
     navigator->pop();

@@ -16,6 +16,7 @@
 #include "tools/dev_backend/dev_family.h"
 #include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_family_worlds.h"
+#include "tools/dev_backend/dev_learning_assignments.h"
 #include "tools/dev_backend/dev_school_records.h"
 // A child's achievements and Zovu home rewards.
 #include "tools/dev_backend/dev_kid_stuff.h"
@@ -313,6 +314,11 @@ struct DevBackend::Impl {
                                                     const QByteArray& authorization);
     // A learner's school records and their report files, for the run.
     DevSchoolRecords schoolRecords;
+    // Centre-assigned arcade practice, for the run.
+    DevLearningAssignments assignments;
+    std::optional<Reply> assignmentRoute(const QString& method, const QString& path,
+                                         const QUrlQuery& query, const Json& body,
+                                         const QByteArray& authorization);
     std::optional<DevSchoolRecords::Reply> schoolRoute(const QString& method, const QString& path,
                                                        const QHttpServerRequest& request);
     DevProblemReports problemReports;
@@ -898,6 +904,48 @@ DevBackend::Impl::schoolRoute(const QString& method, const QString& path,
                                 request.value("Content-Type"), allowed);
 }
 
+std::optional<Reply> DevBackend::Impl::assignmentRoute(const QString& method, const QString& path,
+                                                       const QUrlQuery& query, const Json& body,
+                                                       const QByteArray& authorization) {
+    const auto target = DevLearningAssignments::target(path);
+    if (!target || !family)
+        return std::nullopt;
+    const Reply denied{403, Json{{"code", "ASSIGNMENT_ACCESS_DENIED"},
+                                 {"message", "This learner is not available to your account."}}};
+    QString learner = target->learner;
+    bool canAssign = false;
+    if (target->who == DevLearningAssignments::Who::child) {
+        const DevFamily::Answer base =
+            family->handle(QStringLiteral("GET"), QStringLiteral("/v1/player/home"), query,
+                           Json::object(), verifyJwt(authorization));
+        if (base.status != 200)
+            return Reply{base.status, base.body};
+        learner = stringAt(base.body, "playerId");
+    } else if (target->who == DevLearningAssignments::Who::family) {
+        const DevFamily::Answer players = family->handle(
+            QStringLiteral("GET"),
+            QStringLiteral("/v1/families/") + target->familyId + QStringLiteral("/players"),
+            QUrlQuery(), Json::object(), verifyJwt(authorization));
+        if (players.status != 200)
+            return Reply{players.status, players.body};
+        bool member = false;
+        for (const Json& p : players.body.value("items", Json::array()))
+            member = member || p.value("playerId", "") == learner.toStdString();
+        if (!member)
+            return denied;
+    } else {
+        const Account* a = bearerAccount(authorization);
+        if (!a)
+            return Reply{401, Json{{"message", "invalid token"}, {"code", "BAD_TOKEN"}}};
+        if (a->family() || !sees(*a, learner))
+            return denied;
+        canAssign = true;
+    }
+    const DevLearningAssignments::Answer r =
+        assignments.handle(method, *target, learner, body, canAssign);
+    return Reply{r.status, r.body};
+}
+
 Reply DevBackend::Impl::route(const QString& method, const QString& path, const QUrlQuery& query,
                               const Json& body, const QByteArray& authorization) {
     const bool get = method == QLatin1String("GET");
@@ -1049,6 +1097,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     }
     // The Zovu economy: the child's own with the credential the family service accepts, and a
     // parent's view of a player of a family the parent owns.
+    if (auto assigned = assignmentRoute(method, path, query, body, authorization))
+        return *assigned;
     if (family && DevZovu::handles(method, path)) {
         DevZovu::Context c;
         if (const auto target = DevZovu::parentTarget(path)) {

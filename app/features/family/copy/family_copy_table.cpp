@@ -572,6 +572,23 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Cancel this assignment?", "Kanselleer hierdie opdrag?"},
     {"Keep", "Hou"},
     {"Retry saved assignment", "Probeer gestoorde opdrag weer"},
+    {"Showing recent assignments. Earlier records are preserved.",
+     "Onlangse opdragte word gewys. Vroeëre rekords bly bewaar."},
+    {"Your account changed. Reopen this player.",
+     "Jou rekening het verander. Maak hierdie speler weer oop."},
+    {"Centre Arcade assignments need the service update. Existing centre lessons remain "
+     "available.",
+     "Sentrum se Arcade-opdragte het die diensopdatering nodig. Bestaande sentrumlesse bly "
+     "beskikbaar."},
+    {"Learning assignments are not available to this account.",
+     "Leeropdragte is nie vir hierdie rekening beskikbaar nie."},
+    {"Could not refresh assigned practice. Try again when connected.",
+     "Kon nie toegekende oefening herlaai nie. Probeer weer wanneer jy gekoppel is."},
+    {"Assignment not confirmed. Retry the saved request; do not create a second copy.",
+     "Opdrag nie bevestig nie. Probeer die gestoorde versoek weer; moenie ’n tweede kopie skep "
+     "nie."},
+    {"The centre service refused this assignment. Refresh to see the current list.",
+     "Die sentrumdiens het hierdie opdrag geweier. Herlaai om die huidige lys te sien."},
     {"No assigned Arcade practice yet. You can still explore games.",
      "Nog geen toegekende Arcade-oefening nie. Jy kan steeds speletjies verken."},
     {"Ask the parent to enable Arcade guidance sharing in Synced activity.",

@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/features/family/client/family_records.h"
 #include "app/features/family/client/player_client.h"
+#include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/learning/player_learning_sync.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/family/presentation/learning_provider.h"
@@ -13,6 +14,7 @@
 #include "app/screens/family/devices/devices_glyphs.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
+#include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/child_lesson_open.h"
@@ -672,6 +674,32 @@ void PlayerModeScreen::pushKidPage(const QString& title,
         title);
 }
 
+namespace {
+
+// The centre's missions of the child, over the page's own client and controller: they go with
+// the page. Playing one at its level waits for the arcade's level launch.
+QWidget* centreAssignmentsPanel(const FamilyRepositoryOptions& repository, QString playerId) {
+    auto client = std::make_shared<PlayerRepository>(repository);
+    LearningAssignmentController::Options co;
+    co.client = client;
+    co.path = assignmentsChildPath();
+    co.scope = repository.scope;
+    auto* controller = new LearningAssignmentController(std::move(co));
+    LearningAssignmentsPanelOptions o;
+    o.repository = client;
+    o.path = assignmentsChildPath();
+    o.view = AssignmentsView::child;
+    o.playerId = std::move(playerId);
+    o.controller = controller;
+    auto* panel = new LearningAssignmentsPanel(std::move(o));
+    panel->setObjectName(QStringLiteral("player-missions-assignments"));
+    controller->setParent(panel);
+    QObject::connect(panel, &QObject::destroyed, [client] { client->close(); });
+    return panel;
+}
+
+} // namespace
+
 void PlayerModeScreen::openMissionsPage() {
     if (home_->disconnected() || !home_->home())
         return;
@@ -689,10 +717,10 @@ void PlayerModeScreen::openMissionsPage() {
         if (lessons && self->home_->home())
             cards.push_back(self->homeLessonCard(nullptr));
         if (fromCentre) {
-            auto* notice =
-                new ZovuNotice(self->text(QStringLiteral("Centre missions are not built yet.")));
-            notice->setObjectName(QStringLiteral("player-missions-not-built"));
-            cards.push_back(notice);
+            const Json* shown = self->home_->home() ? &*self->home_->home() : nullptr;
+            cards.push_back(centreAssignmentsPanel(
+                self->options_.home.repository,
+                shown ? json::toQString(json::member(*shown, "playerId")) : QString()));
         } else {
             auto* empty = new ZovuEmpty(
                 family.text(QStringLiteral("No centre missions yet")),

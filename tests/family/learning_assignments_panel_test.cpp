@@ -293,7 +293,7 @@ TEST_F(LearningAssignmentsPanelTest, TheCentreScreenNamesTheLearnerAndReadsTheSt
     hooks.preferences = prefs.get();
     hooks.scope = [this] { return test::answerText(scope); };
     test::WidgetHarness h(new CentreLearningAssignmentsScreen(
-        QStringLiteral("kiran-naidoo"), QStringLiteral("Kiran"), std::move(hooks)));
+        QStringLiteral("kiran-naidoo"), QStringLiteral("Kiran"), QString(), std::move(hooks)));
     auto* screen = static_cast<CentreLearningAssignmentsScreen*>(h.widget());
     for (int i = 0; i < 200 && !screen->panel()->controller()->document(); ++i)
         pump(10);

@@ -8,6 +8,7 @@
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/session_scoped_content.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -19,18 +20,21 @@ using namespace school_ui;
 
 void registerCentreLearningAssignmentsScreens(ui::ScreenRegistry& registry) {
     registry.addPushedOnly(QStringLiteral("CentreLearningAssignmentsScreen"),
-                           [](const ui::ScreenContext&, const QVariantMap& o) -> QWidget* {
+                           [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
                                return new CentreLearningAssignmentsScreen(
                                    o.value(QStringLiteral("studentSlug")).toString(),
-                                   o.value(QStringLiteral("studentName")).toString());
+                                   o.value(QStringLiteral("studentName")).toString(),
+                                   c.languageCode());
                            });
 }
 
 CentreLearningAssignmentsScreen::CentreLearningAssignmentsScreen(QString slug, QString name,
+                                                                 const QString& languageCode,
                                                                  CentreAssignmentsHooks hooks,
                                                                  QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("CentreLearningAssignmentsScreen"));
+    ui::opensInLanguage(this, languageCode);
     const int revision = SessionScopeChanges::revision();
     FamilyRepositoryOptions repository = std::move(hooks.repository);
     repository.basePath = QStringLiteral("/app/arcade");

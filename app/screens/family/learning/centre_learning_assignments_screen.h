@@ -34,8 +34,8 @@ void registerCentreLearningAssignmentsScreens(ui::ScreenRegistry& registry);
 class CentreLearningAssignmentsScreen : public QWidget {
     Q_OBJECT
 public:
-    CentreLearningAssignmentsScreen(QString slug, QString name, CentreAssignmentsHooks hooks = {},
-                                    QWidget* parent = nullptr);
+    CentreLearningAssignmentsScreen(QString slug, QString name, const QString& languageCode = {},
+                                    CentreAssignmentsHooks hooks = {}, QWidget* parent = nullptr);
     ~CentreLearningAssignmentsScreen() override;
 
     LearningAssignmentsPanel* panel() const { return panel_; }

@@ -139,6 +139,12 @@ LearningAssignmentForm::LearningAssignmentForm(QList<LearningAssignmentActivity>
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(editing);
+    // The dialog's own background shows through the scrolling fields.
+    scroll->viewport()->setAutoFillBackground(false);
+    editing->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    editing->setObjectName(QStringLiteral("assignment-fields"));
+    editing->setStyleSheet(QStringLiteral("#assignment-fields { background: transparent; }"));
     pages_->addWidget(scroll);
 
     // Preview.
@@ -295,6 +301,8 @@ LearningAssignmentsPanel::LearningAssignmentsPanel(LearningAssignmentsPanelOptio
                                                    QWidget* parent)
     : QWidget(parent), o_(std::move(options)) {
     setObjectName(QStringLiteral("LearningAssignmentsPanel"));
+    // Hosts place it on pages of their own look; it carries the family look itself.
+    applyLook(this);
     controller_ = o_.controller;
     if (!controller_) {
         LearningAssignmentController::Options co;
@@ -364,6 +372,9 @@ void LearningAssignmentsPanel::rebuild() {
     refresh->setObjectName(QStringLiteral("assignments-refresh"));
     refresh->setText(QStringLiteral("↻"));
     refresh->setMinimumSize(44, 44);
+    QFont glyph = refresh->font();
+    glyph.setPixelSize(20);
+    refresh->setFont(glyph);
     refresh->setToolTip(zovuPlainTip(say(QStringLiteral("Refresh assignments"))));
     refresh->setAccessibleName(say(QStringLiteral("Refresh assignments")));
     refresh->setEnabled(!controller_->busy());

@@ -96,6 +96,18 @@ DodarAderur entryWallet(const LeaderboardEntry& entry) {
     return DodarAderur(std::move(f));
 }
 
+// A function of its own rather than a lambda: g++ cannot make a coroutine of a lambda inside
+// another one.
+async::OwnedTask leaderboardShowGuide(ArcadeLeaderboardScreen* self) {
+    try {
+        auto guide = gamification::showLumarokRewardsGuide(self, true);
+        co_await std::move(guide);
+    } catch (...) {
+        debugLog(QStringLiteral("[leaderboard] the guide failed: ") +
+                 logErrorText(std::current_exception()));
+    }
+}
+
 } // namespace
 
 void registerArcadeLeaderboardScreens(ui::ScreenRegistry& registry) {
@@ -388,15 +400,7 @@ QWidget* ArcadeLeaderboardScreen::hero(const ArcadeLeaderboard& board) {
                 options_.openGuide(this);
                 return;
             }
-            ui::runOn(this, [](ArcadeLeaderboardScreen* self) -> async::OwnedTask {
-                try {
-                    auto guide = gamification::showLumarokRewardsGuide(self, true);
-                    co_await std::move(guide);
-                } catch (...) {
-                    debugLog(QStringLiteral("[leaderboard] the guide failed: ") +
-                             logErrorText(std::current_exception()));
-                }
-            }(this));
+            ui::runOn(this, leaderboardShowGuide(this));
         },
         QString(), QColor::fromRgba(space::kGold), 14, panel);
     guide->setObjectName(QStringLiteral("leaderboardGuide"));

@@ -352,8 +352,9 @@ TEST_F(ArcadePagesTest, PlayPageSearchChipsAndGrid) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(texts(hub.get(), "hub-section-title").isEmpty());
-    EXPECT_NE(hub->findChild<QPushButton*>(QStringLiteral("hub-refresh-games")), nullptr);
-    EXPECT_FALSE(hub->findChild<QPushButton*>(QStringLiteral("hub-refresh-games"))->isEnabled());
+    QPushButton* refresh = button(hub.get(), "Refresh games");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isEnabled());
     search->setText(QString());
     hub->pages()->setSection(DevelopmentalSection::auditory);
     QCoreApplication::processEvents();
@@ -532,7 +533,7 @@ TEST_F(ArcadePagesTest, HomePageRailsChipsAndBadges) {
         // The maths chip opens the play page filtered, "All" not chosen.
         QPushButton* maths = nullptr;
         for (QPushButton* b : hub->findChildren<QPushButton*>(QStringLiteral("hub-chip")))
-            if (b->text() == "Numbers & Maths")
+            if (b->text() == "Numbers && Maths")
                 maths = b;
         ASSERT_NE(maths, nullptr);
         maths->click();

@@ -59,9 +59,14 @@ QLabel* colouredLabel(const QString& text, const char* name, quint32 argb, doubl
     return l;
 }
 
+// A button's "&" is shown, not taken as a shortcut mark.
+QString buttonText(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 QPushButton* pageButton(const QString& text, const char* style, std::function<void()> onClick,
                         bool enabled = true) {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(buttonText(text));
     b->setObjectName(QString::fromLatin1(style));
     b->setCursor(Qt::PointingHandCursor);
     b->setEnabled(enabled && bool(onClick));
@@ -239,10 +244,13 @@ ArcadeDetailSheet::ArcadeDetailSheet(ArcadeHubPages* pages, const ArcadeGameDefi
     : QDialog(parent), pages_(pages), game_(game), generation_(pages->state()->generation()),
       step_(step) {
     setObjectName(QStringLiteral("arcade-detail-sheet"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(game.title);
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(QStringLiteral(
-        "QDialog { background: #1E1D3A; } QLabel { color: white; } #hub-muted { color: #C1BDD7; }"
+        "QDialog { background: #1E1D3A; border: 1px solid #494363; } QLabel { color: white; } "
+        "#hub-muted { color: #C1BDD7; } QScrollArea, QScrollArea > QWidget > QWidget { "
+        "background: transparent; }"
         "QPushButton#hub-filled { background: #8BE5C5; color: #14132A; border: none; "
         "border-radius: 18px; padding: 10px 20px; font-weight: bold; }"));
     ArcadeHubState* state = pages->state();
@@ -543,7 +551,7 @@ QWidget* ArcadeHubPages::refreshRow() {
     QPushButton* b = pageButton(af ? QStringLiteral("\u21bb  Herlaai speletjies")
                                    : QStringLiteral("\u21bb  Refresh games"),
                                 "hub-text", {}, false);
-    b->setObjectName(QStringLiteral("hub-refresh-games"));
+    b->setProperty("refreshGames", true);
     l->addWidget(b);
     return row;
 }
@@ -598,7 +606,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
     chips->setObjectName(QStringLiteral("hub-chips"));
     auto* flow = new widgets::FlowLayout(chips, 8);
     auto chip = [&](const QString& label, bool selected, std::optional<DevelopmentalSection> s) {
-        auto* b = new QPushButton(label);
+        auto* b = new QPushButton(buttonText(label));
         b->setObjectName(QStringLiteral("hub-chip"));
         b->setCheckable(true);
         b->setChecked(selected);
@@ -1164,7 +1172,7 @@ QWidget* ArcadeHubPages::rail(const QList<ArcadeGameDefinition>& games,
     for (const ArcadeGameDefinition& g : games) {
         QWidget* card = gameCard(g, reason);
         card->setFixedWidth(210);
-        row->addWidget(card);
+        row->addWidget(card, 0, Qt::AlignTop);
     }
     row->addStretch(1);
     auto* scroll = new QScrollArea;

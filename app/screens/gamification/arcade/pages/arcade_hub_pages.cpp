@@ -215,21 +215,46 @@ ArcadeGameGrid::ArcadeGameGrid(ArcadeHubPages* pages, QList<ArcadeGameDefinition
     setObjectName(QStringLiteral("hub-game-grid"));
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(12);
-    for (const ArcadeGameDefinition& g : games_)
+    for (const ArcadeGameDefinition& g : games_) {
         cards_.append(pages->gameCard(g));
+        shown_ << g.id;
+    }
     place(3);
 }
 
-void ArcadeGameGrid::place(int columns) {
-    if (columns == columns_)
+void ArcadeGameGrid::place(int columns, bool force) {
+    if (columns == columns_ && !force)
         return;
     columns_ = columns;
     for (QWidget* c : cards_)
         grid_->removeWidget(c);
     for (int i = 0; i < 3; ++i)
         grid_->setColumnStretch(i, i < columns ? 1 : 0);
+    int placed = 0;
+    for (qsizetype i = 0; i < cards_.size(); ++i) {
+        const bool shown = shown_.contains(games_.at(i).id);
+        cards_.at(i)->setVisible(shown);
+        if (!shown)
+            continue;
+        grid_->addWidget(cards_.at(i), placed / columns, placed % columns);
+        ++placed;
+    }
+}
+
+void ArcadeGameGrid::showOnly(const QStringList& ids, const ArcadeV3Copy& copy,
+                              std::optional<DevelopmentalSection> section) {
     for (qsizetype i = 0; i < cards_.size(); ++i)
-        grid_->addWidget(cards_.at(i), int(i / columns), int(i % columns));
+        if (QLabel* title = cards_.at(i)->findChild<QLabel*>(QStringLiteral("hub-card-title")))
+            title->setText(section ? copy.gameInSection(games_.at(i), *section)
+                                   : copy.game(games_.at(i)));
+    if (ids == shown_)
+        return;
+    shown_ = ids;
+    place(columns_, true);
+}
+
+int ArcadeGameGrid::cardCount() const {
+    return int(shown_.size());
 }
 
 void ArcadeGameGrid::resizeEvent(QResizeEvent* event) {
@@ -636,27 +661,38 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
     l->addWidget(results);
     QPointer<ArcadeHubPages> self(this);
     QPointer<QWidget> shownResults(results);
-    auto fill = [self, shownResults, rl, missionForm] {
+    // Every card a section can show is made once; a search or a chip only shows and hides.
+    const ArcadeV3Copy c = ArcadeV3Copy::forLanguage(copyLanguage());
+    const QList<ArcadeGameDefinition> offered = Rules::playCandidates({}, {}, missionForm);
+    QList<QPair<QWidget*, ArcadeGameGrid*>> shelves;
+    for (DevelopmentalSection s : Rules::sections()) {
+        QList<ArcadeGameDefinition> inSection;
+        for (const ArcadeGameDefinition& g : offered)
+            if (DevelopmentalCatalogue::byId(g.id).countsFor(s))
+                inSection.append(g);
+        QWidget* heading = sectionTitle(c.section(s));
+        auto* grid = new ArcadeGameGrid(this, inSection);
+        rl->addWidget(heading);
+        rl->addWidget(grid);
+        shelves.append({heading, grid});
+    }
+    auto fill = [self, shownResults, shelves, missionForm] {
         if (!self || !shownResults)
             return;
-        while (QLayoutItem* item = rl->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        const ArcadeV3Copy c = ArcadeV3Copy::forLanguage(self->copyLanguage());
+        const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(self->copyLanguage());
         const QList<ArcadeGameDefinition> candidates =
             Rules::playCandidates(self->query_, self->section_, missionForm);
-        for (DevelopmentalSection s : Rules::sections()) {
-            if (self->section_ && *self->section_ != s)
-                continue;
-            const auto games = Rules::sectionGames(candidates, s, self->section_.has_value());
-            if (!games)
-                continue;
-            rl->addWidget(sectionTitle(c.section(s)));
-            rl->addWidget(new ArcadeGameGrid(self, *games));
+        for (qsizetype i = 0; i < shelves.size(); ++i) {
+            const DevelopmentalSection s = Rules::sections().at(i);
+            std::optional<QList<ArcadeGameDefinition>> games;
+            if (!self->section_ || *self->section_ == s)
+                games = Rules::sectionGames(candidates, s, self->section_.has_value());
+            shelves.at(i).first->setVisible(games.has_value());
+            shelves.at(i).second->setVisible(games.has_value());
+            QStringList ids;
+            for (const ArcadeGameDefinition& g : games.value_or(QList<ArcadeGameDefinition>{}))
+                ids << g.id;
+            shelves.at(i).second->showOnly(ids, copy, self->section_);
         }
     };
     fill();

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace tessaly::arcade {
 
 class ArcadeHubPages;
+class ArcadeV3Copy;
 
 // A grid of game cards: 3 columns from 750 wide, 2 from 460, else 1.
 class ArcadeGameGrid : public QWidget {
@@ -30,16 +31,20 @@ public:
     ArcadeGameGrid(ArcadeHubPages* pages, QList<ArcadeGameDefinition> games,
                    QWidget* parent = nullptr);
     int columns() const { return columns_; }
-    int cardCount() const { return int(cards_.size()); }
+    int cardCount() const;
+    // Shows only these games, in the grid's order, titled for the section.
+    void showOnly(const QStringList& ids, const ArcadeV3Copy& copy,
+                  std::optional<DevelopmentalSection> section);
     const QList<ArcadeGameDefinition>& games() const { return games_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void place(int columns);
+    void place(int columns, bool force = false);
     QList<ArcadeGameDefinition> games_;
     QList<QWidget*> cards_;
+    QStringList shown_;
     QGridLayout* grid_;
     int columns_ = 0;
 };

@@ -460,7 +460,8 @@ QWidget* ArcadeHubPages::page(ArcadePlatformPage page) {
     case ArcadePlatformPage::razur:
         return razurPage();
     case ArcadePlatformPage::support:
-        // The support page comes with the statistics and insights work.
+        if (supportPage)
+            return supportPage(*this);
         return notBuilt("hub-not-built");
     }
     return notBuilt("hub-not-built");
@@ -1020,8 +1021,7 @@ QWidget* ArcadeHubPages::skillsPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-skills"));
     titleBlock(l, QStringLiteral("My Skills"), QStringLiteral("Growing through practice."));
-    // The insights view comes with the statistics and insights work.
-    l->addWidget(notBuilt("hub-not-built"));
+    l->addWidget(insightsView ? insightsView(*this) : notBuilt("hub-not-built"));
     l->addStretch(1);
     return page;
 }

@@ -89,6 +89,10 @@ public:
     // The support rule and page come with the statistics work; without the rule no suggestion
     // is shown.
     std::function<bool(const ArcadePlatformSnapshot&)> shouldSuggestSupport;
+    // The skills page's insights view and the support page, joined from the statistics work;
+    // without them the page says it is not built yet.
+    std::function<QWidget*(ArcadeHubPages&)> insightsView;
+    std::function<QWidget*(ArcadeHubPages&)> supportPage;
 
     QWidget* page(ArcadePlatformPage page);
     QWidget* play(bool missionForm);

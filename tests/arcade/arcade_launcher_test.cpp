@@ -1,0 +1,334 @@
+// The launcher's logic over a real journal: preparing a launch (levels, locked stages, content
+// requests, practice-only grades) and capturing and saving what the games report.
+#include "app/features/gamification/arcade/platform/services/arcade_launcher.h"
+#include "tests/arcade/arcade_journal_fixture.h"
+
+using namespace tessaly;
+using namespace tessaly::arcade;
+using tessaly::test::runTask;
+
+namespace {
+
+class ArcadeLauncherTest : public test::ArcadeJournalTest {
+protected:
+    void SetUp() override {
+        ArcadeJournalTest::SetUp();
+        scope = kScope;
+        now = test::arcadeAt("2024-05-01T10:00:00Z");
+        store.emplace(open());
+        hubSnapshot = runTask(store->load());
+    }
+
+    ArcadeLaunchHub hub() {
+        ArcadeLaunchHub h;
+        h.current = [this] { return mounted; };
+        h.snapshot = [this] { return hubSnapshot; };
+        h.development = [this] { return development; };
+        h.take = [this](std::optional<ArcadePlatformSnapshot> s,
+                        std::optional<QList<DevelopmentalProgress>> p) {
+            ++takes;
+            if (s)
+                hubSnapshot = std::move(*s);
+            if (p)
+                development = std::move(*p);
+        };
+        h.appVersion = [] { return QStringLiteral("3.1.0+42"); };
+        h.developmentStore = [this] {
+            return DevelopmentalProgressStore::besideJournal(journals, *store);
+        };
+        h.loadContent =
+            [this](ArcadeStageContentRequest r) -> QCoro::Task<std::optional<ArcadeNativeContent>> {
+            contentAsked.append(r.game);
+            co_return std::nullopt;
+        };
+        return h;
+    }
+
+    std::shared_ptr<ArcadeLaunchRun> run(ArcadeLaunchRequest r, bool practiceOnly = false,
+                                         std::optional<int> schoolGrade = 3) {
+        auto launch = std::make_shared<ArcadeLaunchRun>(std::move(r), *store, hub(), schoolGrade,
+                                                        practiceOnly);
+        launch->now = [this] { return now; };
+        launch->onCompletion = [this](ArcadeStageCompletion c) { completions.append(c); };
+        return launch;
+    }
+
+    static ArcadeLaunchRequest request(const char* game, std::optional<ArcadeStage> stage = {}) {
+        ArcadeLaunchRequest r;
+        r.game = *ArcadeGameRepository::byId(QString::fromLatin1(game));
+        r.level = 1;
+        r.stage = stage;
+        return r;
+    }
+
+    static ArcadeGameResult word(const QString& id, QVariantMap extra) {
+        ArcadeGameResult r;
+        r.won = true;
+        r.wrongGuesses = 2;
+        r.durationMs = 45000;
+        extra.insert(QStringLiteral("sessionId"), id);
+        r.extra = std::move(extra);
+        return r;
+    }
+
+    const ArcadeGameSession* saved(const QString& id) {
+        const ArcadePlatformSnapshot s = runTask(store->load());
+        for (const ArcadeGameSession& x : s.sessions)
+            if (x.sessionId == id) {
+                kept = x;
+                return &kept;
+            }
+        return nullptr;
+    }
+
+    std::optional<ArcadePlatformStore> store;
+    std::optional<ArcadePlatformSnapshot> hubSnapshot;
+    QList<DevelopmentalProgress> development;
+    QStringList contentAsked;
+    QList<ArcadeStageCompletion> completions;
+    ArcadeGameSession kept;
+    bool mounted = true;
+    int takes = 0;
+};
+
+TEST(ArcadeLaunchTable, GamesOpenTheirScreens) {
+    struct Case {
+        const char* game;
+        bool staged;
+        ArcadeLaunchScreen screen;
+    } cases[] = {
+        {"hangman", true, ArcadeLaunchScreen::wordGame},
+        {"spelling_bee", false, ArcadeLaunchScreen::spellingBee},
+        {"memory_match", true, ArcadeLaunchScreen::memoryStage},
+        {"memory_match", false, ArcadeLaunchScreen::memoryLevels},
+        {"word_rocket", true, ArcadeLaunchScreen::mission},
+        {"quick_reading_check", false, ArcadeLaunchScreen::readingCheck},
+    };
+    for (const Case& c : cases) {
+        const ArcadeGameDefinition* game = ArcadeGameRepository::byId(QString::fromLatin1(c.game));
+        ASSERT_NE(game, nullptr) << c.game;
+        EXPECT_EQ(arcadeLaunchScreen(*game, c.staged), c.screen) << c.game;
+    }
+    for (const ArcadeGameDefinition& g : ArcadeGameRepository::all())
+        if (g.launcherKind == ArcadeLauncherKind::assessmentBattery)
+            EXPECT_EQ(arcadeLaunchScreen(g, false), ArcadeLaunchScreen::checkBattery)
+                << g.id.toStdString();
+    EXPECT_TRUE(isArcadeMissionGame(QStringLiteral("space_scan")));
+    EXPECT_FALSE(isArcadeMissionGame(QStringLiteral("hangman")));
+    EXPECT_EQ(arcadeHangmanPath(QStringLiteral("af")), QStringLiteral("assets/HANGL/LIST.TXT"));
+    EXPECT_EQ(arcadeHangmanPath(QStringLiteral("en")), QStringLiteral("assets/HANGL/LISTE.TXT"));
+    EXPECT_EQ(arcadeRouteLanguage(QStringLiteral("af")), QStringLiteral("Afrikaans"));
+}
+
+TEST(ArcadeLaunchTable, SourceLinesAndGradedPractice) {
+    EXPECT_EQ(arcadeStageSourceLine("en", std::nullopt, std::nullopt, true),
+              QStringLiteral("Published activities"));
+    EXPECT_EQ(arcadeStageSourceLine("af", std::nullopt, std::nullopt, false),
+              QStringLiteral("Ingeslote aktiwiteite"));
+    EXPECT_EQ(arcadeStageSourceLine("en", 4, 4, true), QStringLiteral("Grade 4 activities"));
+    EXPECT_EQ(arcadeStageSourceLine("en", 4, 3, true),
+              QStringLiteral("General practice \u00B7 Grade 4 is not published yet"));
+    EXPECT_EQ(arcadeStageSourceLine("af", 4, std::nullopt, false),
+              QStringLiteral("Algemene oefening \u00B7 Graad 4 is nog nie gepubliseer nie"));
+    EXPECT_FALSE(arcadeGradedPracticeOnly(false, 4, 4, 4));
+    EXPECT_TRUE(arcadeGradedPracticeOnly(false, 4, 3, 4));
+    EXPECT_TRUE(arcadeGradedPracticeOnly(false, 4, 4, std::nullopt));
+    EXPECT_FALSE(arcadeGradedPracticeOnly(false, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_TRUE(arcadeGradedPracticeOnly(true, std::nullopt, std::nullopt, std::nullopt));
+    const QString key =
+        arcadeStageCheckpointKey("scope", "hangman", ArcadeStage{2, 3}, "af", 1, 4, std::nullopt);
+    EXPECT_TRUE(key.startsWith(QStringLiteral("arcade_stage_v2_")));
+    EXPECT_TRUE(key.endsWith(QStringLiteral("_hangman_2_3_af_tier1_4_bundled")))
+        << key.toStdString();
+    EXPECT_EQ(key.size(), QStringLiteral("arcade_stage_v2_").size() + 64 +
+                              QStringLiteral("_hangman_2_3_af_tier1_4_bundled").size());
+}
+
+TEST(ArcadeCapture, SessionsOfEachGame) {
+    const ArcadeTime at = test::arcadeAt("2024-05-01T10:00:00Z");
+    // A ten-word stage round with 7 solved, reward confirmed.
+    ArcadeGameResult stage;
+    stage.won = true;
+    stage.durationMs = 90000;
+    stage.extra = {{"sessionId", "w-1"},
+                   {"stageWordCount", 10},
+                   {"wordsSolved", 7},
+                   {"contentBand", 3},
+                   {"rewardXp", 12},
+                   {"rudovIzuzoveDaded", 400},
+                   {"contentVersion", "native:x:1:abc"}};
+    const ArcadeGameSession w = captureArcadeWord(stage, 1, "en", "p", at);
+    EXPECT_EQ(std::tuple(w.correct, w.incorrect, w.attempts), std::tuple(7, 3, 10));
+    EXPECT_EQ(w.difficulty, 3);
+    EXPECT_EQ(w.xpEarned, 12);
+    EXPECT_EQ(w.razurEarnedUnits, 400);
+    EXPECT_EQ(w.metric(QStringLiteral("rewardConfirmed")), 1.0);
+    EXPECT_EQ(w.contentVersion, QStringLiteral("native:x:1:abc"));
+    EXPECT_EQ(w.startedAt.plusMicros(90000000LL), w.completedAt);
+    // One free word in Afrikaans without a content version.
+    ArcadeGameResult free;
+    free.wrongGuesses = 4;
+    free.extra = {{"sessionId", "w-2"}, {"correctGuesses", 5}, {"guessCount", 9}};
+    const ArcadeGameSession f = captureArcadeWord(free, 2, "af", "p", at);
+    EXPECT_EQ(f.contentVersion, QStringLiteral("quandra-af-v1"));
+    EXPECT_EQ(f.language, QStringLiteral("af"));
+    EXPECT_EQ(std::tuple(f.correct, f.incorrect, f.attempts, f.difficulty), std::tuple(5, 4, 9, 2));
+    EXPECT_EQ(f.score, 0);
+    EXPECT_FALSE(f.metric(QStringLiteral("rewardConfirmed")));
+    free.extra.insert(QStringLiteral("sessionId"), 7);
+    EXPECT_THROW(captureArcadeWord(free, 2, "af", "p", at), ArcadeFormatError);
+    // The bee: level 15 plays at 13; a round without words has no accuracy.
+    ArcadeBeeRoundFacts bee{"b-1", "af-ZA", 15, true, "af-ZA|expert|all", 10, 8, 60000};
+    const ArcadeGameSession b = captureArcadeBee(bee, "p", at);
+    EXPECT_EQ(b.difficulty, 13);
+    EXPECT_EQ(b.language, QStringLiteral("af"));
+    EXPECT_EQ(b.accuracy, 0.8);
+    EXPECT_EQ(b.metric(QStringLiteral("expert")), 1.0);
+    EXPECT_EQ(b.contentVersion, QStringLiteral("bee-v1:af-ZA|expert|all"));
+    const ArcadeGameSession empty = captureArcadeBee(
+        ArcadeBeeRoundFacts{"b-2", "en-ZA", 2, false, "en-ZA|2|all", 0, 0, 0}, "p", at);
+    EXPECT_FALSE(empty.accuracy);
+    ASSERT_NE(empty.skillResults.find(QStringLiteral("spelling")), nullptr);
+    EXPECT_EQ(*empty.skillResults.find(QStringLiteral("spelling")), 0.0);
+    // A timed memory board and an untimed one.
+    memory::MemoryResult board;
+    board.level = 5;
+    board.pairs = 6;
+    board.moves = 10;
+    board.seconds = 40;
+    board.accuracy = 0.6;
+    board.timedStep = 3;
+    board.challengeVersion = QStringLiteral("memory-timed-v3");
+    board.phase = 2;
+    board.elapsedMs = 39500;
+    const ArcadeGameSession m =
+        captureArcadeMemory(board, "m-1", "en", memory::MemoryCardMode::pictures, "p", at);
+    EXPECT_EQ(std::tuple(m.correct, m.incorrect, m.attempts, m.durationMs),
+              std::tuple(6, 4, 10, 40000));
+    EXPECT_EQ(m.contentVersion, QStringLiteral("memory-timed-v3"));
+    EXPECT_EQ(m.metric(QStringLiteral("memoryTimedPhase")), 2.0);
+    EXPECT_EQ(m.metric(QStringLiteral("memoryTimedElapsedMs")), 39500.0);
+    board.timedStep.reset();
+    board.challengeVersion.clear();
+    board.elapsedMs.reset();
+    const ArcadeGameSession u =
+        captureArcadeMemory(board, "m-2", "af", memory::MemoryCardMode::pictures, "p", at);
+    EXPECT_EQ(u.contentVersion, QStringLiteral("memory-match-v1:pictures"));
+    EXPECT_FALSE(u.metric(QStringLiteral("memoryTimedStep")));
+    // Stamping fills only what is empty.
+    const ArcadeGameSession stamped = stampArcadeSession(u, QString());
+    EXPECT_EQ(stamped.appVersion, QStringLiteral("unknown"));
+    EXPECT_EQ(stamped.deviceType, QStringLiteral("windows"));
+    ArcadeGameSession own = u;
+    own.appVersion = QStringLiteral("1.0+1");
+    EXPECT_EQ(stampArcadeSession(own, "2.0+2").appVersion, QStringLiteral("1.0+1"));
+}
+
+TEST_F(ArcadeLauncherTest, PreparingStagedLaunches) {
+    // A stage the progress does not allow yet.
+    auto locked = run(request("space_scan", ArcadeStage{2, 1}));
+    EXPECT_EQ(failureOf(ArcadeLaunchRun::prepare(locked)), ArcadeLaunchRun::kLocked);
+    // Generated trials and the memory board ask for no content.
+    auto cargo = run(request("cargo_recall", ArcadeStage{1, 1}));
+    runTask(ArcadeLaunchRun::prepare(cargo));
+    EXPECT_EQ(cargo->cognitiveStep(), 1);
+    auto board = run(request("memory_match", ArcadeStage{1, 1}));
+    runTask(ArcadeLaunchRun::prepare(board));
+    EXPECT_TRUE(contentAsked.isEmpty()) << contentAsked.join(u',').toStdString();
+    const QString progressKey = board->checkpointKey() + QStringLiteral("_timed_v1");
+    EXPECT_TRUE(progressKey.endsWith(QStringLiteral("bundled_timed_v1")));
+    EXPECT_EQ(board->timedStep(), 1);
+    EXPECT_EQ(board->level(), 1);
+    // Staged hangman at grade 4, off the earning grade (school grade 3): practice only.
+    ArcadeLaunchRequest graded = request("hangman", ArcadeStage{1, 1});
+    graded.practiceGrade = 4;
+    auto word = run(graded);
+    runTask(ArcadeLaunchRun::prepare(word));
+    EXPECT_EQ(contentAsked, QStringList{QStringLiteral("hangman")});
+    EXPECT_TRUE(word->practiceOnly());
+    EXPECT_EQ(word->sourceLine(),
+              QStringLiteral("General practice \u00B7 Grade 4 is not published yet"));
+    EXPECT_EQ(word->track(), 4);
+    // The hub moved on while the content was asked for.
+    auto late = run(request("spelling_bee", ArcadeStage{1, 1}));
+    mounted = false;
+    EXPECT_EQ(failureOf(ArcadeLaunchRun::prepare(late)), ArcadePlatformScopeChanged().message());
+}
+
+TEST_F(ArcadeLauncherTest, UnstagedLaunchRecordsTheDevelopmentalChoice) {
+    auto launch = run(request("word_rocket"));
+    runTask(ArcadeLaunchRun::prepare(launch));
+    EXPECT_EQ(launch->level(), 1);
+    EXPECT_EQ(takes, 1);
+    EXPECT_FALSE(development.isEmpty());
+    EXPECT_TRUE(launch->checkpointKey().isEmpty());
+}
+
+TEST_F(ArcadeLauncherTest, SavingStagedRounds) {
+    auto launch = run(request("memory_match", ArcadeStage{1, 1}));
+    runTask(ArcadeLaunchRun::prepare(launch));
+    launch->reward(9, 250);
+    memory::MemoryResult board;
+    board.level = 1;
+    board.pairs = 2;
+    board.moves = 2;
+    board.seconds = 20;
+    board.accuracy = 1.0;
+    runTask(ArcadeLaunchRun::captureMemory(launch, board, "m-1", memory::MemoryCardMode::pictures));
+    const ArcadeGameSession* s = saved(QStringLiteral("m-1"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->metric(QStringLiteral("launchVersion")), 3.0);
+    EXPECT_EQ(s->metric(QStringLiteral("launchStage")), 1.0);
+    EXPECT_EQ(s->metric(QStringLiteral("rewardConfirmed")), 1.0);
+    EXPECT_EQ(s->metric(QStringLiteral("stageComplete")), 1.0);
+    EXPECT_EQ(std::pair(s->xpEarned, s->razurEarnedUnits), std::pair(qint64(9), qint64(250)));
+    EXPECT_EQ(s->deviceType, QStringLiteral("windows"));
+    EXPECT_EQ(s->appVersion, QStringLiteral("3.1.0+42"));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_TRUE(completions[0].rewardConfirmed);
+    EXPECT_TRUE(completions[0].unlockedNext);
+    EXPECT_EQ(completions[0].id, kScope + u':' + kPlayer + QStringLiteral(":m-1"));
+    // Another language than the launch's is refused and nothing is stored.
+    memory::MemoryResult other = board;
+    ArcadeGameSession wrong =
+        captureArcadeMemory(other, "m-2", "af", memory::MemoryCardMode::pictures, kPlayer, now);
+    EXPECT_EQ(failureOf(ArcadeLaunchRun::save(launch, wrong)), ArcadeLaunchRun::kWrongStage);
+    EXPECT_EQ(saved(QStringLiteral("m-2")), nullptr);
+    // After the frame closed: stored and recorded, no outcome.
+    launch->end();
+    runTask(ArcadeLaunchRun::captureMemory(launch, board, "m-3", memory::MemoryCardMode::pictures));
+    EXPECT_NE(saved(QStringLiteral("m-3")), nullptr);
+    EXPECT_EQ(completions.size(), 1);
+    const ArcadeLaunchProgress progress =
+        runTask(ArcadeLaunchProgressStore(*store, std::nullopt, 1, "en")
+                    .load(QStringLiteral("memory_match")));
+    EXPECT_TRUE(progress.canPlay(ArcadeStage{1, 2}));
+}
+
+TEST_F(ArcadeLauncherTest, PackTagsOnlyTheFirstSessionAndXpIsClamped) {
+    ArcadeLaunchRequest r = request("word_rocket");
+    r.packId = QStringLiteral("reading_booster");
+    r.packSessionId = QStringLiteral("run-1");
+    r.packActivityIndex = 0;
+    auto launch = run(r);
+    runTask(ArcadeLaunchRun::prepare(launch));
+    ArcadeGameSession first = round(QStringLiteral("s-1"), "2024-05-01T09:00:00Z", "word_rocket");
+    ArcadeGameSession second = round(QStringLiteral("s-2"), "2024-05-01T09:05:00Z", "word_rocket");
+    // The hub's snapshot before the save had far less: the answer stops at 1000.
+    hubSnapshot->practiceXp = -1500;
+    EXPECT_EQ(runTask(ArcadeLaunchRun::save(launch, first)), 1000);
+    // Saving the same session again adds nothing.
+    EXPECT_EQ(runTask(ArcadeLaunchRun::save(launch, first)), 0);
+    runTask(ArcadeLaunchRun::save(launch, second));
+    EXPECT_EQ(saved(QStringLiteral("s-1"))->packSessionId, QStringLiteral("run-1"));
+    EXPECT_EQ(saved(QStringLiteral("s-2"))->packId, std::nullopt);
+    EXPECT_EQ(hubSnapshot->sessions.size(), 2);
+    // A hub that moved on refuses the save before anything is stored.
+    mounted = false;
+    EXPECT_EQ(failureOf(ArcadeLaunchRun::save(
+                  launch, round(QStringLiteral("s-3"), "2024-05-01T09:09:00Z", "word_rocket"))),
+              ArcadePlatformScopeChanged().message());
+    EXPECT_EQ(saved(QStringLiteral("s-3")), nullptr);
+}
+
+} // namespace

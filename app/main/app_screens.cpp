@@ -37,6 +37,7 @@
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_services.h"
+#include "app/main/arcade_launcher_services.h"
 #include "app/main/hangman_services.h"
 #include "app/main/memory_game_services.h"
 #include "app/main/spelling_bee_services.h"
@@ -276,6 +277,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           screens::registerMemoryScreens,
                                           arcade::registerArcadeMissionScreens,
                                           arcade::registerArcadeCheckScreens,
+                                          arcade::registerArcadeLauncherScreens,
                                           arcade::registerArcadeStageScreens,
                                           arcade::registerArcadeHubScreens,
                                           reading::registerPerceptionScreens,
@@ -891,8 +893,12 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(widgets::kLearnerComponents, services.learnerComponents);
     if (services.arcadeJournals)
         s.put(arcade::kArcadeJournalServices, services.arcadeJournals);
-    if (services.arcadeHub)
-        s.put(arcade::kArcadeHubServices, services.arcadeHub);
+    if (services.arcadeHub) {
+        // The hub's launcher, which pushes the game screens by name.
+        auto hub = std::make_shared<arcade::ArcadeHubServices>(*services.arcadeHub);
+        hub->launcher = arcadeLauncherServices(services);
+        s.put(arcade::kArcadeHubServices, hub);
+    }
     if (services.parentData && services.postLogin)
         s.put(parent::kParentDashboardServices, parentDashboardServices(services));
     if (services.parentData && services.postLogin)

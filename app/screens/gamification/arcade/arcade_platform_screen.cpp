@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/models/arcade_vocabulary.h"
+#include "app/screens/gamification/arcade/arcade_launcher_host.h"
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_symbols.h"
@@ -294,7 +295,15 @@ ArcadePlatformScreen::ArcadePlatformScreen(std::shared_ptr<const ArcadeHubServic
     setObjectName(QStringLiteral("arcade-platform-screen"));
     if (!services_ || !services_->links || !services_->cloud)
         throw ArcadeArgumentError(QStringLiteral("The Arcade hub needs its links."));
-    state_ = new ArcadeHubState(std::move(inputs), services_->links(), this);
+    ArcadeHubLinks links = services_->links();
+    ArcadeLauncherHost* launcher = nullptr;
+    if (services_->launcher && !links.launch) {
+        launcher = new ArcadeLauncherHost(services_->launcher, this);
+        launcher->install(links);
+    }
+    state_ = new ArcadeHubState(std::move(inputs), std::move(links), this);
+    if (launcher)
+        launcher->bind(state_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     holder_ = new QWidget;

@@ -26,6 +26,7 @@ namespace tessaly::arcade {
 class ArcadeCloudService;
 class StoreAssetCache;
 class StoreCatalogueCache;
+struct ArcadeLauncherServices;
 
 // What the arcade route and the hub run on, built once by the composition root.
 struct ArcadeHubServices {
@@ -46,6 +47,8 @@ struct ArcadeHubServices {
     std::shared_ptr<http::HttpTransport> transport;
     std::shared_ptr<StoreCatalogueCache> catalogueCache;
     std::function<QCoro::Task<std::optional<QString>>()> resolveScope;
+    // The game screens the hub's launcher opens; without them starting games is refused.
+    std::shared_ptr<const ArcadeLauncherServices> launcher;
 };
 inline const ui::ScreenServiceKey<ArcadeHubServices> kArcadeHubServices{"arcade_hub"};
 

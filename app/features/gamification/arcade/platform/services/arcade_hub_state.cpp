@@ -419,6 +419,17 @@ QCoro::Task<bool> ArcadeHubState::learningActive(QPointer<ArcadeHubState> self, 
     co_return false;
 }
 
+void ArcadeHubState::takeSaved(std::optional<ArcadePlatformSnapshot> snapshot,
+                               std::optional<QList<DevelopmentalProgress>> progress) {
+    if (scopeLost_)
+        return;
+    if (snapshot)
+        snapshot_ = std::move(snapshot);
+    if (progress)
+        development_ = std::move(*progress);
+    Q_EMIT changed();
+}
+
 void ArcadeHubState::scopeChanged() {
     identity_->bump();
     ++generation_;

@@ -131,6 +131,9 @@ public:
     const std::optional<ArcadePlatformSnapshot>& snapshot() const { return snapshot_; }
     const DodarAderur& wallet() const { return wallet_; }
     const QList<DevelopmentalProgress>& development() const { return development_; }
+    const std::optional<DevelopmentalProgressStore>& developmentStore() const {
+        return developmentStore_;
+    }
     qint64 arcadeXp() const { return arcadeXp_; }
     int generation() const { return generation_; }
     bool loading() const { return loading_; }
@@ -170,6 +173,10 @@ public:
     static QCoro::Task<bool> saveProfile(QPointer<ArcadeHubState> self, ArcadeProfile profile,
                                          int generation);
     static QCoro::Task<bool> learningActive(QPointer<ArcadeHubState> self, QString id);
+
+    // A launch saved a round: the journal as saved and, when given, the progress read after.
+    void takeSaved(std::optional<ArcadePlatformSnapshot> snapshot,
+                   std::optional<QList<DevelopmentalProgress>> progress);
 
     // The session scope changed under the hub.
     void scopeChanged();

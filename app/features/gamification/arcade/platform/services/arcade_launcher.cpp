@@ -1,8 +1,13 @@
 #include "app/features/gamification/arcade/platform/services/arcade_launcher.h"
 
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/factory/factory_catalogue.h"
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
+#include "app/features/gamification/arcade/missions/mission_rewards.h"
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
+#include "app/features/gamification/reward_account_store.h"
+#include "app/features/gamification/rounds/arcade_reward_service.h"
 #include "app/features/memory/memory_timed_challenge.h"
 
 #include <QCryptographicHash>
@@ -501,6 +506,48 @@ QCoro::Task<void> ArcadeLaunchRun::saveBattery(std::shared_ptr<ArcadeLaunchRun> 
     ArcadePlatformSnapshot saved = co_await std::move(saving);
     self->checkCurrent();
     self->hub_.take(std::move(saved), std::nullopt);
+}
+
+QCoro::Task<std::optional<ArcadeNativeContent>>
+loadArcadeStageContent(ArcadePlatformStore journal, api::NodeApiClient::Options client,
+                       ArcadeStageContentRequest r) {
+    Json selection{{"game", json::toStd(r.game)},
+                   {"language", json::toStd(r.language)},
+                   {"level", r.level},
+                   {"stage", r.stage}};
+    if (r.contentGrade) {
+        selection["gameBankVersion"] = 1;
+        selection["contentGrade"] = *r.contentGrade;
+    }
+    const ArcadeNativeContentCache cache(std::move(journal), std::move(client));
+    auto loading = cache.load(std::move(selection));
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<void> syncArcadeConfirmed(ArcadePracticeGrades grades,
+                                      api::NodeApiClient::Options client, QString gameId,
+                                      QString language) {
+    const FactoryCatalogueApi api(std::move(client));
+    auto syncing = grades.syncConfirmed(std::move(gameId), std::move(language), api);
+    co_await std::move(syncing);
+}
+
+std::shared_ptr<MissionRewards> cloudMissionRewards(const ArcadeLaunchRun& run,
+                                                    ArcadeCloudService& cloud) {
+    std::optional<Json> stage;
+    if (run.request().stage)
+        stage = arcadeStageBinding(*run.request().stage, run.request().game.id, run.track());
+    std::optional<Json> content;
+    if (run.content())
+        content = run.content()->reference();
+    gamification::RewardAccountStore* accounts = &cloud.accounts();
+    auto service = std::make_shared<gamification::ArcadeRewardService>(
+        run.journal().playerSlug(),
+        gamification::ArcadeRewardService::Links{
+            &cloud, accounts, &cloud.missionJournal(),
+            [accounts] { return accounts->currentScopeKey(); }},
+        std::move(stage), std::move(content));
+    return missionRewardsOf(std::move(service));
 }
 
 } // namespace tessaly::arcade

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/api/node_api_client.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/arcade_game_result.h"
 #include "app/features/gamification/arcade/arcade_stage.h"
@@ -22,6 +23,9 @@
 #include <optional>
 
 namespace tessaly::arcade {
+
+class ArcadeCloudService;
+class MissionRewards;
 
 // The screen a launch opens, in the order the launcher tries them.
 enum class ArcadeLaunchScreen {
@@ -204,5 +208,18 @@ private:
     bool active_ = true;
     bool boosterAsked_ = false;
 };
+
+// A stage's issued content over the player's content cache, asked through the gateway client.
+QCoro::Task<std::optional<ArcadeNativeContent>>
+loadArcadeStageContent(ArcadePlatformStore journal, api::NodeApiClient::Options client,
+                       ArcadeStageContentRequest request);
+// Fetches and stores the server-confirmed progression of a game.
+QCoro::Task<void> syncArcadeConfirmed(ArcadePracticeGrades grades,
+                                      api::NodeApiClient::Options client, QString gameId,
+                                      QString language);
+
+// The launch's mission reward round through the arcade cloud, bound to its stage and content.
+std::shared_ptr<MissionRewards> cloudMissionRewards(const ArcadeLaunchRun& run,
+                                                    ArcadeCloudService& cloud);
 
 } // namespace tessaly::arcade

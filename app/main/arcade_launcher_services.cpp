@@ -1,0 +1,30 @@
+#include "app/main/arcade_launcher_services.h"
+
+#include "app/api/node_api_client.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/main/app_services.h"
+
+namespace tessaly::app {
+
+std::shared_ptr<const arcade::ArcadeLauncherServices>
+arcadeLauncherServices(const AppServices& services) {
+    auto s = std::make_shared<arcade::ArcadeLauncherServices>();
+    api::NodeApiClient::Options client;
+    client.config = services.backend;
+    client.links = services.links;
+    s->loadContent = [client](arcade::ArcadePlatformStore journal,
+                              arcade::ArcadeStageContentRequest r) {
+        return arcade::loadArcadeStageContent(std::move(journal), client, std::move(r));
+    };
+    s->syncConfirmed = [client](arcade::ArcadePracticeGrades grades, QString game,
+                                QString language) {
+        return arcade::syncArcadeConfirmed(std::move(grades), client, std::move(game),
+                                           std::move(language));
+    };
+    s->missionRewards = [](const arcade::ArcadeLaunchRun& run) {
+        return arcade::cloudMissionRewards(run, arcade::ArcadeCloudService::instance());
+    };
+    return s;
+}
+
+} // namespace tessaly::app

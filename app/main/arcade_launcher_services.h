@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/screens/gamification/arcade/arcade_launcher_host.h"
+
+#include <memory>
+
+namespace tessaly::app {
+
+struct AppServices;
+
+// The hub launcher's server calls over what start-up built: the stage content cache and the
+// confirmed progression over the gateway, and mission reward rounds through the arcade cloud.
+std::shared_ptr<const arcade::ArcadeLauncherServices>
+arcadeLauncherServices(const AppServices& services);
+
+} // namespace tessaly::app

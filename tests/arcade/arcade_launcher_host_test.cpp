@@ -1,0 +1,190 @@
+// The hub's launcher with fake game screens that record what they are handed: which launches
+// open, which refuse, what wraps the game, and what a change of player does to an open game.
+#include "app/core/user_errors.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/screens/gamification/arcade/arcade_launcher_host.h"
+#include "app/screens/gamification/arcade/arcade_platform_screen.h"
+#include "app/screens/gamification/arcade/widgets/arcade_scope_guard.h"
+#include "app/screens/gamification/arcade/widgets/arcade_stage_frame.h"
+#include "app/ui/navigator.h"
+#include "app/ui/screen_registry.h"
+#include "tests/arcade/arcade_journal_fixture.h"
+
+#include <QLabel>
+
+using namespace tessaly;
+using namespace tessaly::arcade;
+using tessaly::test::runTask;
+using tessaly::test::waitUntil;
+
+namespace {
+
+class ArcadeLauncherHostTest : public test::ArcadeJournalTest {
+protected:
+    void SetUp() override {
+        ArcadeJournalTest::SetUp();
+        scope = kScope;
+        auto launcher = std::make_shared<ArcadeLauncherServices>();
+        launcher->screen = [this](ArcadeLaunchHand hand) -> QWidget* {
+            hands.append(hand);
+            return new QLabel(QStringLiteral("game ") + hand.run->request().game.id);
+        };
+        launcher->loadContent =
+            [this](ArcadePlatformStore,
+                   ArcadeStageContentRequest r) -> QCoro::Task<std::optional<ArcadeNativeContent>> {
+            contentAsked.append(r.game);
+            co_return std::nullopt;
+        };
+        auto services = std::make_shared<ArcadeHubServices>();
+        services->links = [this] {
+            ArcadeHubLinks l;
+            l.journals = journals;
+            l.isChildDevice = []() -> QCoro::Task<bool> { co_return false; };
+            l.readWallet = [](QString) -> QCoro::Task<DodarAderur> {
+                co_return DodarAderur(DodarAderur::Fields{});
+            };
+            l.readArcadeXp = [](QString) -> QCoro::Task<qint64> { co_return 0; };
+            l.rewardScopeKey = []() -> QCoro::Task<std::optional<QString>> {
+                co_return std::nullopt;
+            };
+            l.hasPendingRewards = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+            return l;
+        };
+        services->currentPlayer = std::make_shared<CurrentArcadePlayer>();
+        services->cloud = &ArcadeCloudService::instance();
+        services->launcher = launcher;
+        hubServices = services;
+        registerArcadeLauncherScreens(registry);
+        nav = std::make_unique<app::Navigator>(
+            [](const app::RouteSettings&) -> QWidget* { return nullptr; },
+            [this](const QString& name, const QVariantMap& options) -> QWidget* {
+                const ui::ScreenBuilder* build = registry.find(name);
+                return build ? (*build)(ui::ScreenContext{}, options) : nullptr;
+            });
+        nav->setBuildFailureHandler(
+            [](std::exception_ptr e) { ADD_FAILURE() << logErrorText(e).toStdString(); });
+    }
+
+    ArcadePlatformScreen* open(ArcadeHubInputs inputs) {
+        inputs.studentSlug = kPlayer;
+        auto* screen = new ArcadePlatformScreen(hubServices, std::move(inputs));
+        nav->push([screen]() -> QWidget* { return screen; }, QStringLiteral("hub"));
+        EXPECT_TRUE(waitUntil(
+            [screen] { return !screen->state().loading() && screen->state().snapshot(); }));
+        QObject::connect(&screen->state(), &ArcadeHubState::notice,
+                         [this](const QString& text) { notices.append(text); });
+        host = screen->findChild<ArcadeLauncherHost*>();
+        EXPECT_NE(host, nullptr);
+        return screen;
+    }
+
+    static ArcadeLaunchRequest request(const char* game, std::optional<ArcadeStage> stage = {}) {
+        ArcadeLaunchRequest r;
+        r.game = *ArcadeGameRepository::byId(QString::fromLatin1(game));
+        r.stage = stage;
+        return r;
+    }
+
+    // Starts a launch; it stays open until its route closes.
+    void start(ArcadeLaunchRequest r) {
+        const int depth = nav->depth();
+        running.emplace_back(host->launch(std::move(r)));
+        waitUntil([&] { return nav->depth() > depth || !host->launching(); }, 3000);
+    }
+
+    std::shared_ptr<const ArcadeHubServices> hubServices;
+    ui::ScreenRegistry registry;
+    std::unique_ptr<app::Navigator> nav;
+    ArcadeLauncherHost* host = nullptr;
+    QList<ArcadeLaunchHand> hands;
+    QStringList contentAsked;
+    QStringList notices;
+    std::vector<QCoro::Task<bool>> running;
+};
+
+TEST_F(ArcadeLauncherHostTest, WhatEachLaunchOpens) {
+    open({});
+    // A stage game from its card opens its level map, not the game.
+    start(request("word_rocket"));
+    EXPECT_TRUE(
+        waitUntil([&] { return nav->routeNames().last() == QStringLiteral("ArcadeStageLevels"); }));
+    EXPECT_TRUE(hands.isEmpty());
+    nav->pop();
+    // A locked stage: the snack bar, nothing opened.
+    start(request("space_scan", ArcadeStage{3, 1}));
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+    EXPECT_EQ(notices, QStringList{ArcadeLauncherHost::kOpenFailed});
+    EXPECT_TRUE(hands.isEmpty());
+    // A staged cargo_recall asks for no content and plays inside the stage frame.
+    start(request("cargo_recall", ArcadeStage{1, 1}));
+    ASSERT_EQ(hands.size(), 1);
+    EXPECT_TRUE(contentAsked.isEmpty());
+    auto* guard = qobject_cast<ArcadeScopeGuard*>(nav->currentPage());
+    ASSERT_NE(guard, nullptr);
+    auto* frame = qobject_cast<ArcadeStageFrame*>(guard->child());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->sourceLabel(), QStringLiteral("Included activities"));
+    EXPECT_EQ(hands[0].run->cognitiveStep(), 1);
+    hands[0].close();
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+    // An assigned practice: its label over the game, no stage frame.
+    ArcadeLaunchRequest practice = request("word_rocket");
+    practice.assignedPractice = ArcadePracticeLaunch(
+        1, QStringLiteral("word_rocket"), QStringLiteral("Assigned by your Vadevera Varuv"),
+        QStringLiteral("en"));
+    start(practice);
+    ASSERT_EQ(hands.size(), 2);
+    guard = qobject_cast<ArcadeScopeGuard*>(nav->currentPage());
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->child()->findChild<ArcadeStageFrame*>(), nullptr);
+    auto* label = guard->child()->findChild<QLabel*>(QStringLiteral("arcadePracticeLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Assigned by your Vadevera Varuv"));
+    hands[1].close();
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+}
+
+TEST_F(ArcadeLauncherHostTest, RefusalsOfMissionAndManagedHubs) {
+    ArcadeHubInputs missionsOnly;
+    missionsOnly.familyMissionChoice = true;
+    open(missionsOnly);
+    ArcadeLaunchRequest hangman = request("hangman", ArcadeStage{1, 1});
+    EXPECT_FALSE(runTask(host->launch(hangman)));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_TRUE(hands.isEmpty());
+    nav->pop();
+
+    bool active = false;
+    ArcadeHubInputs managed;
+    managed.isLearningActive = [&active](QString) -> QCoro::Task<bool> { co_return active; };
+    open(managed);
+    EXPECT_FALSE(runTask(host->launch(request("quick_reading_check"))));
+    EXPECT_EQ(notices, QStringList{ArcadeHubState::kAskParent});
+    EXPECT_TRUE(hands.isEmpty());
+    active = true;
+    start(request("quick_reading_check"));
+    ASSERT_EQ(hands.size(), 1);
+    EXPECT_EQ(hands[0].run->screen(), ArcadeLaunchScreen::readingCheck);
+    // The booster link closes the check, then the reading booster pack opens.
+    hands[0].run->askBooster();
+    hands[0].close();
+    EXPECT_TRUE(
+        waitUntil([&] { return nav->routeNames().last() == QStringLiteral("SkillPackScreen"); }));
+}
+
+TEST_F(ArcadeLauncherHostTest, AnotherPlayerReplacesTheOpenGameAndDropsItsResult) {
+    ArcadePlatformScreen* screen = open({});
+    start(request("word_rocket", ArcadeStage{1, 1}));
+    ASSERT_EQ(hands.size(), 1);
+    auto* guard = qobject_cast<ArcadeScopeGuard*>(nav->currentPage());
+    ASSERT_NE(guard, nullptr);
+    signIn(QStringLiteral(R"(["u-2","tenant-1","centre-1"])"));
+    EXPECT_TRUE(waitUntil([&] { return guard->changed(); }));
+    EXPECT_TRUE(screen->state().scopeLost());
+    EXPECT_EQ(failureOf(ArcadeLaunchRun::save(hands[0].run, round(QStringLiteral("late")))),
+              ArcadePlatformScopeChanged().message());
+    hands[0].close();
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+}
+
+} // namespace

@@ -166,7 +166,7 @@ TEST_F(ArcadeHubStateTest, APracticeLeavesOnlyAfterItsGameOpened) {
     EXPECT_EQ(launched.last(), "word_rocket@1");
 }
 
-TEST_F(ArcadeHubStateTest, WithoutALauncherStartingAGameSaysSo) {
+TEST_F(ArcadeHubStateTest, WithoutALauncherNothingStarts) {
     withLauncher = false;
     ArcadeHubInputs in = learner();
     in.kidLibrary = true;
@@ -174,12 +174,13 @@ TEST_F(ArcadeHubStateTest, WithoutALauncherStartingAGameSaysSo) {
                                        QStringLiteral("Your game"), QStringLiteral("en"));
     auto hub = started(in);
     QSignalSpy notices(hub.get(), &ArcadeHubState::notice);
-    ASSERT_TRUE(waitUntil([&] { return hub->message().has_value(); }));
-    EXPECT_EQ(hub->message(), "Starting games from the hub is not built yet.");
-    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(waitUntil([&] { return hub->snapshot().has_value(); }));
+    test::pump(30);
     hub->play(*ArcadeGameRepository::byId(QStringLiteral("hangman"))).start();
-    ASSERT_GE(notices.count(), 2);
-    EXPECT_EQ(notices.last().at(0).toString(), "Starting games from the hub is not built yet.");
+    test::pump(30);
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(hub->message().has_value());
+    EXPECT_EQ(notices.count(), 0);
 }
 
 TEST_F(ArcadeHubStateTest, AnAccountChangeMidLoadShowsNothingAndStaysLost) {

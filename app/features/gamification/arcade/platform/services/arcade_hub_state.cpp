@@ -16,8 +16,6 @@ const QString ArcadeHubState::kScopeLost =
     QStringLiteral("Your account changed. Reopen Arcade for your current player.");
 const QString ArcadeHubState::kAskParent =
     QStringLiteral("Ask your parent to add this adventure, then connect and try again.");
-const QString ArcadeHubState::kLaunchNotBuilt =
-    QStringLiteral("Starting games from the hub is not built yet.");
 const QString ArcadeHubState::kRewardPending =
     QStringLiteral("Reward confirmation pending. Connect to sync.");
 
@@ -250,16 +248,11 @@ async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
 }
 
 QCoro::Task<bool> ArcadeHubState::launchGame(QPointer<ArcadeHubState> self, ArcadeHubLaunch launch,
-                                             bool owesOpening) {
+                                             [[maybe_unused]] bool owesOpening) {
     if (!self || self->scopeLost_ || self->busy_)
         co_return false;
-    if (!self->links_.launch) {
-        if (owesOpening)
-            self->message_ = kLaunchNotBuilt;
-        Q_EMIT self->notice(kLaunchNotBuilt);
-        Q_EMIT self->changed();
+    if (!self->links_.launch)
         co_return false;
-    }
     self->busy_ = true;
     Q_EMIT self->changed();
     const int generation = self->generation_;
@@ -309,10 +302,6 @@ async::OwnedTask ArcadeHubState::openInitialContent() {
                 if (links_.openPack) {
                     auto open = links_.openPack(*pack);
                     opened = co_await std::move(open);
-                } else {
-                    message_ = kLaunchNotBuilt;
-                    Q_EMIT notice(kLaunchNotBuilt);
-                    Q_EMIT changed();
                 }
             }
         } else if (inputs_.checkId) {

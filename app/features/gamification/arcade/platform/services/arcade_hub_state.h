@@ -58,8 +58,8 @@ struct ArcadeHubLaunch {
     std::optional<ArcadePracticeLaunch> assignedPractice;
 };
 
-// What the hub reads through. The launcher and the pack opener may be absent: starting games
-// is then refused with kLaunchNotBuilt. Everything else is required.
+// What the hub reads through. The launcher and the pack opener may be absent (tests): nothing
+// starts then. Everything else is required.
 struct ArcadeHubLinks {
     std::shared_ptr<ArcadeJournals> journals;
     std::function<QCoro::Task<bool>()> isChildDevice;
@@ -109,7 +109,6 @@ public:
     static const QString kLoadFailed;     // "Could not load saved progress. Tap to try again."
     static const QString kScopeLost;      // "Your account changed. Reopen Arcade for ..."
     static const QString kAskParent;      // "Ask your parent to add this adventure, ..."
-    static const QString kLaunchNotBuilt; // "Starting games from the hub is not built yet."
     static const QString kRewardPending;  // "Reward confirmation pending. Connect to sync."
 
     // ArcadeArgumentError "The Arcade hub needs its links." when a required link is missing.

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace tessaly::ui {
+class ScreenRegistry;
+}
+
 namespace tessaly::app {
 
 struct AppServices;
@@ -12,5 +16,8 @@ struct AppServices;
 // confirmed progression over the gateway, and mission reward rounds through the arcade cloud.
 std::shared_ptr<const arcade::ArcadeLauncherServices>
 arcadeLauncherServices(const AppServices& services);
+
+// "ArcadeLaunchedGame" and "ArcadeStageLevels": the pages the hub's launcher pushes by name.
+void registerArcadeLauncherScreens(ui::ScreenRegistry& registry);
 
 } // namespace tessaly::app

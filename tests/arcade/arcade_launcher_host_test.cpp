@@ -2,6 +2,7 @@
 // open, which refuse, what wraps the game, and what a change of player does to an open game.
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/main/arcade_launcher_services.h"
 #include "app/screens/gamification/arcade/arcade_launcher_host.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
 #include "app/screens/gamification/arcade/widgets/arcade_scope_guard.h"
@@ -54,7 +55,7 @@ protected:
         services->cloud = &ArcadeCloudService::instance();
         services->launcher = launcher;
         hubServices = services;
-        registerArcadeLauncherScreens(registry);
+        app::registerArcadeLauncherScreens(registry);
         nav = std::make_unique<app::Navigator>(
             [](const app::RouteSettings&) -> QWidget* { return nullptr; },
             [this](const QString& name, const QVariantMap& options) -> QWidget* {

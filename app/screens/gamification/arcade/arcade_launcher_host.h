@@ -17,10 +17,6 @@
 
 class QWidget;
 
-namespace tessaly::ui {
-class ScreenRegistry;
-}
-
 namespace tessaly::arcade {
 
 // What the launcher hands a game screen of one launch.
@@ -59,9 +55,6 @@ struct ArcadeLaunchPage {
     std::shared_ptr<MissionRewards> missionRewards;
 };
 inline constexpr ui::ScreenArgumentKey<ArcadeLaunchPage> kArcadeLaunchPage{"arcadeLaunchPage"};
-
-// "ArcadeLaunchedGame" and "ArcadeStageLevels", pushed by the launcher only.
-void registerArcadeLauncherScreens(ui::ScreenRegistry& registry);
 
 // The hub's launcher: checks a game may start, resolves its level and stage content, opens its
 // screen guarded against a change of player, saves what it reports and reloads the hub after.

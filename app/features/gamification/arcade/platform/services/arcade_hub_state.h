@@ -106,10 +106,10 @@ struct ArcadeHubTheme {
 class ArcadeHubState : public QObject {
     Q_OBJECT
 public:
-    static const QString kLoadFailed;     // "Could not load saved progress. Tap to try again."
-    static const QString kScopeLost;      // "Your account changed. Reopen Arcade for ..."
-    static const QString kAskParent;      // "Ask your parent to add this adventure, ..."
-    static const QString kRewardPending;  // "Reward confirmation pending. Connect to sync."
+    static const QString kLoadFailed;    // "Could not load saved progress. Tap to try again."
+    static const QString kScopeLost;     // "Your account changed. Reopen Arcade for ..."
+    static const QString kAskParent;     // "Ask your parent to add this adventure, ..."
+    static const QString kRewardPending; // "Reward confirmation pending. Connect to sync."
 
     // ArcadeArgumentError "The Arcade hub needs its links." when a required link is missing.
     ArcadeHubState(ArcadeHubInputs inputs, ArcadeHubLinks links, QObject* parent = nullptr);

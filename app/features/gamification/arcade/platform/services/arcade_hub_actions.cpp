@@ -18,10 +18,9 @@ async::OwnedTask ArcadeHubState::launch(ArcadeGameDefinition game, int level) {
 async::OwnedTask ArcadeHubState::openPack(SkillPackDefinition pack) {
     if (loading_ || !snapshot_ || scopeLost_ || busy_)
         co_return;
-    if (!links_.openPack) {
-        Q_EMIT notice(kLaunchNotBuilt);
+    // Without a launcher (a test's hub) nothing starts, as for games.
+    if (!links_.openPack)
         co_return;
-    }
     auto open = links_.openPack(std::move(pack));
     co_await std::move(open);
 }

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessaly::arcade {
 namespace {
@@ -154,21 +156,44 @@ QColor SpacePanel::borderColor() const {
 }
 
 void SpacePanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -8.5);
-    // A soft shadow: a few widening rounded rectangles 8 below the panel.
-    for (int i = 0; i < 4; ++i) {
-        QPainterPath shade;
-        shade.addRoundedRect(box.translated(0, 8).adjusted(-i * 2, -i * 2, i * 2, i * 2), 28 + i,
-                             28 + i);
-        p.fillPath(shade, withAlpha(argb(space::kShadow), 0.2 / (i + 1)));
+    if (width() <= 0 || height() <= 0)
+        return;
+    // Panels of one size and colour look the same: their antialiased shadow and outline are
+    // drawn once into a shared pixmap, and a repaint only copies it.
+    const qreal ratio = devicePixelRatioF();
+    const QColor fill = fillColor();
+    const QColor border = borderColor();
+    const QString key = QStringLiteral("spacePanel:%1x%2@%3:%4:%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -8.5);
+        // A soft shadow: a few widening rounded rectangles 8 below the panel.
+        for (int i = 0; i < 4; ++i) {
+            QPainterPath shade;
+            shade.addRoundedRect(box.translated(0, 8).adjusted(-i * 2, -i * 2, i * 2, i * 2),
+                                 28 + i, 28 + i);
+            p.fillPath(shade, withAlpha(argb(space::kShadow), 0.2 / (i + 1)));
+        }
+        QPainterPath outline;
+        outline.addRoundedRect(box, 28, 28);
+        p.fillPath(outline, fill);
+        p.setPen(QPen(border, 1));
+        p.drawPath(outline);
+        p.end();
+        QPixmapCache::insert(key, drawn);
     }
-    QPainterPath outline;
-    outline.addRoundedRect(box, 28, 28);
-    p.fillPath(outline, fillColor());
-    p.setPen(QPen(borderColor(), 1));
-    p.drawPath(outline);
+    QPainter p(this);
+    p.drawPixmap(0, 0, drawn);
 }
 
 SpaceButton::SpaceButton(const QString& label, std::function<void()> onPressed, const QString& icon,

@@ -10,7 +10,10 @@
 #include "app/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,6 +81,35 @@ QWidget* readingSection(const QuickReadingCheckResult& r, QWidget* parent) {
     return section;
 }
 
+// The insights sign of "Results & next steps" as a picture drawn once: a colour emoji drawn
+// as text is decoded and shaped again at every repaint of every button.
+struct HistoryInsightsSign {
+    QIcon icon;
+    QSize size;
+};
+
+HistoryInsightsSign historyInsightsSign(qreal ratio) {
+    QFont font;
+    font.setPixelSize(14);
+    font.setWeight(QFont::ExtraBold);
+    const QString sign = QStringLiteral("💡");
+    const QFontMetrics metrics(font);
+    // The space after the sign is part of the picture, as it was of the text.
+    const QSize size(std::max(1, metrics.horizontalAdvance(sign + u' ')),
+                     std::max(1, metrics.height()));
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setFont(font);
+    p.setPen(QColor::fromRgb(0xFFD782));
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, sign);
+    p.end();
+    QIcon icon;
+    icon.addPixmap(picture);
+    return {icon, size};
+}
+
 } // namespace
 
 ArcadeAssessmentHistory::ArcadeAssessmentHistory(QList<QuickReadingCheckResult> readingChecks,
@@ -111,6 +143,7 @@ ArcadeAssessmentHistory::ArcadeAssessmentHistory(QList<QuickReadingCheckResult> 
         box->addWidget(panel);
         return;
     }
+    const HistoryInsightsSign insights = historyInsightsSign(devicePixelRatioF());
     for (int i = 0; i < std::min<int>(kShown, int(history_.size())); ++i) {
         const ArcadeSavedCheck& check = history_.at(i);
         auto* panel = new SpacePanel(18, std::nullopt, std::nullopt, this);
@@ -127,7 +160,11 @@ ArcadeAssessmentHistory::ArcadeAssessmentHistory(QList<QuickReadingCheckResult> 
                                         14, panel));
         auto* open = new QToolButton(panel);
         open->setObjectName(QStringLiteral("checkHistoryOpen%1").arg(i));
-        open->setText(QStringLiteral("💡 Results & next steps"));
+        // "&" doubled: a button reads a single one as a shortcut mark.
+        open->setText(QStringLiteral("Results && next steps"));
+        open->setIcon(insights.icon);
+        open->setIconSize(insights.size);
+        open->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         open->setCursor(Qt::PointingHandCursor);
         open->setStyleSheet(
             QStringLiteral("QToolButton{color:#FFD782;font-size:14px;font-weight:800;"

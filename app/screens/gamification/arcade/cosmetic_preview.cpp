@@ -120,22 +120,60 @@ CosmeticPreview::Shape CosmeticPreview::shapeFor(const ArcadeCosmetic& cosmetic)
 CosmeticPreview::CosmeticPreview(const widgets::LearnerComponentServices& services,
                                  ArcadeCosmetic cosmetic, DodarAderur wallet,
                                  std::optional<QString> avatar, QWidget* parent)
-    : QWidget(parent), cosmetic_(std::move(cosmetic)), preview_(previewWallet(cosmetic_, wallet)),
+    : QWidget(parent), services_(services), picture_(std::move(avatar)),
+      cosmetic_(std::move(cosmetic)), preview_(previewWallet(cosmetic_, wallet)),
       shape_(shapeFor(cosmetic_)) {
-    setObjectName(QStringLiteral("cosmetic-preview-") + cosmetic_.id);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(cosmetic_.name);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    if (shape_ == Shape::portrait) {
-        const double size = cosmetic_.kind == CosmeticKind::avatar ? 96 : 90;
-        avatar_ = new SpaceAvatar(services, preview_, std::move(avatar), size, this);
+    placeParts();
+}
+
+void CosmeticPreview::setCosmetic(ArcadeCosmetic cosmetic, DodarAderur wallet,
+                                  std::optional<QString> avatar) {
+    if (avatar != picture_) {
+        delete avatar_;
+        avatar_ = nullptr;
+        picture_ = std::move(avatar);
+    }
+    cosmetic_ = std::move(cosmetic);
+    preview_ = previewWallet(cosmetic_, wallet);
+    shape_ = shapeFor(cosmetic_);
+    placeParts();
+    updateGeometry();
+    update();
+}
+
+void CosmeticPreview::placeParts() {
+    setObjectName(QStringLiteral("cosmetic-preview-") + cosmetic_.id);
+    setAccessibleName(cosmetic_.name);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const bool shown = isVisible();
+    const double size = cosmetic_.kind == CosmeticKind::avatar ? 96 : 90;
+    if (avatar_ && (shape_ != Shape::portrait || avatar_->portrait()->size() != size)) {
+        delete avatar_;
+        avatar_ = nullptr;
+    }
+    if (artwork_ && shape_ != Shape::badgeArt) {
+        delete artwork_;
+        artwork_ = nullptr;
+    }
+    if (shape_ == Shape::portrait && avatar_) {
+        avatar_->setWallet(preview_);
+    } else if (shape_ == Shape::portrait) {
+        avatar_ = new SpaceAvatar(services_, preview_, picture_, size, this);
         grid->addWidget(avatar_, 0, 0, Qt::AlignCenter);
+        if (shown)
+            avatar_->show();
+    } else if (shape_ == Shape::badgeArt && artwork_) {
+        artwork_->setArtwork(*cosmetic_.assetPath);
     } else if (shape_ == Shape::badgeArt) {
         artwork_ =
-            new StoreAssetImage(services.artwork, *cosmetic_.assetPath, ImageFit::contain,
+            new StoreAssetImage(services_.artwork, *cosmetic_.assetPath, ImageFit::contain,
                                 kBadgeBox, kBadgeBox, StoreAssetImage::iconPlaceholder(), this);
         grid->addWidget(artwork_, 0, 0, Qt::AlignCenter);
+        if (shown)
+            artwork_->show();
     }
 }
 

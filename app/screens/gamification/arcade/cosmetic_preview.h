@@ -24,6 +24,10 @@ public:
                     DodarAderur wallet, std::optional<QString> avatar = std::nullopt,
                     QWidget* parent = nullptr);
 
+    // Shows another look (a card filled again), keeping the parts that still fit.
+    void setCosmetic(ArcadeCosmetic cosmetic, DodarAderur wallet,
+                     std::optional<QString> avatar = std::nullopt);
+
     // The wallet the preview draws with: the learner's, with the look bought and equipped in
     // its kind, and nothing that would keep it from showing.
     static DodarAderur previewWallet(const ArcadeCosmetic& cosmetic, const DodarAderur& wallet);
@@ -45,7 +49,10 @@ protected:
 
 private:
     QRectF drawnRect() const;
+    void placeParts();
 
+    widgets::LearnerComponentServices services_;
+    std::optional<QString> picture_;
     ArcadeCosmetic cosmetic_;
     DodarAderur preview_;
     Shape shape_;

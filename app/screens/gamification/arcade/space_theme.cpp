@@ -203,19 +203,23 @@ SpaceButton::SpaceButton(const QString& label, std::function<void()> onPressed, 
     setMinimumHeight(50);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (action_)
-            action_();
+        // A copy: the action may hand this button another one while it runs.
+        if (const std::function<void()> action = action_)
+            action();
     });
     setAction(std::move(onPressed));
-}
-
-void SpaceButton::setAction(std::function<void()> onPressed) {
-    action_ = std::move(onPressed);
-    setEnabled(static_cast<bool>(action_));
     restyle();
 }
 
+void SpaceButton::setAction(std::function<void()> onPressed) {
+    // The style sheet has its own disabled look, so nothing is styled again here.
+    action_ = std::move(onPressed);
+    setEnabled(static_cast<bool>(action_));
+}
+
 void SpaceButton::setColor(QColor color) {
+    if (color == color_)
+        return;
     color_ = color;
     restyle();
 }

@@ -617,12 +617,28 @@ void ArcadeStoreContent::updatePager() {
 }
 
 void ArcadeStoreContent::fillGrid(QGridLayout* grid, const QList<ArcadeCosmetic>& items) {
-    clearStoreLayout(grid);
     for (int c = 0; c < 3; ++c)
         grid->setColumnStretch(c, c < columns_ ? 1 : 0);
+    // The cards already in their places are filled again: a page change builds no cards.
+    if (grid->property("storeColumns").toInt() != columns_) {
+        clearStoreLayout(grid);
+        grid->setProperty("storeColumns", columns_);
+    }
+    while (grid->count() > items.size()) {
+        QLayoutItem* extra = grid->takeAt(grid->count() - 1);
+        if (QWidget* w = extra->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete extra;
+    }
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : scroll_->widget();
-    for (int i = 0; i < items.size(); ++i)
-        grid->addWidget(card(items.at(i), parent), i / columns_, i % columns_);
+    for (int i = 0; i < items.size(); ++i) {
+        if (i < grid->count())
+            fillCard(grid->itemAt(i)->widget(), items.at(i));
+        else
+            grid->addWidget(card(items.at(i), parent), i / columns_, i % columns_);
+    }
 }
 
 void ArcadeStoreContent::fillCollection() {
@@ -637,91 +653,154 @@ void ArcadeStoreContent::rebuildGrids() {
     fillCollection();
 }
 
+namespace {
+
+// One item's card. Its parts are made once; a card shown for another item is filled again, and
+// a part the item has no use for is hidden, which a layout treats as absent.
+class StoreItemCard : public SpacePanel {
+public:
+    explicit StoreItemCard(QWidget* parent) : SpacePanel(18, std::nullopt, std::nullopt, parent) {
+        setObjectName(QStringLiteral("storeCard"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(18, 18, 18, 18);
+        layout->setSpacing(8);
+        band = new QWidget(this);
+        band->setFixedHeight(104);
+        bandLayout = new QHBoxLayout(band);
+        bandLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(band);
+
+        auto* nameRow = new QHBoxLayout;
+        name = storeLabel(QStringLiteral("cardName"), 16, true, Qt::white, this);
+        nameRow->addWidget(name, 1);
+        owned = storeLabel(QStringLiteral("cardOwned"), 16, true, Qt::white, this);
+        owned->setWordWrap(false);
+        nameRow->addWidget(owned);
+        layout->addLayout(nameRow);
+        description = storeLabel(QStringLiteral("cardDescription"), 13, false,
+                                 QColor::fromRgba(space::kMuted), this);
+        layout->addWidget(description);
+        stock =
+            storeLabel(QStringLiteral("cardStock"), 13, true, QColor::fromRgba(space::kGold), this);
+        layout->addWidget(stock);
+        unlock = storeLabel(QStringLiteral("cardUnlock"), 13, true, Qt::white, this);
+        layout->addWidget(unlock);
+        counts =
+            storeLabel(QStringLiteral("cardXp"), 12, false, QColor::fromRgba(space::kMuted), this);
+        layout->addWidget(counts);
+        layout->addStretch();
+        action =
+            new SpaceButton(QString(), {}, QString(), QColor::fromRgba(space::kGold), 14, this);
+        action->setObjectName(QStringLiteral("cardAction"));
+        layout->addWidget(action);
+    }
+
+    QWidget* band;
+    QHBoxLayout* bandLayout;
+    CosmeticPreview* preview = nullptr;
+    QLabel* name;
+    QLabel* owned;
+    QLabel* description;
+    QLabel* stock;
+    QLabel* unlock;
+    QProgressBar* progress = nullptr; // made for the first item that unlocks with XP
+    QLabel* counts;
+    SpaceButton* action;
+};
+
+QProgressBar* storeUnlockBar(StoreItemCard* card) {
+    auto* bar = new QProgressBar(card);
+    bar->setObjectName(QStringLiteral("cardProgress"));
+    bar->setRange(0, 1000);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
+                       "QProgressBar::chunk{background:%2;border-radius:3px;}")
+            .arg(QColor::fromRgba(space::kIconFill).name(), QColor::fromRgba(space::kGold).name()));
+    // Between the unlock line and the counts.
+    auto* layout = static_cast<QVBoxLayout*>(card->layout());
+    layout->insertWidget(layout->indexOf(card->counts), bar);
+    return bar;
+}
+
+void setStoreLabelColour(QLabel* label, const QColor& colour) {
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
 QWidget* ArcadeStoreContent::card(const ArcadeCosmetic& item, QWidget* parent) {
+    auto* made = new StoreItemCard(parent);
+    fillCard(made, item);
+    return made;
+}
+
+void ArcadeStoreContent::fillCard(QWidget* card, const ArcadeCosmetic& item) {
+    auto* c = dynamic_cast<StoreItemCard*>(card);
+    if (!c)
+        return;
     const DodarAderur& wallet = inputs_.wallet;
     const QColor accent = arcadeAccent(wallet);
     const bool owned = wallet.owns(item);
     const bool equipped = !showcaseOnly(item) && wallet.selected(item.kind).id == item.id;
-    auto* panel = new SpacePanel(18, std::nullopt,
-                                 equipped ? std::optional<QColor>(accent) : std::nullopt, parent);
-    panel->setObjectName(QStringLiteral("storeCard"));
-    panel->setProperty("itemId", item.id);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(8);
-    auto* band = new QWidget(panel);
-    band->setFixedHeight(104);
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(0, 0, 0, 0);
-    bandLayout->addWidget(
-        new CosmeticPreview(services_.components, item, wallet, inputs_.avatar, band), 0,
-        Qt::AlignCenter);
-    layout->addWidget(band);
+    c->setBorderColor(equipped ? std::optional<QColor>(accent) : std::nullopt);
+    c->setProperty("itemId", item.id);
+    if (c->preview) {
+        c->preview->setCosmetic(item, wallet, inputs_.avatar);
+    } else {
+        c->preview =
+            new CosmeticPreview(services_.components, item, wallet, inputs_.avatar, c->band);
+        c->bandLayout->addWidget(c->preview, 0, Qt::AlignCenter);
+    }
 
-    auto* nameRow = new QHBoxLayout;
-    QLabel* name = storeLabel(QStringLiteral("cardName"), 16, true, Qt::white, panel);
-    name->setText(item.name);
-    nameRow->addWidget(name, 1);
+    c->name->setText(item.name);
+    c->owned->setVisible(owned);
     if (owned) {
-        QLabel* check = storeLabel(QStringLiteral("cardOwned"), 16, true, accent, panel);
-        check->setWordWrap(false);
-        check->setText(equipped ? QStringLiteral("✔") : QStringLiteral("✓"));
-        nameRow->addWidget(check);
+        setStoreLabelColour(c->owned, accent);
+        c->owned->setText(equipped ? QStringLiteral("✔") : QStringLiteral("✓"));
     }
-    layout->addLayout(nameRow);
-    QLabel* description = storeLabel(QStringLiteral("cardDescription"), 13, false,
-                                     QColor::fromRgba(space::kMuted), panel);
-    description->setText(item.description);
-    layout->addWidget(description);
+    c->description->setText(item.description);
 
-    if (physicalReward(item)) {
-        QLabel* stock = storeLabel(QStringLiteral("cardStock"), 13, true,
-                                   QColor::fromRgba(space::kGold), panel);
-        stock->setText(!item.remainingQuantity ? t(QStringLiteral("Refresh to check availability"))
-                       : *item.remainingQuantity == 0
-                           ? t(QStringLiteral("Sold out"))
-                           : t(QStringLiteral("{n} available across participating centres"),
-                               {{"n", QString::number(*item.remainingQuantity)}}));
-        layout->addWidget(stock);
-    }
-    if (!owned && item.unlockXp) {
+    const bool physical = physicalReward(item);
+    c->stock->setVisible(physical);
+    if (physical)
+        c->stock->setText(!item.remainingQuantity
+                              ? t(QStringLiteral("Refresh to check availability"))
+                          : *item.remainingQuantity == 0
+                              ? t(QStringLiteral("Sold out"))
+                              : t(QStringLiteral("{n} available across participating centres"),
+                                  {{"n", QString::number(*item.remainingQuantity)}}));
+    const bool unlocking = !owned && item.unlockXp;
+    c->unlock->setVisible(unlocking);
+    if (unlocking && !c->progress)
+        c->progress = storeUnlockBar(c);
+    if (c->progress)
+        c->progress->setVisible(unlocking);
+    c->counts->setVisible(unlocking);
+    if (unlocking) {
         const qint64 need = std::max<qint64>(1, *item.unlockXp);
-        layout->addWidget([&] {
-            QLabel* unlock = storeLabel(QStringLiteral("cardUnlock"), 13, true, Qt::white, panel);
-            unlock->setText(
-                t(QStringLiteral("Unlocks at {xp} XP"), {{"xp", QString::number(*item.unlockXp)}}));
-            return unlock;
-        }());
-        auto* bar = new QProgressBar(panel);
-        bar->setObjectName(QStringLiteral("cardProgress"));
-        bar->setRange(0, 1000);
-        bar->setValue(
+        c->unlock->setText(
+            t(QStringLiteral("Unlocks at {xp} XP"), {{"xp", QString::number(*item.unlockXp)}}));
+        c->progress->setValue(
             int(std::clamp<double>(double(wallet.totalXp()) / double(need), 0, 1) * 1000));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        bar->setStyleSheet(
-            QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                           "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                .arg(QColor::fromRgba(space::kIconFill).name(),
-                     QColor::fromRgba(space::kGold).name()));
-        layout->addWidget(bar);
-        QLabel* counts =
-            storeLabel(QStringLiteral("cardXp"), 12, false, QColor::fromRgba(space::kMuted), panel);
-        counts->setText(
+        c->counts->setText(
             t(QStringLiteral("{have} / {need} XP"), {{"have", QString::number(wallet.totalXp())},
                                                      {"need", QString::number(*item.unlockXp)}}));
-        layout->addWidget(counts);
     }
-    layout->addStretch();
+
     const StoreItemAction action = actionFor(item, wallet, inputs_.busy);
-    auto* button =
-        new SpaceButton(t(action.key, action.values), {}, action.icon,
-                        action.gold ? QColor::fromRgba(space::kGold) : accent, 14, panel);
-    button->setObjectName(QStringLiteral("cardAction"));
+    const QString label = t(action.key, action.values);
+    c->action->setText(action.icon.isEmpty() ? label : action.icon + QStringLiteral("  ") + label);
+    c->action->setColor(action.gold ? QColor::fromRgba(space::kGold) : accent);
     if (action.enabled)
-        button->setAction([this, item] { press(item); });
-    layout->addWidget(button);
-    return panel;
+        c->action->setAction([this, item] { press(item); });
+    else
+        c->action->setAction({});
 }
 
 } // namespace tessaly::arcade

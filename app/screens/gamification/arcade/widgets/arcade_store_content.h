@@ -120,6 +120,8 @@ private:
     void fillCollection();
     void updatePager();
     QWidget* card(const ArcadeCosmetic& item, QWidget* parent);
+    // Fills a card made by card() again for another item or wallet.
+    void fillCard(QWidget* card, const ArcadeCosmetic& item);
 
     ArcadeStoreServices services_;
     ArcadeStoreInputs inputs_;

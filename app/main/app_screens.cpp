@@ -894,9 +894,11 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.arcadeJournals)
         s.put(arcade::kArcadeJournalServices, services.arcadeJournals);
     if (services.arcadeHub) {
-        // The hub's launcher, which pushes the game screens by name.
+        // The hub's launcher, which pushes the game screens by name, and the support page's
+        // ways to the parent's own area.
         auto hub = std::make_shared<arcade::ArcadeHubServices>(*services.arcadeHub);
         hub->launcher = arcadeLauncherServices(services);
+        hub->handoffs = arcadeHubHandoffs();
         s.put(arcade::kArcadeHubServices, hub);
     }
     if (services.parentData && services.postLogin)

@@ -3,6 +3,7 @@
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
 #include "app/screens/gamification/arcade/arcade_screen.h"
+#include "app/screens/gamification/arcade/arcade_support_page.h"
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "tests/arcade/arcade_journal_fixture.h"
@@ -300,7 +301,8 @@ TEST_F(ArcadeHubScreenTest, TheFullHubIsRestrictedUntilLoadedAndForAChild) {
     EXPECT_EQ(screen->menuEntries().last(), "For parents");
 
     screen->state().go(ArcadePlatformPage::support);
-    ASSERT_TRUE(waitUntil([&] { return screen->pageText() == ArcadePlatformScreen::kNotBuilt; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<ArcadeSupportPage*>() != nullptr; }));
+    EXPECT_EQ(screen->pageText(), QString());
     ArcadeHubInputs child = guest;
     child.childMode = true;
     screen->setInputs(child);

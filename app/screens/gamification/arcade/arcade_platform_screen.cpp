@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/models/arcade_vocabulary.h"
+#include "app/screens/gamification/arcade/arcade_hub_support.h"
 #include "app/screens/gamification/arcade/arcade_launcher_host.h"
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -342,15 +343,15 @@ QString ArcadePlatformScreen::copyLanguage() const {
     return ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
 }
 
-QString ArcadePlatformScreen::viewKey() const {
+QString ArcadePlatformScreen::viewKey(bool withBusy) const {
     const ArcadeHubState& s = *state_;
     return QStringList{QString::number(int(presentation())),
                        QString::number(int(s.page())),
                        QString::number(s.loading()),
-                       QString::number(s.busy()),
+                       withBusy ? QString::number(s.busy()) : QString(),
                        QString::number(s.scopeLost()),
                        QString::number(s.restricted()),
-                       QString::number(bool(s.snapshot())),
+                       QString::number(s.snapshotRevision()),
                        s.message().value_or(QString()),
                        QString::number(s.rewardPending()),
                        QString::number(s.generation()),
@@ -364,7 +365,15 @@ void ArcadePlatformScreen::rebuild() {
     const QString key = viewKey();
     if (shown_ && key == shownKey_)
         return;
+    // The store page follows a purchase's busy flag and the wallet it leaves in place: built
+    // again, it would load its catalogue anew and lose its filter and page.
+    if (shown_ && state_->page() == ArcadePlatformPage::store &&
+        viewKey(false) == shownStableKey_ && pages()->updateStore(shown_)) {
+        shownKey_ = key;
+        return;
+    }
     shownKey_ = key;
+    shownStableKey_ = viewKey(false);
     QWidget* next = nullptr;
     shownSubtitle_.clear();
     switch (presentation()) {
@@ -943,6 +952,7 @@ ArcadeHubPages* ArcadePlatformScreen::pages() {
             if (self)
                 self->showNotice(text);
         };
+        joinArcadeHubSupport(*pages_, services_ ? services_->handoffs : nullptr);
     }
     return pages_;
 }

@@ -201,6 +201,10 @@ QString assetPath(const QString& relative) {
         .filePath(QStringLiteral("assets/") + relative);
 }
 
+QString storeBalanceLine(const DodarAderur& wallet) {
+    return wallet.formattedBalance() + QStringLiteral(" Razur in your existing wallet");
+}
+
 bool isComing(const ArcadeGameDefinition& g) {
     return !g.enabled || g.planned;
 }
@@ -1073,9 +1077,9 @@ DodarAderur ArcadeHubPages::storeWallet() const {
 QWidget* ArcadeHubPages::storePage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-store-page"));
-    titleBlock(l, QStringLiteral("Make space your own"),
-               state_->wallet().formattedBalance() +
-                   QStringLiteral(" Razur in your existing wallet"));
+    titleBlock(l, QStringLiteral("Make space your own"), storeBalanceLine(state_->wallet()));
+    if (QLayoutItem* item = l->itemAt(1); item && item->widget())
+        item->widget()->setProperty("storeBalance", true);
     if (state_->restricted()) {
         QFrame* panel = pagePanel("hub-guardian-panel");
         panelLayout(panel)->addWidget(pageLabel(QStringLiteral("Ask your guardian to manage your "
@@ -1098,6 +1102,12 @@ QWidget* ArcadeHubPages::storePage() {
     s.resolveScope = services_->resolveScope;
     s.guardedLoad = guardedCatalogueLoad(services_->rewards ? services_->rewards->guard()
                                                             : gamification::PresentationGuard{});
+    auto* store = new ArcadeStoreContent(std::move(s), storeInputs(), copyLanguage());
+    l->addWidget(store, 1);
+    return page;
+}
+
+ArcadeStoreInputs ArcadeHubPages::storeInputs() const {
     ArcadeStoreInputs in;
     in.wallet = storeWallet();
     QPointer<ArcadeHubState> state(state_);
@@ -1113,9 +1123,19 @@ QWidget* ArcadeHubPages::storePage() {
         auto load = cloud->storeCatalogue(slug);
         co_return co_await std::move(load);
     };
-    auto* store = new ArcadeStoreContent(std::move(s), std::move(in), copyLanguage());
-    l->addWidget(store, 1);
-    return page;
+    return in;
+}
+
+bool ArcadeHubPages::updateStore(QWidget* shown) {
+    auto* page = shown ? shown->findChild<QWidget*>(QStringLiteral("hub-store-page")) : nullptr;
+    auto* store = page ? page->findChild<ArcadeStoreContent*>() : nullptr;
+    if (!store)
+        return false;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("hub-muted")))
+        if (label->property("storeBalance").toBool())
+            label->setText(storeBalanceLine(state_->wallet()));
+    store->setInputs(storeInputs());
+    return true;
 }
 
 QWidget* ArcadeHubPages::razurPage() {

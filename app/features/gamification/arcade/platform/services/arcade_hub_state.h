@@ -128,6 +128,8 @@ public:
 
     const std::optional<ArcadePlatformStore>& store() const { return store_; }
     const std::optional<ArcadePlatformSnapshot>& snapshot() const { return snapshot_; }
+    // Moves whenever the snapshot is replaced or dropped, so views can keep what they derive.
+    int snapshotRevision() const { return snapshotRevision_; }
     const DodarAderur& wallet() const { return wallet_; }
     const QList<DevelopmentalProgress>& development() const { return development_; }
     const std::optional<DevelopmentalProgressStore>& developmentStore() const {
@@ -202,6 +204,7 @@ private:
     QList<DevelopmentalProgress> development_;
     qint64 arcadeXp_ = 0;
     int generation_ = 0;
+    int snapshotRevision_ = 0;
     bool loading_ = true;
     bool busy_ = false;
     bool scopeLost_ = false;

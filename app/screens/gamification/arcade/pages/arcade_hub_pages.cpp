@@ -40,8 +40,33 @@ namespace {
 
 using Rules = ArcadeHubPageRules;
 
+// A wrapped label that remembers its height for the last width: a layout pass asks each label
+// many times, and a plain label lays its text out again for every answer.
+class HubPageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        if (text() != text_ || font() != font_ || heights_.size() > 16) {
+            text_ = text();
+            font_ = font();
+            heights_.clear();
+        }
+        const auto known = heights_.constFind(width);
+        if (known != heights_.constEnd())
+            return *known;
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+    mutable QString text_;
+    mutable QFont font_;
+};
+
 QLabel* pageLabel(const QString& text, const char* name, double scale = 1.0, bool bold = false) {
-    auto* l = new QLabel(text);
+    auto* l = new HubPageLabel(text);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -505,7 +530,7 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
     title->setWordWrap(false);
     l->addWidget(title);
     QLabel* summary = pageLabel(reason.value_or(copy.gameSummary(game)), "hub-muted", 0.9);
-    summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+    summary->setFixedHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addWidget(summary, 1);
     QString footer;
@@ -517,8 +542,17 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
                      .arg(activityAvailabilityLabel(
                          DevelopmentalCatalogue::byId(game.id).availability()));
     l->addWidget(colouredLabel(footer, "hub-card-footer", colour, 0.8, true));
-    for (QLabel* child : card->findChildren<QLabel*>())
+    for (QLabel* child : card->findChildren<QLabel*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A card's lines have their own heights (the summary two lines), so no label asks for
+        // a height at each width: a grid of such cards is laid out again at every keystroke of
+        // the search, and wrapped labels would lay out their text anew each time.
+        if (child != summary)
+            child->setWordWrap(false);
+        QSizePolicy policy = child->sizePolicy();
+        policy.setHeightForWidth(false);
+        child->setSizePolicy(policy);
+    }
     QPointer<ArcadeHubPages> self(this);
     connect(card, &QPushButton::clicked, card, [self, game] {
         if (self && !self->state_->busy())

@@ -673,3 +673,31 @@ TEST_F(ArcadePagesTest, TheStorePageFollowsAPurchaseInPlace) {
     EXPECT_FALSE(store->inputs().busy);
     EXPECT_GE(busyShown, 1);
 }
+
+TEST_F(ArcadePagesTest, PageTitlesFollowAnAfrikaansProfile) {
+    ArcadePlatformStore store = open();
+    ArcadeProfile profile = test::runTask(store.load()).profile;
+    profile.language = QStringLiteral("af");
+    test::runTask(store.saveProfile(profile));
+    auto hub = openHub();
+    const struct {
+        ArcadePlatformPage page;
+        const char* title;
+    } rows[] = {
+        {ArcadePlatformPage::play, "Vind jou volgende missie"},
+        {ArcadePlatformPage::adventures, "Vessa se Sterrepad"},
+        {ArcadePlatformPage::readyForSchool, "Gereed vir skool"},
+        {ArcadePlatformPage::stats, "My statistiek"},
+        {ArcadePlatformPage::skills, "My vaardighede"},
+        {ArcadePlatformPage::razur, "My Razur"},
+        {ArcadePlatformPage::achievements, "Jou ontdekkings"},
+    };
+    for (const auto& row : rows) {
+        go(*hub, row.page);
+        EXPECT_TRUE(texts(hub.get(), "hub-page-title").contains(QString::fromUtf8(row.title)))
+            << row.title;
+    }
+    go(*hub, ArcadePlatformPage::play);
+    EXPECT_EQ(hub->findChild<QLineEdit*>(QStringLiteral("hub-search"))->placeholderText(),
+              "Soek speletjies");
+}

@@ -226,8 +226,54 @@ QString assetPath(const QString& relative) {
         .filePath(QStringLiteral("assets/") + relative);
 }
 
-QString storeBalanceLine(const DodarAderur& wallet) {
-    return wallet.formattedBalance() + QStringLiteral(" Razur in your existing wallet");
+// The pages' titles, subtitles and headings that the hub copy does not hold, with their
+// Afrikaans; the home page stays English.
+struct HubPageTitle {
+    const char* en;
+    const char* af;
+};
+
+constexpr HubPageTitle kHubPageTitles[] = {
+    {"Find your next mission", "Vind jou volgende missie"},
+    {"Choose a skill. Discover something new.", "Kies \u2019n vaardigheid. Ontdek iets nuuts."},
+    {"Play your assigned mission", "Speel jou toegewysde missie"},
+    {"These games can count for this assigned mission. Razur follows normal rules; return to "
+     "Family to confirm Stars.",
+     "Hierdie speletjies kan vir hierdie toegewysde missie tel. Razur volg die gewone re\u00ebls; "
+     "gaan terug na Gesin om Sterre te bevestig."},
+    {"Search games", "Soek speletjies"},
+    {"All", "Alles"},
+    {"Vessa\u2019s Star Trail", "Vessa se Sterrepad"},
+    {"A little reading. A clever puzzle. A new discovery.",
+     "\u2019n Bietjie lees. \u2019n Slim raaisel. \u2019n Nuwe ontdekking."},
+    {"Ready for School", "Gereed vir skool"},
+    {"Explore foundations one skill at a time.",
+     "Verken die grondslae een vaardigheid op \u2019n slag."},
+    {"My Stats", "My statistiek"},
+    {"Every small step counts.", "Elke klein treetjie tel."},
+    {"Your mission milestones", "Jou missie-mylpale"},
+    {"Personal bests", "Persoonlike beste"},
+    {"Recent missions", "Onlangse missies"},
+    {"My Skills", "My vaardighede"},
+    {"Growing through practice.", "Groei deur oefening."},
+    {"Make space your own", "Maak die ruimte joune"},
+    {" Razur in your existing wallet", " Razur in jou bestaande beursie"},
+    {"My Razur", "My Razur"},
+    {"Your collection. Your choices.", "Jou versameling. Jou keuses."},
+    {"Your discoveries", "Jou ontdekkings"},
+    {"%1 badges earned through play", "%1 kentekens deur speel verdien"},
+};
+
+QString hubPageTitle(const QString& language, const char* en) {
+    if (language == u"af")
+        for (const HubPageTitle& t : kHubPageTitles)
+            if (qstrcmp(t.en, en) == 0)
+                return QString::fromUtf8(t.af);
+    return QString::fromUtf8(en);
+}
+
+QString storeBalanceLine(const DodarAderur& wallet, const QString& language) {
+    return wallet.formattedBalance() + hubPageTitle(language, " Razur in your existing wallet");
 }
 
 bool isComing(const ArcadeGameDefinition& g) {
@@ -621,7 +667,8 @@ QWidget* ArcadeHubPages::refreshRow() {
 }
 
 QWidget* ArcadeHubPages::play(bool missionForm) {
-    const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
+    const QString language = copyLanguage();
+    const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(language);
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-play"));
     const ArcadeHubInputs& in = state_->inputs();
@@ -651,15 +698,16 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         l->addWidget(journey);
     }
     if (missionForm)
-        titleBlock(l, QStringLiteral("Play your assigned mission"),
-                   QStringLiteral("These games can count for this assigned mission. Razur follows "
-                                  "normal rules; return to Family to confirm Stars."));
+        titleBlock(l, hubPageTitle(language, "Play your assigned mission"),
+                   hubPageTitle(language, "These games can count for this assigned mission. Razur "
+                                          "follows normal rules; return to Family to confirm "
+                                          "Stars."));
     else
-        titleBlock(l, QStringLiteral("Find your next mission"),
-                   QStringLiteral("Choose a skill. Discover something new."));
+        titleBlock(l, hubPageTitle(language, "Find your next mission"),
+                   hubPageTitle(language, "Choose a skill. Discover something new."));
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("hub-search"));
-    search->setPlaceholderText(QStringLiteral("Search games"));
+    search->setPlaceholderText(hubPageTitle(language, "Search games"));
     search->setText(query_);
     search->setClearButtonEnabled(true);
     search->setStyleSheet(QStringLiteral("QLineEdit { background: #252346; color: white; border: "
@@ -686,7 +734,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         });
         flow->addWidget(b);
     };
-    chip(QStringLiteral("All"), !section_, std::nullopt);
+    chip(hubPageTitle(language, "All"), !section_, std::nullopt);
     for (DevelopmentalSection s : Rules::sections())
         chip(copy.section(s), section_ == s, s);
     l->addWidget(chips);
@@ -757,8 +805,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-adventures"));
     l->addWidget(refreshRow());
-    titleBlock(l, QStringLiteral("Vessa\u2019s Star Trail"),
-               QStringLiteral("A little reading. A clever puzzle. A new discovery."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Vessa\u2019s Star Trail"),
+               hubPageTitle(copyLanguage(), "A little reading. A clever puzzle. A new discovery."));
     auto* vessa = new QLabel;
     vessa->setObjectName(QStringLiteral("hub-vessa"));
     const QPixmap picture(assetPath(QStringLiteral("images/lumarok/vessa.png")));
@@ -805,8 +853,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
 QWidget* ArcadeHubPages::readyForSchoolPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-ready-for-school"));
-    titleBlock(l, QStringLiteral("Ready for School"),
-               QStringLiteral("Explore foundations one skill at a time."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Ready for School"),
+               hubPageTitle(copyLanguage(), "Explore foundations one skill at a time."));
     l->addWidget(pageLabel(QStringLiteral("Practice completion does not mean school readiness. "
                                           "Each strand has its own progress."),
                            "hub-muted"));
@@ -985,7 +1033,8 @@ QWidget* ArcadeHubPages::statsPage() {
         pageButton(QStringLiteral("\U0001F4D6  ") + copy.text(QStringLiteral("mySetProgress")),
                    "hub-text", go(ArcadePlatformPage::skillPacks)),
         0, Qt::AlignLeft);
-    titleBlock(l, QStringLiteral("My Stats"), QStringLiteral("Every small step counts."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Stats"),
+               hubPageTitle(copyLanguage(), "Every small step counts."));
     auto* figures = new QWidget;
     auto* flow = new widgets::FlowLayout(figures, 8);
     flow->addWidget(
@@ -1016,7 +1065,7 @@ QWidget* ArcadeHubPages::statsPage() {
                             "hub-muted", 0.85));
     l->addWidget(practice);
     // Milestones.
-    l->addWidget(sectionTitle(QStringLiteral("Your mission milestones")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Your mission milestones")));
     const QList<ArcadeMilestone> milestones = Rules::milestones(snap.sessions, language);
     if (milestones.isEmpty())
         l->addWidget(notice(QStringLiteral("Complete a mission to begin your first milestone."),
@@ -1035,14 +1084,14 @@ QWidget* ArcadeHubPages::statsPage() {
     buttons->addWidget(pageButton(QStringLiteral("\U0001F3C6  Badges"), "hub-filled",
                                   go(ArcadePlatformPage::achievements)));
     l->addLayout(buttons);
-    l->addWidget(sectionTitle(QStringLiteral("Personal bests")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Personal bests")));
     const QList<ArcadeGameSession> bests = Rules::bests(snap, 8);
     if (bests.isEmpty())
         l->addWidget(notice(QStringLiteral("Your first completed mission will start your story."),
                             "hub-notice"));
     for (const ArcadeGameSession& s : bests)
         l->addWidget(resultTile(s, true));
-    l->addWidget(sectionTitle(QStringLiteral("Recent missions")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Recent missions")));
     const QList<ArcadeGameSession> recent = Rules::recent(snap.sessions, 12);
     if (recent.isEmpty())
         l->addWidget(notice(QStringLiteral("Ready for your first mission?"), "hub-notice"));
@@ -1058,7 +1107,8 @@ QWidget* ArcadeHubPages::statsPage() {
 QWidget* ArcadeHubPages::skillsPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-skills"));
-    titleBlock(l, QStringLiteral("My Skills"), QStringLiteral("Growing through practice."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Skills"),
+               hubPageTitle(copyLanguage(), "Growing through practice."));
     l->addWidget(insightsView ? insightsView(*this) : notBuilt("hub-not-built"));
     l->addStretch(1);
     return page;
@@ -1111,7 +1161,8 @@ DodarAderur ArcadeHubPages::storeWallet() const {
 QWidget* ArcadeHubPages::storePage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-store-page"));
-    titleBlock(l, QStringLiteral("Make space your own"), storeBalanceLine(state_->wallet()));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Make space your own"),
+               storeBalanceLine(state_->wallet(), copyLanguage()));
     if (QLayoutItem* item = l->itemAt(1); item && item->widget())
         item->widget()->setProperty("storeBalance", true);
     if (state_->restricted()) {
@@ -1167,7 +1218,7 @@ bool ArcadeHubPages::updateStore(QWidget* shown) {
         return false;
     for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("hub-muted")))
         if (label->property("storeBalance").toBool())
-            label->setText(storeBalanceLine(state_->wallet()));
+            label->setText(storeBalanceLine(state_->wallet(), copyLanguage()));
     store->setInputs(storeInputs());
     return true;
 }
@@ -1176,7 +1227,8 @@ QWidget* ArcadeHubPages::razurPage() {
     const DodarAderur& wallet = state_->wallet();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-razur"));
-    titleBlock(l, QStringLiteral("My Razur"), QStringLiteral("Your collection. Your choices."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Razur"),
+               hubPageTitle(copyLanguage(), "Your collection. Your choices."));
     QFrame* panel = pagePanel("hub-razur-panel");
     QVBoxLayout* p = panelLayout(panel);
     auto* coin = new QLabel;
@@ -1234,8 +1286,8 @@ QWidget* ArcadeHubPages::achievementsPage() {
     const ArcadePlatformSnapshot& snap = *state_->snapshot();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-achievements"));
-    titleBlock(l, QStringLiteral("Your discoveries"),
-               QStringLiteral("%1 badges earned through play")
+    titleBlock(l, hubPageTitle(copyLanguage(), "Your discoveries"),
+               hubPageTitle(copyLanguage(), "%1 badges earned through play")
                    .arg(Rules::earnedAchievements(snap, state_->wallet()).size()));
     auto* grid = new QWidget;
     auto* g = new QGridLayout(grid);

@@ -47,6 +47,19 @@ const QString ArcadePlatformScreen::kGuardianNotice =
 
 namespace {
 
+// The "More Arcade options" entries in Afrikaans.
+QString arcadeMenuAfrikaans(const QString& english) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("Ready for School"), QStringLiteral("Gereed vir skool")},
+        {QStringLiteral("Adventures"), QStringLiteral("Avonture")},
+        {QStringLiteral("My Skills"), QStringLiteral("My vaardighede")},
+        {QStringLiteral("Achievements"), QStringLiteral("Prestasies")},
+        {QStringLiteral("My Razur"), QStringLiteral("My Razur")},
+        {QStringLiteral("For parents"), QStringLiteral("Vir ouers")},
+    };
+    return names.value(english, english);
+}
+
 const QString kHubSheet = QStringLiteral(
     "QLabel { color: white; background: transparent; }"
     "#hub-muted { color: #C1BDD7; }"
@@ -711,6 +724,7 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     const ArcadeHubInputs& in = state_->inputs();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
     const bool restricted = state_->restricted();
+    const bool afrikaans = copyLanguage() == u"af";
     QPointer<ArcadePlatformScreen> self(this);
     shownTitle_ = copy.text(QStringLiteral("arcade"));
     if (in.parentView && !restricted)
@@ -741,8 +755,9 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     if (!restricted) {
         auto* store = new QToolButton;
         store->setObjectName(QStringLiteral("hub-store"));
-        store->setText(QStringLiteral("\U0001F6CD Store"));
-        store->setToolTip(QStringLiteral("Store"));
+        const QString storeLabel = afrikaans ? QStringLiteral("Winkel") : QStringLiteral("Store");
+        store->setText(QStringLiteral("\U0001F6CD ") + storeLabel);
+        store->setToolTip(storeLabel);
         connect(store, &QToolButton::clicked, this, [self] {
             if (self)
                 self->state_->go(ArcadePlatformPage::store);
@@ -759,7 +774,7 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     menu->setObjectName(QStringLiteral("hub-more-menu"));
     for (const auto& [label, page] : arcadeMenuEntries(restricted)) {
         const ArcadePlatformPage target = page;
-        menu->addAction(label, this, [self, target] {
+        menu->addAction(afrikaans ? arcadeMenuAfrikaans(label) : label, this, [self, target] {
             if (self)
                 self->state_->go(target);
         });

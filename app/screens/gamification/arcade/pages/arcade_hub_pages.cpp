@@ -255,6 +255,8 @@ constexpr HubPageTitle kHubPageTitles[] = {
     {"Personal bests", "Persoonlike beste"},
     {"Recent missions", "Onlangse missies"},
     {"My Skills", "My vaardighede"},
+    {"My Progress", "My vordering"},
+    {"Badges", "Kentekens"},
     {"Growing through practice.", "Groei deur oefening."},
     {"Make space your own", "Maak die ruimte joune"},
     {" Razur in your existing wallet", " Razur in jou bestaande beursie"},
@@ -997,7 +999,8 @@ QWidget* ArcadeHubPages::statsPage() {
         };
     };
     // Developmental progress.
-    l->addWidget(pageLabel(QStringLiteral("My Progress"), "hub-section-title", 1.2, true));
+    l->addWidget(
+        pageLabel(hubPageTitle(copyLanguage(), "My Progress"), "hub-section-title", 1.2, true));
     l->addWidget(pageLabel(QStringLiteral("Your practice is saved separately for each skill and "
                                           "language."),
                            "hub-muted"));
@@ -1079,10 +1082,12 @@ QWidget* ArcadeHubPages::statsPage() {
         l->addWidget(panel);
     }
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(pageButton(QStringLiteral("\u2728  My Skills"), "hub-filled",
-                                  go(ArcadePlatformPage::skills)));
-    buttons->addWidget(pageButton(QStringLiteral("\U0001F3C6  Badges"), "hub-filled",
-                                  go(ArcadePlatformPage::achievements)));
+    buttons->addWidget(
+        pageButton(QStringLiteral("\u2728  ") + hubPageTitle(copyLanguage(), "My Skills"),
+                   "hub-filled", go(ArcadePlatformPage::skills)));
+    buttons->addWidget(
+        pageButton(QStringLiteral("\U0001F3C6  ") + hubPageTitle(copyLanguage(), "Badges"),
+                   "hub-filled", go(ArcadePlatformPage::achievements)));
     l->addLayout(buttons);
     l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Personal bests")));
     const QList<ArcadeGameSession> bests = Rules::bests(snap, 8);

@@ -354,7 +354,13 @@ ArcadeDetailSheet::ArcadeDetailSheet(ArcadeHubPages* pages, const ArcadeGameDefi
         "#hub-muted { color: #C1BDD7; } QScrollArea, QScrollArea > QWidget > QWidget { "
         "background: transparent; }"
         "QPushButton#hub-filled { background: #8BE5C5; color: #14132A; border: none; "
-        "border-radius: 18px; padding: 10px 20px; font-weight: bold; }"));
+        "border-radius: 18px; padding: 10px 20px; font-weight: bold; }"
+        // The step list in the sheet's colours: the system's light list showed its current
+        // step white on white.
+        "QComboBox { background: #252346; color: white; border: 1px solid #494363; "
+        "border-radius: 10px; padding: 6px 12px; } QComboBox QAbstractItemView { background: "
+        "#252346; color: white; selection-background-color: #8BE5C5; selection-color: "
+        "#14132A; }"));
     ArcadeHubState* state = pages->state();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(pages->copyLanguage());
     const DevelopmentalActivity& activity = DevelopmentalCatalogue::byId(game.id);

@@ -94,6 +94,51 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     platform::overrideUiSettings(std::nullopt, std::nullopt);
 }
 
+TEST(ZovuExpandableCard, DetailsMadeOnOpeningAreMadeOnceInTheCardAndShownWhileOpen) {
+    for (const bool motion : {false, true}) {
+        SCOPED_TRACE(motion ? "animated" : "at once");
+        platform::overrideUiSettings(std::nullopt, !motion);
+        ZovuCardGroup group;
+        int made = 0;
+        ZovuExpandableCardOptions o;
+        o.id = QStringLiteral("late");
+        o.title = QStringLiteral("Late card");
+        o.status = QStringLiteral("state");
+        o.group = &group;
+        o.makeDetails = [&made](QWidget* place) {
+            ++made;
+            auto* details = new QLabel(QStringLiteral("made late"), place);
+            details->setFixedHeight(60);
+            return details;
+        };
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* late = new ZovuExpandableCard(std::move(o));
+        column->addWidget(late);
+        column->addStretch(1);
+        test::WidgetHarness harness(page, QSize(600, 500));
+        QApplication::processEvents();
+        const int closed = late->height();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(late->details(), nullptr);
+
+        for (int round = 0; round < 2; ++round) {
+            late->header()->click();
+            QTest::qWait(motion ? 400 : 20);
+            ASSERT_NE(late->details(), nullptr);
+            EXPECT_TRUE(late->isAncestorOf(late->details()));
+            EXPECT_TRUE(late->details()->isVisible());
+            EXPECT_GE(late->height(), closed + 60);
+            late->header()->click();
+            QTest::qWait(motion ? 400 : 20);
+            EXPECT_FALSE(late->details()->isVisible());
+            EXPECT_EQ(late->height(), closed);
+        }
+        EXPECT_EQ(made, 1);
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
+    }
+}
+
 TEST(ZovuExpandableCard, OpeningBelowATallOpenCardKeepsTheTappedCardInPlace) {
     platform::overrideUiSettings(std::nullopt, true);
     ZovuCardGroup group;

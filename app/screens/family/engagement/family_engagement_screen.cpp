@@ -548,6 +548,12 @@ void FamilyEngagementScreen::buildTopNotes(QWidget* top, QVBoxLayout* column, in
     if (state_->offersPresets()) {
         auto* chips = new QWidget(top);
         chips->setObjectName(QStringLiteral("family-engagement-presets"));
+        // One sheet for every chip, parsed once for the row rather than once per chip.
+        chips->setStyleSheet(
+            QStringLiteral("QPushButton { background: rgba(255, 189, 154, 0.12); color: #F5F6FF; "
+                           "border: 1px solid #FFBD9A; border-radius: 20px; padding: 0 16px; "
+                           "font-weight: 700; } QPushButton:disabled { color: #6B7488; "
+                           "border-color: #3C4860; background: transparent; }"));
         auto* flow = new widgets::FlowLayout(chips, 8);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const EngagementPreset& preset : state_->presets()) {
@@ -556,11 +562,6 @@ void FamilyEngagementScreen::buildTopNotes(QWidget* top, QVBoxLayout* column, in
             chip->setIcon(chipHeart_);
             chip->setMinimumHeight(40);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral(
-                "QPushButton { background: rgba(255, 189, 154, 0.12); color: #F5F6FF; "
-                "border: 1px solid #FFBD9A; border-radius: 20px; padding: 0 16px; "
-                "font-weight: 700; } QPushButton:disabled { color: #6B7488; "
-                "border-color: #3C4860; background: transparent; }"));
             chip->setEnabled(canCommand);
             const QString id = preset.id;
             connect(chip, &QPushButton::clicked, this, [this, id] { state_->sendPreset(id); });

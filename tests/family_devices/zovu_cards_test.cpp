@@ -2,9 +2,11 @@
 #include "app/screens/family/missions/parent_surface.h"
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
+#include "app/ui/zovu_look.h"
 #include "tests/support/widget_harness.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -92,6 +94,36 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     EXPECT_TRUE(second->isOpen());
     EXPECT_TRUE(action->isVisible());
     platform::overrideUiSettings(std::nullopt, std::nullopt);
+}
+
+TEST(ZovuExpandableCard, TheToggleMeasuresAndDrawsAsTheStyledToolButtonItReplaces) {
+    for (const bool underLook : {false, true}) {
+        for (const char* glyph : {"+", "\u00d7", "\u2303", "\u2304"}) {
+            SCOPED_TRACE(std::string(glyph) + (underLook ? " under the look" : " outside it"));
+            QWidget host;
+            if (underLook)
+                ZovuLook::applyTo(&host);
+            auto* styled = new QToolButton(&host);
+            styled->setMinimumSize(48, 48);
+            styled->setStyleSheet(
+                QStringLiteral("QToolButton { color: #FFBD9A; font-size: 20px; font-weight: 800; "
+                               "background: transparent; border: none; padding: 6px 10px; }"));
+            auto* toggle = new ZovuCardToggle(QColor(0xFF, 0xBD, 0x9A), underLook, &host);
+            const auto drawn = [glyph](QWidget* button) {
+                button->setProperty("text", QString::fromUtf8(glyph));
+                button->ensurePolished();
+                button->resize(button->sizeHint().expandedTo(button->minimumSize()));
+                QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            const QImage expected = drawn(styled);
+            const QImage got = drawn(toggle);
+            EXPECT_EQ(toggle->size(), styled->size());
+            EXPECT_TRUE(got == expected);
+        }
+    }
 }
 
 TEST(ZovuExpandableCard, DetailsMadeOnOpeningAreMadeOnceInTheCardAndShownWhileOpen) {

@@ -63,8 +63,9 @@ constexpr int kCardBadgeAlpha = 33;
 
 } // namespace
 
-ZovuCardToggle::ZovuCardToggle(QColor ink, QWidget* parent)
-    : QAbstractButton(parent), ink_(std::move(ink)) {
+ZovuCardToggle::ZovuCardToggle(QColor ink, bool underLook, QWidget* parent)
+    : QAbstractButton(parent), ink_(std::move(ink)),
+      leastContents_(underLook ? QSize(26, 34) : QSize()) {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMinimumSize(kCardToggle, kCardToggle);
@@ -79,12 +80,13 @@ QFont ZovuCardToggle::glyphFont() const {
 }
 
 QSize ZovuCardToggle::sizeHint() const {
-    // As a tool button of this padding measures its text: a space either side and three pixels
-    // more each way.
+    // As a tool button of this padding measures its text: a space either side, at least the
+    // look's least contents, and three pixels more each way.
     const QFontMetrics metrics(glyphFont());
-    const QSize text = metrics.size(Qt::TextShowMnemonic, this->text());
-    return QSize(std::max(kCardToggle, text.width() + 2 * metrics.horizontalAdvance(u' ') + 3 +
-                                           2 * kCardTogglePadX),
+    const QSize text = (metrics.size(Qt::TextShowMnemonic, this->text()) +
+                        QSize(2 * metrics.horizontalAdvance(u' '), 0))
+                           .expandedTo(leastContents_);
+    return QSize(std::max(kCardToggle, text.width() + 3 + 2 * kCardTogglePadX),
                  std::max(kCardToggle, text.height() + 3 + 2 * kCardTogglePadY));
 }
 
@@ -166,7 +168,7 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     column->setSpacing(0);
 
     header_ = new ZovuCardHeader(this);
-    toggle_ = new ZovuCardToggle(QColor(accentName), header_);
+    toggle_ = new ZovuCardToggle(QColor(accentName), options_.underLook, header_);
     toggle_->setObjectName(QStringLiteral("zovu-card-toggle"));
     toggle_->setCursor(Qt::PointingHandCursor);
 

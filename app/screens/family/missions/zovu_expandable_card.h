@@ -58,11 +58,12 @@ private:
 };
 
 // The header's "+" / "×": its glyph painted in the card's accent on no background, as a tool
-// button styled so would draw it, without a style sheet of its own to parse and match.
+// button styled so would draw it, without a style sheet of its own to parse and match. Under the
+// look it keeps the least size the look gives tool buttons.
 class ZovuCardToggle : public QAbstractButton {
     Q_OBJECT
 public:
-    ZovuCardToggle(QColor ink, QWidget* parent = nullptr);
+    ZovuCardToggle(QColor ink, bool underLook, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -73,6 +74,7 @@ private:
     QFont glyphFont() const;
 
     QColor ink_;
+    QSize leastContents_;
 };
 
 // A card that opens in place to show its details; its group keeps at most one card open.

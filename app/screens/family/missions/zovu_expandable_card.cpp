@@ -317,9 +317,11 @@ void ZovuExpandableCard::follow(bool animate) {
     if (!changed && animate)
         return;
 
-    if (open_ && !options_.details && options_.makeDetails) {
+    if (open_) {
+        // An open card shows its region, details or none (its margin still opens it a little).
         QWidget* holder = region();
-        setDetails(options_.makeDetails(holder));
+        if (!options_.details && options_.makeDetails)
+            setDetails(options_.makeDetails(holder));
     }
     // A closed card that never opened has no region to hide.
     if (!region_)

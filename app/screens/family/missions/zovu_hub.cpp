@@ -136,8 +136,8 @@ void zovuHubClear(QLayout* layout) {
 }
 
 bool zovuSessionSettled() {
-    return !SessionScopeChanges::credentialChangeInProgress() && !SessionScopeChanges::signedOut() &&
-           !SessionScopeChanges::protectedReturnPending();
+    return !SessionScopeChanges::credentialChangeInProgress() &&
+           !SessionScopeChanges::signedOut() && !SessionScopeChanges::protectedReturnPending();
 }
 
 } // namespace
@@ -147,8 +147,8 @@ bool zovuSessionSettled() {
 ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
                  const widgets::LearnerComponentServices* learners, const QString& languageCode,
                  QWidget* parent)
-    : QWidget(parent), args_(std::move(arguments)), learners_(learners),
-      language_(languageCode), cardGroup_(new ZovuCardGroup(this)) {
+    : QWidget(parent), args_(std::move(arguments)), learners_(learners), language_(languageCode),
+      cardGroup_(new ZovuCardGroup(this)) {
     setObjectName(QStringLiteral("ZovuHub"));
     ui::opensInLanguage(this, languageCode);
     tab_ = args_.initialTab.isEmpty() ? zovu_tab::kHome : args_.initialTab;
@@ -450,9 +450,9 @@ void ZovuHub::buildFrame() {
     scroll_->setObjectName(QStringLiteral("zovu-hub-scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#zovu-hub-body { background: transparent; border: none; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
+                       "QWidget#zovu-hub-body { background: transparent; border: none; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("zovu-hub-body"));
@@ -530,7 +530,8 @@ QWidget* ZovuHub::buildParentBar() {
         "font-weight: 800; color: #BCC6D9; } "
         "QToolButton:checked#zovu-nav-Missions, QToolButton:checked#zovu-nav-Rewards "
         "{ color: #B6A0FF; } "
-        "QToolButton:checked#zovu-nav-Home, QToolButton:checked#zovu-nav-More { color: #F5F6FF; }"));
+        "QToolButton:checked#zovu-nav-Home, QToolButton:checked#zovu-nav-More { color: #F5F6FF; "
+        "}"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     const std::pair<QString, QString> items[] = {{zovu_tab::kHome, QStringLiteral("outing")},
@@ -588,9 +589,9 @@ QWidget* ZovuHub::buildHeader() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (args_.onParentMode && !SharedPhoneReturnScope::visibleOf(this)) {
-        auto* parentMode = new QPushButton(familyGlyphIcon(QStringLiteral("choice"),
-                                                           QColor::fromRgba(zovu::kText)),
-                                           tr(QStringLiteral("Parent Mode")));
+        auto* parentMode = new QPushButton(
+            familyGlyphIcon(QStringLiteral("choice"), QColor::fromRgba(zovu::kText)),
+            tr(QStringLiteral("Parent Mode")));
         parentMode->setObjectName(QStringLiteral("zovu-parent-mode"));
         parentMode->setMinimumHeight(48);
         connect(parentMode, &QPushButton::clicked, this, [this] {
@@ -781,7 +782,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
     if (c.error() && showFeedback()) {
         const bool allowance = c.errorCode() == QStringLiteral("ZOVU_ALLOWANCE_INSUFFICIENT");
         auto* error = new ZovuEmpty(
-            allowance ? QStringLiteral("Zovu bonus waiting") : QStringLiteral("Couldn’t confirm yet"),
+            allowance ? QStringLiteral("Zovu bonus waiting")
+                      : QStringLiteral("Couldn’t confirm yet"),
             *c.error(),
             familyGlyphIcon(allowance ? QStringLiteral("star") : QStringLiteral("outing"),
                             Qt::white));
@@ -792,8 +794,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(zovuHubLabel(QStringLiteral("Waiting for confirmation"), zovu::kText, 15,
-                                       QFont::Bold));
+        column->addWidget(
+            zovuHubLabel(QStringLiteral("Waiting for confirmation"), zovu::kText, 15, QFont::Bold));
         column->addWidget(zovuHubLabel(
             QStringLiteral("We haven’t confirmed this request. Retry safely when connected."),
             zovu::kMuted, 13));
@@ -821,8 +823,7 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(
-                zovuHubLabel(outcomeMission_->title, zovu::kText, 15, QFont::Bold));
+            column->addWidget(zovuHubLabel(outcomeMission_->title, zovu::kText, 15, QFont::Bold));
             column->addWidget(zovuHubLabel(
                 QStringLiteral("The mission result panel is not built yet. The messages above "
                                "say what the check found."),
@@ -831,7 +832,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
             close->setObjectName(QStringLiteral("zovu-outcome-close"));
             close->setFlat(true);
             close->setMinimumHeight(48);
-            connect(close, &QPushButton::clicked, this, [this] { setOutcomeMission(std::nullopt); });
+            connect(close, &QPushButton::clicked, this,
+                    [this] { setOutcomeMission(std::nullopt); });
             column->addWidget(close, 0, Qt::AlignLeft);
             auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kSky));
             panel->setObjectName(QStringLiteral("zovu-outcome"));
@@ -974,8 +976,9 @@ async::OwnedTask ZovuHub::editPictureTask(QString targetId, bool mission) {
     const std::optional<FamilyVisual> visual = co_await std::move(chosen);
     if (!visual || !sameIdentity(player, revision) || !controller_->canAct())
         co_return;
-    auto sent = controller_->send(ZovuCommand::visualUpdate(
-        mission ? QStringLiteral("mission") : QStringLiteral("reward"), targetId, visual->visualId));
+    auto sent = controller_->send(
+        ZovuCommand::visualUpdate(mission ? QStringLiteral("mission") : QStringLiteral("reward"),
+                                  targetId, visual->visualId));
     co_await std::move(sent);
 }
 
@@ -1071,9 +1074,8 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
     auto changedMark = std::make_shared<bool>(false);
     if (itemId)
         o.insert(QStringLiteral("initialItemId"), *itemId);
-    ui::putScreenArgument(o, kCalendarOnChanged, CalendarChanged([changedMark] {
-                              *changedMark = true;
-                          }));
+    ui::putScreenArgument(o, kCalendarOnChanged,
+                          CalendarChanged([changedMark] { *changedMark = true; }));
     QPointer<ZovuHub> self(this);
     ui::putScreenArgument(o, kCalendarOnOpen, CalendarOpenActivity([self](Json item) {
                               return zovuHubOpenCalendarItem(self, std::move(item));
@@ -1232,13 +1234,13 @@ async::OwnedTask ZovuHub::workspaceTask(std::optional<QString> game, bool missio
     QVariantMap o;
     o.insert(QStringLiteral("familyId"), *args_.familyId);
     o.insert(QStringLiteral("playerId"), controller_->playerId());
-    o.insert(QStringLiteral("childName"), childName());
+    o.insert(QStringLiteral("playerName"), childName());
     o.insert(QStringLiteral("closeRepository"), false);
     o.insert(QStringLiteral("missionMode"), missionMode);
-    o.insert(QStringLiteral("initialTab"), tab);
+    o.insert(QStringLiteral("tab"), tab);
     if (game)
         o.insert(QStringLiteral("game"), *game);
-    ui::putScreenArgument(o, kZovuFamilyRepository, controller_->repository());
+    ui::putScreenArgument(o, kZovuWorkspaceRepository, controller_->repository());
     const app::RouteHandle route = nav->pushScreen(QStringLiteral("PlayerPracticeWorkspace"), o);
     auto closed = route.result();
     co_await std::move(closed);
@@ -1307,7 +1309,8 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
     }
     // A calendar entry names its mission by "missionId", else by its own "id".
     const Json& missionId = json::member(item, "missionId");
-    const QString id = json::toQString(missionId.is_string() ? missionId : json::member(item, "id"));
+    const QString id =
+        json::toQString(missionId.is_string() ? missionId : json::member(item, "id"));
     const std::optional<qint64> occurrence = json::asInt(json::member(item, "occurrence"));
     if (const auto mission = findMission(id, occurrence.value_or(0)))
         startMission(*mission);

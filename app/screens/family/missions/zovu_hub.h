@@ -66,7 +66,10 @@ public:
     virtual std::vector<QWidget*> items(ZovuHub& hub) = 0;
 };
 
-// The family client and the mission-creation action the learning pages are pushed with.
+// The family client the practice workspace is pushed with (it leaves it open).
+inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuWorkspaceRepository{
+    "practiceWorkspaceRepository"};
+// The family client and the mission-creation action the learning hub is pushed with.
 inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuFamilyRepository{
     "familyRepository"};
 inline constexpr ui::ScreenArgumentKey<std::function<void(QString)>> kZovuCreateMission{

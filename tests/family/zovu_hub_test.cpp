@@ -129,9 +129,10 @@ protected:
                 return hub.data();
             },
             QStringLiteral("ZovuHub"));
-        if (waitConfirmed)
+        if (waitConfirmed) {
             EXPECT_TRUE(test::waitUntil([&] { return hub->controller().canAct(); }));
-        test::pump();
+            test::pump();
+        }
         return *hub;
     }
 
@@ -240,6 +241,7 @@ TEST_F(ZovuHubTest, APendingCommandDisablesTheStripAndTheActionsAndShowsTheRetry
     answerCommand = [](const Json&) { return test::FakeResponse::json(503, Json::object()); };
     ZovuHub& h = open(parent());
     h.go(zovu_tab::kMissions);
+    h.setMissionFilter(zovu_filter::kIncomplete);
     auto* card = find<ZovuExpandableCard>("mission-m1-0");
     ASSERT_TRUE(card);
     card->header()->click();
@@ -297,6 +299,8 @@ TEST_F(ZovuHubTest, AScopeChangeLeavesOnlyTheSessionNoticeAndClosesTheDialogAndT
     kiran = home(Json::array({zovuTestMission("m1", "PENDING")}));
     ZovuHub& h = open(parent());
     h.go(zovu_tab::kMissions);
+    h.setMissionFilter(zovu_filter::kIncomplete);
+    ASSERT_TRUE(find<ZovuExpandableCard>("mission-m1-0"));
     find<ZovuExpandableCard>("mission-m1-0")->header()->click();
     test::pump();
     click("mission-open-details");
@@ -339,9 +343,9 @@ TEST_F(ZovuHubTest, TheFilterFollowsTheFinishedAndTheApprovedMissionOncePerReque
     find<ZovuExpandableCard>("mission-m1-0")->header()->click();
     test::pump();
     click("mission-approve");
-    ASSERT_TRUE(test::waitUntil([&] { return find("zovu-confirm-yes") != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return h.openDialog() != nullptr; }));
     const int before = SharedCalendarStore::recentRevision();
-    find<QAbstractButton>("zovu-confirm-yes")->click();
+    h.openDialog()->findChild<QAbstractButton*>(QStringLiteral("zovu-confirm-yes"))->click();
     ASSERT_TRUE(test::waitUntil([&] {
         return h.controller().acknowledgedCommand().has_value() && h.controller().canAct();
     }));
@@ -376,11 +380,9 @@ TEST_F(ZovuHubTest, TheInitialActionRunsOnceAndAPlayerSwitchFirstDropsIt) {
         ZovuHub& h = open(a, false);
         std::optional<QCoro::Task<void>> switching;
         if (switchFirst) {
-            // Right after the first notice, before the next frame: the player changes.
-            QObject::connect(&h.controller(), &ZovuController::changed, &h, [&] {
-                if (h.actionOpened() && !switching)
-                    switching.emplace(h.controller().select(zovuTestPlayer("maya", "Maya")));
-            });
+            // After the first notice, before the next frame: the player changes.
+            ASSERT_TRUE(h.actionOpened());
+            switching.emplace(h.controller().select(zovuTestPlayer("maya", "Maya")));
         }
         ASSERT_TRUE(test::waitUntil([&] { return h.controller().canAct(); }));
         test::pump(50);
@@ -443,7 +445,8 @@ TEST_F(ZovuHubTest, TheHomeShowsTheRecentMomentsTheWaitingCountsAndTheLearningCa
                 << find("parent-home-reviews")->accessibleName().toStdString();
         auto* recent = find<ZovuExpandableCard>("recent");
         ASSERT_TRUE(recent);
-        EXPECT_TRUE(texts(recent).contains(QString::fromLatin1(c.status))) << texts(recent).toStdString();
+        EXPECT_TRUE(texts(recent).contains(QString::fromLatin1(c.status)))
+            << texts(recent).toStdString();
         recent->header()->click();
         test::pump();
         int rows = 0;
@@ -591,20 +594,18 @@ TEST_F(ZovuHubTest, AnArchivedRewardHasNoArchiveAndAnAvailableOneArchivesAfterCo
     ZovuHub& h = open(parent());
     for (const char* id : {"r2", "r1"}) {
         SCOPED_TRACE(id);
-        h.detail(QStringLiteral("Earlier player rewards"),
-                 [] { return std::vector<QWidget*>{}; });
-        ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
-        h.openSheet()->close(false);
-        test::pump(20);
         h.go(zovu_tab::kRewards);
         click("rewards-earlier");
         ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
         ZovuHubSheet* list = h.openSheet();
-        list->findChild<ZovuExpandableCard*>(QStringLiteral("reward-") + id)->header()->click();
+        auto* card = list->findChild<ZovuExpandableCard*>(QStringLiteral("reward-") + id);
+        ASSERT_TRUE(card);
+        card->header()->click();
         test::pump();
-        list->findChild<QAbstractButton*>(QStringLiteral("reward-open-details"))->click();
+        card->findChild<QAbstractButton*>(QStringLiteral("reward-open-details"))->click();
         ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() && h.openSheet() != list; }));
         test::pump(20);
+        EXPECT_EQ(h.openSheet()->title(), std::string(id) == "r2" ? u"Old" : u"Ice");
         auto* archive =
             h.openSheet()->findChild<QAbstractButton*>(QStringLiteral("reward-archive"));
         if (std::string(id) == "r2") {
@@ -614,15 +615,17 @@ TEST_F(ZovuHubTest, AnArchivedRewardHasNoArchiveAndAnAvailableOneArchivesAfterCo
             continue;
         }
         ASSERT_TRUE(archive);
-        archive->click();
-        ASSERT_TRUE(test::waitUntil([&] { return find("zovu-confirm-no") != nullptr; }));
-        find<QAbstractButton>("zovu-confirm-no")->click();
-        test::pump(50);
+        const auto answer = [&](const char* button) {
+            archive = h.openSheet()->findChild<QAbstractButton*>(QStringLiteral("reward-archive"));
+            archive->click();
+            ASSERT_TRUE(test::waitUntil([&] { return h.openDialog() != nullptr; }));
+            h.openDialog()->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+            ASSERT_TRUE(test::waitUntil([&] { return h.openDialog() == nullptr; }));
+            test::pump(50);
+        };
+        answer("zovu-confirm-no");
         EXPECT_TRUE(commands.isEmpty());
-        archive = h.openSheet()->findChild<QAbstractButton*>(QStringLiteral("reward-archive"));
-        archive->click();
-        ASSERT_TRUE(test::waitUntil([&] { return find("zovu-confirm-yes") != nullptr; }));
-        find<QAbstractButton>("zovu-confirm-yes")->click();
+        answer("zovu-confirm-yes");
         ASSERT_TRUE(test::waitUntil([&] { return commands.size() == 1u; }));
         EXPECT_EQ(commands.first()["kind"], "reward_archive");
         EXPECT_EQ(commands.first()["rewardId"], "r1");

@@ -956,9 +956,6 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Mission reviews", "Missie-oorsigte"},
     {"waiting for your approval", "wag vir jou goedkeuring"},
     {"Starter Raviz available", "Begin-Raviz beskikbaar"},
-    {"Claim the existing starter allowance for your parent budget. Players earn it through "
-     "missions.",
-     "Eis die bestaande begintoelae vir jou ouerbegroting. Spelers verdien dit deur missies."},
     {"Receive Raviz", "Ontvang Raviz"},
     {"Reward ideas", "Beloningsidees"},
     {"My space", "My ruimte"},

@@ -186,7 +186,11 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildFrame();
-    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+    builtAfrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
+        if (copy.isAfrikaans() == builtAfrikaans_)
+            return;
+        builtAfrikaans_ = copy.isAfrikaans();
         buildFrame();
         rebuild();
     });
@@ -362,8 +366,10 @@ void ZovuHub::changed() {
         pending->requestId() != scrolledRequestId_) {
         scrolledRequestId_ = pending->requestId();
         QTimer::singleShot(0, this, [this] {
-            if (!controller_->locked() && scroll_)
+            if (!controller_->locked() && scroll_) {
+                pendingOffset_.reset();
                 scroll_->verticalScrollBar()->setValue(0);
+            }
         });
     }
     if (command && requestId != verifiedRequestId_ && !lost) {
@@ -439,6 +445,9 @@ bool ZovuHub::sameIdentity(const QString& playerId, int revision) const {
 // ---- the frame -----------------------------------------------------------------------------
 
 void ZovuHub::buildFrame() {
+    // The page's offset is kept for its player and tab across a new frame.
+    rememberOffset();
+    shownKey_.clear();
     if (shell_) {
         layout()->removeWidget(shell_);
         shell_->hide();
@@ -460,6 +469,13 @@ void ZovuHub::buildFrame() {
     list_->setContentsMargins(20, 16, 20, 32);
     list_->setSpacing(12);
     scroll_->setWidget(body_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (pendingOffset_ && max >= *pendingOffset_) {
+            const int offset = *pendingOffset_;
+            pendingOffset_.reset();
+            scroll_->verticalScrollBar()->setValue(offset);
+        }
+    });
 
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("zovu-hub-header"));
@@ -686,10 +702,8 @@ void ZovuHub::rebuild() {
         return;
     building_ = true;
     const ZovuController& c = *controller_;
-    if (builtLocked_ != c.locked()) {
+    if (builtLocked_ != c.locked())
         buildFrame();
-        shownKey_.clear();
-    }
     shell_->setTitle(tr(zovuHubTitle(args_.kidMode, args_.focused, tab_)));
     const bool blocked = commandsBlocked();
     if (auto* add = shell_->findChild<QToolButton*>(QStringLiteral("zovu-new-mission")))
@@ -723,22 +737,21 @@ void ZovuHub::rebuild() {
 }
 
 void ZovuHub::rememberOffset() {
-    if (!shownKey_.isEmpty() && scroll_)
-        offsets_.insert(shownKey_, scroll_->verticalScrollBar()->value());
+    if (shownKey_.isEmpty() || !scroll_)
+        return;
+    offsets_.insert(shownKey_, pendingOffset_.value_or(scroll_->verticalScrollBar()->value()));
+    pendingOffset_.reset();
 }
 
 void ZovuHub::restoreOffset() {
+    // The range follows the new items once they are shown and laid out.
     const int offset = offsets_.value(shownKey_, 0);
-    body_->layout()->activate();
-    scroll_->verticalScrollBar()->setValue(offset);
-    if (scroll_->verticalScrollBar()->value() != offset) {
-        // The range follows the new items on the next turn.
-        QPointer<QScrollArea> area(scroll_);
-        QTimer::singleShot(0, this, [area, offset] {
-            if (area)
-                area->verticalScrollBar()->setValue(offset);
-        });
-    }
+    pendingOffset_ = offset;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (offset == 0 || bar->maximum() >= offset)
+        bar->setValue(offset);
+    if (offset == 0)
+        pendingOffset_.reset();
 }
 
 void ZovuHub::fillPage() {
@@ -751,6 +764,12 @@ void ZovuHub::fillPage() {
     for (QWidget* w : statusBlocks())
         list_->addWidget(w);
     list_->addStretch(1);
+    // Shown now, so the list's size holds them before the scroll range is read.
+    for (int i = 0; i < list_->count(); ++i)
+        if (QWidget* w = list_->itemAt(i)->widget())
+            w->setVisible(true);
+    list_->invalidate();
+    body_->updateGeometry();
     restoreOffset();
 }
 
@@ -987,8 +1006,10 @@ void ZovuHub::revealMissionStatus() {
     const int revision = SessionScopeChanges::revision();
     const QString tab = tab_;
     QTimer::singleShot(0, this, [this, player, revision, tab] {
-        if (sameIdentity(player, revision) && tab_ == tab && scroll_)
+        if (sameIdentity(player, revision) && tab_ == tab && scroll_) {
+            pendingOffset_.reset();
             scroll_->verticalScrollBar()->setValue(0);
+        }
     });
 }
 

@@ -235,8 +235,9 @@ private:
     std::optional<QString> filteredRequestId_;
     int attemptsGeneration_ = 0;
     int attemptRevision_ = 0;
-    QHash<QString, int> offsets_; // player id + ":" + tab -> scroll offset
-    QString shownKey_;            // the player and tab the page shows now
+    QHash<QString, int> offsets_;      // player id + ":" + tab -> scroll offset
+    QString shownKey_;                 // the player and tab the page shows now
+    std::optional<int> pendingOffset_; // restored once the range allows it
 
     ZovuShell* shell_ = nullptr;
     QWidget* body_ = nullptr;
@@ -247,6 +248,7 @@ private:
     std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     bool building_ = false;
     bool builtLocked_ = false;
+    bool builtAfrikaans_ = false;
 };
 
 // Hands a calendar entry to the hub while it is shown.

@@ -1,6 +1,7 @@
 #include "app/screens/family/missions/zovu_hub.h"
 
 #include "app/core/detach.h"
+#include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
@@ -10,7 +11,6 @@
 #include "app/features/family/player_home/child_lesson_launch.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
 #include "app/features/gamification/progress_changes.h"
-#include "app/screens/centre_schedule/centre_schedule_screen.h"
 #include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/kid_mode/kid_launch_overlay.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
@@ -46,6 +46,16 @@
 namespace tessaly::family {
 
 namespace {
+
+// The centre schedule page's typed arguments, by the names and types that page reads (the
+// screens of the centre schedule sit above the family screens).
+inline constexpr ui::ScreenArgumentKey<QList<centre_schedule::ParentScheduleStudent>>
+    kZovuScheduleStudents{"students"};
+inline constexpr ui::ScreenArgumentKey<centre_schedule::ParentScheduleBranding>
+    kZovuScheduleBranding{"branding"};
+inline constexpr ui::ScreenArgumentKey<
+    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>>
+    kZovuScheduleRepository{"repository"};
 
 QLabel* zovuHubLabel(const QString& text, QRgb colour, int size = 14, int weight = QFont::Normal,
                      QWidget* parent = nullptr) {
@@ -1081,13 +1091,13 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
         o.insert(QStringLiteral("readOnly"), true);
         o.insert(QStringLiteral("fridgeRoster"), false);
         o.insert(QStringLiteral("centreName"), centre);
-        ui::putScreenArgument(o, centre_schedule::kScheduleStudents, {student});
-        ui::putScreenArgument(o, centre_schedule::kScheduleBranding, branding);
+        ui::putScreenArgument(o, kZovuScheduleStudents, {student});
+        ui::putScreenArgument(o, kZovuScheduleBranding, branding);
         if (!kidSchedule_)
             kidSchedule_ = std::make_shared<centre_schedule::KidCentreScheduleRepository>(
                 controller_->repository(), controller_->playerId());
         ui::putScreenArgument(
-            o, centre_schedule::kScheduleRepository,
+            o, kZovuScheduleRepository,
             std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>(kidSchedule_));
         nav->pushScreen(QStringLiteral("ParentCentreScheduleScreen"), o);
         co_return;

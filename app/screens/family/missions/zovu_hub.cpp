@@ -89,8 +89,12 @@ public:
         setObjectName(QStringLiteral("zovu-confirm"));
         box_ = new QFrame(this);
         box_->setObjectName(QStringLiteral("zovu-confirm-box"));
-        box_->setStyleSheet(QStringLiteral("#zovu-confirm-box { background: #20283D; "
-                                           "border-radius: 24px; } QLabel { color: #F5F6FF; }"));
+        box_->setStyleSheet(QStringLiteral(
+            "#zovu-confirm-box { background: #20283D; border-radius: 24px; } "
+            "QLabel { color: #F5F6FF; } "
+            "QPushButton { background: transparent; color: #B6A0FF; border: none; "
+            "border-radius: 18px; padding: 0 18px; font-weight: 700; } "
+            "QPushButton#zovu-confirm-yes { background: #B6A0FF; color: #101425; }"));
         auto* column = new QVBoxLayout(box_);
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(12);
@@ -469,9 +473,14 @@ void ZovuHub::buildFrame() {
     scroll_->setObjectName(QStringLiteral("zovu-hub-scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
-                       "QWidget#zovu-hub-body { background: transparent; border: none; }"));
+    scroll_->setStyleSheet(QStringLiteral(
+        "QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
+        "QWidget#zovu-hub-body { background: transparent; border: none; } "
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
+        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
+        "min-height: 40px; } "
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("zovu-hub-body"));

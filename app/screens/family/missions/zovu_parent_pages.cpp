@@ -430,7 +430,8 @@ QWidget* zovuMuted(const QString& text, int size) {
 
 QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
                         std::function<void()> onTap, bool enabled) {
-    auto* b = new QPushButton(text);
+    // "&&": a button's single "&" would mark a shortcut letter.
+    auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")));
     b->setObjectName(name);
     b->setMinimumHeight(48);
     b->setEnabled(enabled && onTap);

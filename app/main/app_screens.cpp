@@ -133,6 +133,7 @@
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -300,6 +301,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerFamilyEngagementScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
+                                          family::registerFamilyLearningScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -966,8 +968,6 @@ const QStringList& notBuiltScreens() {
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        // Opened from the student dashboard's mission control.
-        QStringLiteral("LearningHubScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
         // The learning plan and the practice workspace the card actions open.

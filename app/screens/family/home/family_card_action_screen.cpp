@@ -5,6 +5,7 @@
 #include "app/features/family/kid_mode/kid_launch_scene.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_live.h"
@@ -132,9 +133,17 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         options.insert(QStringLiteral("learnerLanguage"),
                        tool.player ? tool.player->language : QString());
         options.insert(QStringLiteral("parentView"), true);
+    } else if (tool.kind == FamilyCardToolKind::learningHub) {
+        LearningHubArguments args;
+        args.repository = flow_->handOff();
+        args.path = tool.path;
+        args.section = QStringLiteral("packs");
+        args.parentView = true;
+        args.ownsRepository = true;
+        ui::putScreenArgument(options, kLearningHubArguments, std::move(args));
     } else {
-        // The learning plan, the practice workspace and both hubs are not built yet: their page
-        // says so in place of this one; a client handed over closes here.
+        // The learning plan, the practice workspace and the missions hub are not built yet: their
+        // page says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();
         options.insert(QStringLiteral("screen"), screen);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -44,6 +45,22 @@ QLabel* learningLabel(const QString& text, const char* name = nullptr, bool bold
     return label;
 }
 
+// The filled part of a bar, painted: a style sheet per bar made each build of the panel polish
+// a hundred widgets through the style sheet machinery.
+class LearningBarFill : public QWidget {
+public:
+    LearningBarFill() { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFB6A0FF));
+        p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+};
+
 // A bar of the week or of a chart: its value on top, the bar, the date below.
 QWidget* learningBar(const QString& top, double fraction, const QString& date,
                      const QString& accessible, const char* name) {
@@ -55,10 +72,9 @@ QWidget* learningBar(const QString& top, double fraction, const QString& date,
     col->setSpacing(4);
     col->addWidget(learningLabel(top, nullptr, true), 0, Qt::AlignHCenter);
     col->addStretch(1);
-    auto* fill = new QFrame;
+    auto* fill = new LearningBarFill;
     fill->setObjectName(QStringLiteral("learning-bar-fill"));
     fill->setFixedSize(18, std::max(2, int(kLearningBarHeight * std::clamp(fraction, 0.0, 1.0))));
-    fill->setStyleSheet(QStringLiteral("background:#B6A0FF;border-radius:4px;"));
     col->addWidget(fill, 0, Qt::AlignHCenter);
     col->addWidget(learningLabel(date), 0, Qt::AlignHCenter);
     bar->setMinimumHeight(kLearningBarHeight + 48);

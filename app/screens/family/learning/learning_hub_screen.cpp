@@ -8,6 +8,7 @@
 #include "app/screens/family/learning/learning_entry_row.h"
 #include "app/screens/family/learning/learning_progress_panel.h"
 #include "app/screens/family/learning/learning_story_overview.h"
+#include "app/screens/family/learning/learning_text.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/ui/language_scope.h"
@@ -30,9 +31,7 @@ namespace {
 
 QLabel* hubLabel(const QString& text, const char* name = nullptr, bool bold = false,
                  int pointSize = 0) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new LearningText(text);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     if (bold || pointSize > 0) {

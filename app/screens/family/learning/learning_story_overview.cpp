@@ -1,6 +1,7 @@
 #include "app/screens/family/learning/learning_story_overview.h"
 
 #include "app/screens/family/learning/learning_progress_panel.h"
+#include "app/screens/family/learning/learning_text.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/session_scoped_content.h"
@@ -26,9 +27,7 @@ namespace {
 
 QLabel* storyLabel(const QString& text, const char* name = nullptr, bool bold = false,
                    int pointSize = 0) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new LearningText(text);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     if (bold || pointSize > 0) {

@@ -143,6 +143,10 @@ LearningHubScreen::LearningHubScreen(LearningHubArguments arguments, const QStri
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->viewport()->setAutoFillBackground(false);
+        body->setObjectName(QStringLiteral("learning-hub-body"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea#learning-hub-scroll, QWidget#qt_scrollarea_viewport, "
+                           "QWidget#learning-hub-body { background: transparent; border: none; }"));
         scroll->setWidget(body);
         refresh_ = new QPushButton(QStringLiteral("⟳"));
         refresh_->setObjectName(QStringLiteral("learning-hub-refresh"));

@@ -75,7 +75,7 @@ protected:
         const int text = m.height();
         QFont bold = font();
         bold.setBold(true);
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(QColor::fromRgba(zovu::kText));
         p.setFont(bold);
         p.drawText(QRect(0, 0, width(), text), Qt::AlignHCenter | Qt::AlignVCenter, top_);
         const int fill = std::max(2, int(kLearningBarHeight * fraction_));
@@ -84,7 +84,7 @@ protected:
         p.setBrush(QColor::fromRgba(0xFFB6A0FF));
         p.drawRoundedRect(QRectF((width() - 18) / 2.0, bottom - fill, 18, fill), 4, 4);
         p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(QColor::fromRgba(zovu::kText));
         p.drawText(QRect(0, height() - text, width(), text), Qt::AlignHCenter | Qt::AlignVCenter,
                    date_);
     }

@@ -286,6 +286,11 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
             for (QWidget* w : button->findChildren<QWidget*>())
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setMinimumHeight(44);
+            // Outlined in the slice's colour: the look's filled buttons hid the coloured figures.
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
+                               "border-radius: 14px; }")
+                    .arg(s.color.name()));
             const std::optional<arcade::DevelopmentalSection> section = s.section;
             connect(button, &QPushButton::clicked, this, [self, section] {
                 if (self)
@@ -496,12 +501,18 @@ void LearningStoryDetail::build() {
     auto* h = new QHBoxLayout(centred);
     h->setContentsMargins(0, 0, 0, 0);
     body->setMaximumWidth(960);
-    h->addWidget(body, 1, Qt::AlignHCenter);
+    h->addStretch(1);
+    h->addWidget(body, 100);
+    h->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("story-detail-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    centred->setObjectName(QStringLiteral("story-detail-body"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#story-detail-scroll, QWidget#qt_scrollarea_viewport, "
+                       "QWidget#story-detail-body { background: transparent; border: none; }"));
     scroll->setWidget(centred);
     ZovuShellOptions o;
     o.title = title();

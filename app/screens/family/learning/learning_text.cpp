@@ -37,8 +37,16 @@ QSize LearningText::sizeHint() const {
 }
 
 QSize LearningText::minimumSizeHint() const {
-    const QFontMetrics m(font());
-    return {std::min(sizeHint().width(), 8 * m.averageCharWidth()), m.height()};
+    // As narrow as a few words, and as tall as the text is there: a scroll area sizes what it
+    // holds by these, and a shorter one cut the text off.
+    if (!minimum_) {
+        const QFontMetrics m(font());
+        const int width = std::min(sizeHint().width(), 24 * m.averageCharWidth());
+        const QMargins margins = contentsMargins();
+        minimum_ = QSize(width + margins.left() + margins.right(),
+                         heightAt(width) + margins.top() + margins.bottom());
+    }
+    return *minimum_;
 }
 
 void LearningText::paintEvent(QPaintEvent* event) {
@@ -68,6 +76,7 @@ void LearningText::changeEvent(QEvent* event) {
         layout_.reset();
         heights_.clear();
         hint_.reset();
+        minimum_.reset();
     }
     QLabel::changeEvent(event);
 }

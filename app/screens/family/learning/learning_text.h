@@ -37,6 +37,7 @@ private:
     mutable int laidHeight_ = 0;
     mutable QList<std::pair<int, int>> heights_;
     mutable std::optional<QSize> hint_;
+    mutable std::optional<QSize> minimum_;
 };
 
 } // namespace tessaly::family

@@ -133,6 +133,7 @@
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -303,6 +304,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
                                           family::registerZovuScreens,
+                                          family::registerFamilyLearningScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -980,8 +982,6 @@ const QStringList& notBuiltScreens() {
 
 const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
-        // Opened from the student dashboard's mission control.
-        QStringLiteral("LearningHubScreen"),
         // The learning plan and the practice workspace the card actions open.
         QStringLiteral("ParentLearningPlan"),
         QStringLiteral("PlayerPracticeWorkspace"),

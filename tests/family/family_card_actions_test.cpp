@@ -4,6 +4,7 @@
 #include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -567,7 +568,7 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         {"team-shop", "TeamShopScreen", nullptr},
         {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
         {"school", "SchoolProgressScreen", nullptr},
-        {"packs", "NotBuiltPage", "LearningHubScreen"},
+        {"packs", "LearningHubScreen", nullptr},
         {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
         {"messages", "ZovuHub", nullptr},
         {"progress", "ZovuHub", nullptr},
@@ -623,6 +624,15 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
             EXPECT_EQ(lastOptions.value(QStringLiteral("learnerLanguage")).toString(),
                       QStringLiteral("af"));
             EXPECT_EQ(lastOptions.value(QStringLiteral("parentView")), QVariant(true));
+        }
+        if (std::string(c.action) == "packs") {
+            const family::LearningHubArguments hub =
+                ui::screenArgument(lastOptions, family::kLearningHubArguments);
+            EXPECT_EQ(hub.path, QStringLiteral("/f1/players/p1/learning"));
+            EXPECT_EQ(hub.section, QStringLiteral("packs"));
+            EXPECT_TRUE(hub.parentView);
+            EXPECT_TRUE(hub.ownsRepository);
+            EXPECT_TRUE(hub.repository);
         }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }

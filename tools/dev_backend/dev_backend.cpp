@@ -1168,8 +1168,19 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     // A parent's view of a child's learning, ahead of the family service's other routes.
     if (family)
         if (const auto route = DevLearning::parentRoute(path)) {
-            if (!verifyJwt(authorization))
+            const std::optional<Json> claims = verifyJwt(authorization);
+            if (!claims)
                 return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+            // A valid token is not enough: the family service answers the learner's progress
+            // only to the account that holds the family, and its refusal stands here too.
+            const QStringList parts = path.split(u'/');
+            const DevFamily::Answer owner = family->handle(
+                QStringLiteral("GET"),
+                QStringLiteral("/v1/families/") + parts[3] + QStringLiteral("/players/") +
+                    parts[5] + QStringLiteral("/progress"),
+                query, Json::object(), claims);
+            if (owner.status != 200)
+                return {owner.status, owner.body};
             const DevLearning::Answer r =
                 learning.handle(method, *route, body, DevLearning::Viewer::parent);
             return {r.status, r.body};

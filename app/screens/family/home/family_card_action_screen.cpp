@@ -6,6 +6,7 @@
 #include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_live.h"
@@ -147,8 +148,16 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         hub.allowPlayOnThisPhone = tool.family.linkPlayers;
         hub.learningFromCentre = tool.centreLearner;
         ui::putScreenArgument(options, kZovuHubArguments, std::move(hub));
+    } else if (tool.kind == FamilyCardToolKind::learningHub) {
+        LearningHubArguments args;
+        args.repository = flow_->handOff();
+        args.path = tool.path;
+        args.section = QStringLiteral("packs");
+        args.parentView = true;
+        args.ownsRepository = true;
+        ui::putScreenArgument(options, kLearningHubArguments, std::move(args));
     } else {
-        // The learning plan, the practice workspace and the learning hub are not built yet: their
+        // The learning plan and the practice workspace are not built yet: their
         // page says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();

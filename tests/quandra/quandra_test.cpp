@@ -236,6 +236,34 @@ TEST(WordGame, AnEndedWordWhoseResultWasNotKeptEndsOnRetryOrWhenReopened) {
     EXPECT_EQ(store->document["xp"], xp);
 }
 
+TEST(WordGame, AStageWordThatEndedBeforeItsResultWasKeptEndsAsItReopensAndTheStageGoesOn) {
+    auto store = std::make_shared<MemoryStore>();
+    const QStringList words{"ant", "bee", "cow", "dog", "eel", "fox", "gnu", "hen", "elk", "yak"};
+    store->document = Json{{"checkpoint",
+                            {{"word", "eel"},
+                             {"guesses", Json::array({"a", "b", "c", "d", "f", "g"})},
+                             {"sessionId", "stage-1"},
+                             {"stageIndex", 4},
+                             {"stageSolved", 2},
+                             {"stageWords", Json::array({"ant", "bee", "cow", "dog", "eel", "fox",
+                                                         "gnu", "hen", "elk", "yak"})}}}};
+    QuandraController::Options o;
+    o.wordList = words;
+    o.store = store;
+    o.wordListPath = QStringLiteral("test");
+    o.stageMode = true;
+    QuandraController g(std::move(o));
+    g.load().start();
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+    ASSERT_TRUE(g.currentResult());
+    EXPECT_FALSE(g.currentResult()->won);
+    EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("wordsSolved")), 2);
+    g.newRound().start();
+    test::waitUntil([&] { return !g.loading(); });
+    EXPECT_EQ(g.stageIndex(), 5);
+    EXPECT_EQ(g.word(), QStringLiteral("fox"));
+}
+
 TEST(WordGame, TheScreenKeysLeavingAndCompletion) {
     Screens s;
     auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });

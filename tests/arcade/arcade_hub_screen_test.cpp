@@ -247,7 +247,17 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
     kid.request.practice = ArcadePracticeLaunch(1, QStringLiteral("hangman"),
                                                 QStringLiteral("Your game"), QStringLiteral("en"));
     kid.serverRewards = true;
-    in = arcadeHubInputsFromOptions(kid.screenOptions());
+    options = kid.screenOptions();
+    // A family mission's completion panel and its watcher of issued reward sessions.
+    ui::putScreenArgument(options, kArcadeCompletionPanel,
+                          ArcadeCompletionPanel([]() -> QWidget* { return nullptr; }));
+    ui::putScreenArgument(
+        options, kArcadeRewardSessionIssued,
+        ArcadeRewardSessionIssued([](std::shared_ptr<const gamification::IssuedRewardSession>)
+                                      -> QCoro::Task<void> { co_return; }));
+    in = arcadeHubInputsFromOptions(options);
+    EXPECT_TRUE(in.completionPanel);
+    EXPECT_TRUE(in.onRewardSessionIssued);
     EXPECT_FALSE(in.rewardsPaused);
     EXPECT_FALSE(in.walletSource);
     EXPECT_EQ(in.practice, kid.request.practice);

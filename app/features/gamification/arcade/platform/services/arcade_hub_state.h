@@ -47,6 +47,10 @@ struct ArcadeHubInputs {
     // refreshes rewards.
     std::function<QCoro::Task<DodarAderur>()> walletSource;
     std::optional<ArcadePracticeLaunch> practice;
+    // Shown under the assigned practice's result.
+    ArcadeCompletionPanel completionPanel;
+    // Handed to every reward round the launcher makes.
+    ArcadeRewardSessionIssued onRewardSessionIssued;
 
     ArcadePresentation presentation() const;
 };

@@ -133,6 +133,7 @@
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -300,6 +301,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerFamilyEngagementScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
+                                          family::registerPracticeWorkspaceScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -970,9 +972,8 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("LearningHubScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
-        // The learning plan and the practice workspace the card actions open.
+        // The learning plan the card actions open.
         QStringLiteral("ParentLearningPlan"),
-        QStringLiteral("PlayerPracticeWorkspace"),
     };
     return names;
 }

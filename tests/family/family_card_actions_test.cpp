@@ -3,6 +3,7 @@
 #include "app/features/family/home/family_card_targets.h"
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -567,7 +568,7 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
         {"school", "SchoolProgressScreen", nullptr},
         {"packs", "NotBuiltPage", "LearningHubScreen"},
-        {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
+        {"challenge", "PlayerPracticeWorkspace", nullptr},
         {"messages", "NotBuiltPage", "ZovuHub"},
     };
     // The school records open with the read player's own name and language.
@@ -611,6 +612,19 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
             EXPECT_EQ(lastOptions.value(QStringLiteral("learnerLanguage")).toString(),
                       QStringLiteral("af"));
             EXPECT_EQ(lastOptions.value(QStringLiteral("parentView")), QVariant(true));
+        }
+        if (std::string(c.action) == "challenge") {
+            // A mission for this child on the practice tab, with the card's client handed over.
+            EXPECT_EQ(lastOptions.value(QStringLiteral("familyId")).toString(),
+                      QStringLiteral("f1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerId")).toString(),
+                      QStringLiteral("p1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerName")).toString(),
+                      QStringLiteral("Kiran"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("missionMode")), QVariant(true));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("tab")).toInt(), 1);
+            EXPECT_EQ(lastOptions.value(QStringLiteral("closeRepository")), QVariant(true));
+            EXPECT_TRUE(ui::screenArgument(lastOptions, kPracticeWorkspaceRepository) != nullptr);
         }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }

@@ -5,6 +5,7 @@
 #include "app/features/family/kid_mode/kid_launch_scene.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_live.h"
@@ -132,8 +133,25 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         options.insert(QStringLiteral("learnerLanguage"),
                        tool.player ? tool.player->language : QString());
         options.insert(QStringLiteral("parentView"), true);
+    } else if (tool.kind == FamilyCardToolKind::practiceWorkspace) {
+        // The card's game as a mission for this child; the page takes the client over.
+        const FamilyCardActionInput& in = flow_->input();
+        options.insert(QStringLiteral("familyId"), tool.family.id);
+        options.insert(QStringLiteral("playerId"), tool.playerId);
+        options.insert(QStringLiteral("playerName"), in.childName);
+        options.insert(QStringLiteral("tab"), 1);
+        options.insert(QStringLiteral("missionMode"), true);
+        if (in.intent && in.intent->gameId)
+            options.insert(QStringLiteral("game"), *in.intent->gameId);
+        if (in.studentSlug)
+            options.insert(QStringLiteral("arcadeSlug"), *in.studentSlug);
+        if (const auto& source = flow_->sourceMap())
+            if (const auto local = json::readNonBlank(*source, {"personalLocalId", "localId"}))
+                options.insert(QStringLiteral("personalLocalId"), *local);
+        options.insert(QStringLiteral("closeRepository"), true);
+        ui::putScreenArgument(options, kPracticeWorkspaceRepository, flow_->handOff());
     } else {
-        // The learning plan, the practice workspace and both hubs are not built yet: their page
+        // The learning plan and both hubs are not built yet: their page
         // says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();

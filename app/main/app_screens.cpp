@@ -133,6 +133,7 @@
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
 #include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
@@ -302,6 +303,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
                                           family::registerPracticeWorkspaceScreens,
+                                          family::registerParentLearningPlanScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -972,8 +974,6 @@ const QStringList& notBuiltPushedScreens() {
         QStringLiteral("LearningHubScreen"),
         // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
         QStringLiteral("ZovuHub"),
-        // The learning plan the card actions open.
-        QStringLiteral("ParentLearningPlan"),
     };
     return names;
 }

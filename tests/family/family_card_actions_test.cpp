@@ -3,6 +3,7 @@
 #include "app/features/family/home/family_card_targets.h"
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
 #include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -565,7 +566,8 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
     const Case cases[] = {
         {"devices", "PlayerDevicesScreen", nullptr},
         {"team-shop", "TeamShopScreen", nullptr},
-        {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
+        {"learning-plan", "ParentLearningPlan", nullptr},
+        {"insights", "ParentLearningPlan", nullptr},
         {"school", "SchoolProgressScreen", nullptr},
         {"packs", "NotBuiltPage", "LearningHubScreen"},
         {"challenge", "PlayerPracticeWorkspace", nullptr},
@@ -612,6 +614,15 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
             EXPECT_EQ(lastOptions.value(QStringLiteral("learnerLanguage")).toString(),
                       QStringLiteral("af"));
             EXPECT_EQ(lastOptions.value(QStringLiteral("parentView")), QVariant(true));
+        }
+        if (std::string(c.action) == "learning-plan" || std::string(c.action) == "insights") {
+            // The player as progress read it, the card's client, and Recent results on top
+            // for "insights" only.
+            const auto args = ui::screenArgument(lastOptions, kParentLearningPlanArguments);
+            EXPECT_EQ(args.family.id, QStringLiteral("f1"));
+            EXPECT_EQ(args.player.displayName, QStringLiteral("Kiran Naidoo"));
+            EXPECT_TRUE(args.repository != nullptr);
+            EXPECT_EQ(args.openResultsFirst, std::string(c.action) == "insights");
         }
         if (std::string(c.action) == "challenge") {
             // A mission for this child on the practice tab, with the card's client handed over.

@@ -1,9 +1,16 @@
+#include "app/core/platform/ui_platform.h"
 #include "app/features/family/learning/practice_workspace.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
+#include "app/screens/family/session_scoped_content.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
+#include "tests/support/widget_harness.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -289,6 +296,136 @@ TEST_F(PracticeWorkspaceTest, OnlyTheNewestLoadAppliesAndARefusalLosesTheDocumen
     SessionScopeChanges::sessionChanged(true);
     EXPECT_FALSE(state->current());
     EXPECT_TRUE(state->picks().isEmpty());
+}
+
+} // namespace
+} // namespace tessaly::family
+
+// --- the page ---------------------------------------------------------------------------------
+
+namespace tessaly::family {
+namespace {
+
+class PracticeWorkspacePageTest : public test::FamilyClientTest {
+protected:
+    void SetUp() override {
+        test::FamilyClientTest::SetUp();
+        server.on(QStringLiteral("GET"), kWorkspaceRoute,
+                  FakeResponse::json(200, workspaceDocument()));
+        server.on(QStringLiteral("POST"), kPlanRoute, FakeResponse::json(200, Json::object()));
+        server.on(QStringLiteral("POST"), kZovuRoute, FakeResponse::json(200, Json::object()));
+    }
+    void TearDown() override {
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
+        test::FamilyClientTest::TearDown();
+    }
+
+    PlayerPracticeWorkspace* page(bool mission = false, int tab = 1) {
+        PracticeWorkspaceInputs in;
+        in.repository = std::make_shared<FamilyRepository>(options());
+        in.closeRepository = true;
+        in.familyId = QStringLiteral("fam");
+        in.playerId = QStringLiteral("kid");
+        in.playerName = QStringLiteral("Kiran");
+        in.missionMode = mission;
+        in.initialTab = tab;
+        return new PlayerPracticeWorkspace(std::move(in));
+    }
+};
+
+TEST_F(PracticeWorkspacePageTest, TheTabsAreADropDownChipsOrTheRailBySizeAndScale) {
+    struct Case {
+        QSize window;
+        double scale;
+        WorkspaceTabBar bar;
+    };
+    const Case cases[] = {
+        {{359, 700}, 1.0, WorkspaceTabBar::dropDown},
+        {{800, 700}, 1.31, WorkspaceTabBar::dropDown},
+        {{360, 700}, 1.3, WorkspaceTabBar::chips},
+        {{1280, 720}, 1.0, WorkspaceTabBar::rail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        EXPECT_EQ(workspaceTabBarFor(c.window, c.scale), c.bar);
+    }
+    platform::overrideUiSettings(1.31, std::nullopt);
+    test::WidgetHarness narrow(page(), QSize(800, 700));
+    ASSERT_TRUE(test::waitUntil([&] { return narrow.find("workspace-tab-1") != nullptr; }));
+    EXPECT_EQ(narrow.find<QComboBox>("workspace-tab-1")->accessibleName(),
+              QStringLiteral("Explore Tessaly"));
+    platform::overrideUiSettings(1.3, std::nullopt);
+    test::WidgetHarness wide(page(), QSize(360, 700));
+    ASSERT_TRUE(test::waitUntil([&] { return wide.find("workspace-chips") != nullptr; }));
+    EXPECT_EQ(wide.find("workspace-tab-1"), nullptr);
+}
+
+TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterTheConfirmation) {
+    test::WidgetHarness h(page(true), QSize(800, 700));
+    auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !ws->state()->loading(); }));
+    EXPECT_EQ(h.find("workspace-chips"), nullptr);
+    EXPECT_EQ(h.find("workspace-tab-1"), nullptr);
+    EXPECT_EQ(h.find<QLabel>("workspace-practice-heading")->text(),
+              QStringLiteral("Choose a game mission"));
+    EXPECT_EQ(h.find("workspace-accuracy-word_rocket"), nullptr);
+    auto* send = h.find<QPushButton>("workspace-send");
+    EXPECT_EQ(send->accessibleName(), QStringLiteral("Send mission"));
+    EXPECT_FALSE(send->isEnabled()) << "nothing picked";
+    ASSERT_TRUE(h.click("workspace-pick-word_rocket"));
+    ASSERT_TRUE(h.click("workspace-zovu-word_rocket"));
+    EXPECT_EQ(h.find("workspace-accuracy-word_rocket"), nullptr) << "no accuracy for a mission";
+    ASSERT_TRUE(h.click("workspace-send"));
+    ASSERT_TRUE(test::waitUntil([&] { return ws->confirmation() != nullptr; }));
+    EXPECT_TRUE(ws->confirmation()
+                    ->findChild<QLabel*>(QStringLiteral("workspace-confirm-text"))
+                    ->text()
+                    .startsWith(QStringLiteral("1 practice picks · 1 possible Raviz.")));
+    ws->confirmation()->findChild<QPushButton*>(QStringLiteral("workspace-confirm-send"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return ws->state()->sent(); }));
+    EXPECT_EQ(send->accessibleName(), QStringLiteral("Mission sent"));
+    EXPECT_FALSE(send->isEnabled());
+    // Another pick: the bar counts the confirmed Raviz, the dialog only this send's.
+    ASSERT_TRUE(h.click("workspace-pick-space_radar"));
+    ASSERT_TRUE(h.click("workspace-zovu-space_radar"));
+    EXPECT_EQ(h.find<QLabel>("workspace-send-text")->text(),
+              QStringLiteral("2 games selected · 2 possible Raviz"));
+    ASSERT_TRUE(h.click("workspace-send"));
+    ASSERT_TRUE(test::waitUntil([&] { return ws->confirmation() != nullptr; }));
+    EXPECT_TRUE(ws->confirmation()
+                    ->findChild<QLabel*>(QStringLiteral("workspace-confirm-text"))
+                    ->text()
+                    .startsWith(QStringLiteral("2 practice picks · 1 possible Raviz.")));
+    // A scope change turns the open question into the account-changed text and Close.
+    SessionScopeChanges::sessionChanged(true);
+    test::pump();
+    auto* scoped = ws->confirmation()->findChild<SessionScopedContent*>();
+    ASSERT_NE(scoped, nullptr);
+    EXPECT_FALSE(scoped->showsChild());
+    EXPECT_TRUE(h.find("workspace-account-changed") != nullptr);
+}
+
+TEST_F(PracticeWorkspacePageTest, InsightsArePlacedOnFirstOpeningAndKeptAfterwards) {
+    test::WidgetHarness h(page(false, 0), QSize(800, 700));
+    auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !ws->state()->loading(); }));
+    EXPECT_TRUE(ws->tabBuilt(0));
+    EXPECT_FALSE(ws->tabBuilt(2));
+    EXPECT_FALSE(ws->tabBuilt(3));
+    EXPECT_EQ(h.find<QLabel>("workspace-allowance")->text(),
+              QStringLiteral("40 family Raviz available"));
+    ASSERT_TRUE(h.click("workspace-see-insights"));
+    EXPECT_EQ(ws->state()->tab(), 2);
+    QWidget* insights = ws->tabContent(2);
+    ASSERT_NE(insights, nullptr);
+    ws->state()->selectTab(1);
+    ws->state()->selectTab(2);
+    EXPECT_EQ(ws->tabContent(2), insights);
+    EXPECT_FALSE(ws->tabBuilt(3));
+    EXPECT_EQ(server.count(QStringLiteral("GET"),
+                           QStringLiteral("/v1/families/fam/players/kid/progress")),
+              0)
+        << "nothing loads until Original insights";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/client/family_request_error.h"
 #include "app/features/family/learning/learning_paths.h"
+#include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
 #include "app/features/gamification/reward_account_snapshot.h"
 
 #include <QRegularExpression>
@@ -94,6 +95,30 @@ QCoro::Task<std::optional<QString>> resolveArcadeInsightsSlug(ArcadeInsightsIden
         co_return std::nullopt;
     std::optional<QString> named = learningIdentitySlug(document, r.playerId);
     co_return named;
+}
+
+QCoro::Task<std::optional<ArcadeInsightsRead>>
+readArcadeInsights(ArcadeInsightsIdentityRequest request,
+                   std::shared_ptr<arcade::ArcadeJournals> journals) {
+    const std::function<bool()> current = request.current;
+    auto resolving = resolveArcadeInsightsSlug(std::move(request));
+    const std::optional<QString> slug = co_await std::move(resolving);
+    if (!slug || !current())
+        co_return std::nullopt;
+    auto opening = arcade::ArcadePlatformStore::forPlayer(journals, *slug);
+    const arcade::ArcadePlatformStore store = co_await std::move(opening);
+    if (!current())
+        co_return std::nullopt;
+    auto reading = store.load();
+    arcade::ArcadePlatformSnapshot snapshot = co_await std::move(reading);
+    if (!current())
+        co_return std::nullopt;
+    auto report = arcade::ArcadeSkillInsightsService::report(
+        arcade::ArcadeInsightScope(store.ownerScope(), store.playerSlug()), snapshot);
+    std::optional<ArcadeInsightsRead> read = ArcadeInsightsRead{
+        *slug, std::make_shared<const arcade::ArcadePlatformSnapshot>(std::move(snapshot)),
+        std::move(report)};
+    co_return read;
 }
 
 } // namespace tessaly::family

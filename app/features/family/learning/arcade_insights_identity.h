@@ -1,10 +1,16 @@
 #pragma once
 
+#include "app/features/gamification/arcade/insights/arcade_skill_insights_service.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace tessaly::arcade {
+class ArcadeJournals;
+}
 
 namespace tessaly::family {
 
@@ -33,5 +39,18 @@ std::optional<QString> studentInsightsSlug(const FamilyPlayer& player,
 // together (another player, an identity that is refused or ambiguous): then no journal is read.
 QCoro::Task<std::optional<QString>>
 resolveArcadeInsightsSlug(ArcadeInsightsIdentityRequest request);
+
+// The original insights of the named journal: its snapshot and the skill report over it.
+struct ArcadeInsightsRead {
+    QString slug;
+    std::shared_ptr<const arcade::ArcadePlatformSnapshot> snapshot;
+    arcade::ArcadeSkillInsightsReport report;
+};
+
+// Resolves the journal as above, then reads it under the current scope. None when the asker
+// stopped being current; the journal is never changed.
+QCoro::Task<std::optional<ArcadeInsightsRead>>
+readArcadeInsights(ArcadeInsightsIdentityRequest request,
+                   std::shared_ptr<arcade::ArcadeJournals> journals);
 
 } // namespace tessaly::family

@@ -11,6 +11,7 @@
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
 #include "app/services/scope_changes.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <algorithm>
 
@@ -48,6 +49,47 @@ QString workspaceRequestId() {
 
 int firstStep(const QString& game) {
     return DevelopmentalCatalogue::byId(game).steps.constFirst();
+}
+
+struct WorkspaceFetched {
+    Json document;
+    bool legacyZovu = false;
+    bool practiceListSupported = true;
+};
+
+// The workspace document, or the Zovu home in its place while the back-end lacks the route.
+// Holds only values: it may run on after the workspace has gone.
+QCoro::Task<WorkspaceFetched> fetchWorkspaceDocument(std::shared_ptr<FamilyRepository> repository,
+                                                     QString base, QString playerId,
+                                                     std::function<bool()> current) {
+    std::optional<Json> document;
+    bool routeMissing = false;
+    try {
+        auto asking = repository->request(base + QStringLiteral("/learning/workspace"));
+        Json answer = co_await std::move(asking);
+        document = std::move(answer);
+    } catch (const FamilyRequestException& e) {
+        if (!e.routeUnavailable())
+            throw;
+        routeMissing = true;
+    }
+    if (document) {
+        WorkspaceFetched fetched{std::move(*document), false, true};
+        co_return fetched;
+    }
+    if (!routeMissing || !current())
+        throw FamilyFormatError(QStringLiteral("practice workspace: no document"));
+    auto home = repository->request(base + QStringLiteral("/zovu"));
+    Json zovu = co_await std::move(home);
+    if (workspaceText(zovu, "format") != QStringLiteral("zovu-home-v1") ||
+        workspaceText(workspaceMember(zovu, "player"), "playerId") != playerId)
+        throw FamilyFormatError(QStringLiteral("Unexpected player response"));
+    const bool create =
+        workspaceMember(workspaceMember(zovu, "capabilities"), "create") == Json(true);
+    const bool listed = workspaceMember(zovu, "practiceActivities").is_array();
+    zovu["canManage"] = create;
+    WorkspaceFetched fetched{std::move(zovu), true, listed};
+    co_return fetched;
 }
 
 bool workspaceAccessRefused(const FamilyRequestException& e) {
@@ -392,38 +434,6 @@ void PracticeWorkspaceState::retrySafely() {
     async::detach(QStringLiteral("family.practice-workspace.retry"), runLoad(++generation_, true));
 }
 
-QCoro::Task<Json> PracticeWorkspaceState::fetchDocument() {
-    std::optional<Json> document;
-    bool routeMissing = false;
-    try {
-        auto asking = in_.repository->request(base_ + QStringLiteral("/learning/workspace"));
-        Json answer = co_await std::move(asking);
-        document = std::move(answer);
-    } catch (const FamilyRequestException& e) {
-        if (!e.routeUnavailable())
-            throw;
-        routeMissing = true;
-    }
-    if (document) {
-        legacyZovu_ = false;
-        practiceListSupported_ = true;
-        co_return std::move(*document);
-    }
-    if (!routeMissing || !current())
-        throw FamilyFormatError(QStringLiteral("practice workspace: no document"));
-    auto home = in_.repository->request(base_ + QStringLiteral("/zovu"));
-    Json zovu = co_await std::move(home);
-    if (workspaceText(zovu, "format") != QStringLiteral("zovu-home-v1") ||
-        workspaceText(workspaceMember(zovu, "player"), "playerId") != in_.playerId)
-        throw FamilyFormatError(QStringLiteral("Unexpected player response"));
-    const bool create =
-        workspaceMember(workspaceMember(zovu, "capabilities"), "create") == Json(true);
-    legacyZovu_ = true;
-    practiceListSupported_ = workspaceMember(zovu, "practiceActivities").is_array();
-    zovu["canManage"] = create;
-    co_return zovu;
-}
-
 async::OwnedTask PracticeWorkspaceState::runLoad(int generation, bool thenSend) {
     loading_ = true;
     notify();
@@ -431,11 +441,15 @@ async::OwnedTask PracticeWorkspaceState::runLoad(int generation, bool thenSend) 
     const auto latest = [this, generation] { return current() && generation == generation_; };
     std::exception_ptr failure;
     try {
-        auto fetching = fetchDocument();
-        Json document = co_await std::move(fetching);
+        QPointer<PracticeWorkspaceState> self(this);
+        auto fetching = fetchWorkspaceDocument(in_.repository, base_, in_.playerId,
+                                               [self] { return self && self->current(); });
+        WorkspaceFetched fetched = co_await std::move(fetching);
         if (latest()) {
-            ZovuPresentationCache::remember(presentationKey(), document);
-            apply(std::move(document));
+            legacyZovu_ = fetched.legacyZovu;
+            practiceListSupported_ = fetched.practiceListSupported;
+            ZovuPresentationCache::remember(presentationKey(), fetched.document);
+            apply(std::move(fetched.document));
         }
     } catch (...) {
         failure = std::current_exception();

@@ -160,7 +160,6 @@ Q_SIGNALS:
 private:
     async::OwnedTask runLoad(int generation, bool thenSend);
     async::OwnedTask runSend();
-    QCoro::Task<Json> fetchDocument();
     void apply(Json document);
     void seed();
     PracticePick fresh(const QString& game, int band, const QString& language) const;

@@ -5,6 +5,7 @@
 #include "app/features/family/kid_mode/kid_launch_scene.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
 #include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
@@ -150,8 +151,17 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
                 options.insert(QStringLiteral("personalLocalId"), *local);
         options.insert(QStringLiteral("closeRepository"), true);
         ui::putScreenArgument(options, kPracticeWorkspaceRepository, flow_->handOff());
+    } else if (tool.kind == FamilyCardToolKind::learningPlan && tool.player) {
+        // The plan uses the card's client and plays through Kid Mode on this device.
+        ParentLearningPlanArguments args;
+        args.family = tool.family;
+        args.player = *tool.player;
+        args.repository = flow_->handOff();
+        args.openResultsFirst = tool.insights;
+        args.onOpenLearningWorld = flow_->input().centreWork;
+        ui::putScreenArgument(options, kParentLearningPlanArguments, std::move(args));
     } else {
-        // The learning plan and both hubs are not built yet: their page
+        // Both hubs are not built yet: their page
         // says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();

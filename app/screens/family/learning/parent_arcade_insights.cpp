@@ -7,7 +7,6 @@
 #include "app/features/family/learning/arcade_insights_identity.h"
 #include "app/features/family/learning/learning_paths.h"
 #include "app/features/family/session_scope_rules.h"
-#include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
 #include "app/screens/family/learning/school_widgets.h"
 #include "app/screens/gamification/arcade/widgets/arcade_assessment_history.h"
 #include "app/screens/gamification/arcade/widgets/arcade_detailed_stats.h"
@@ -18,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -243,25 +243,16 @@ async::OwnedTask ParentArcadeInsights::load() {
         request.playerId = in_.playerId;
         request.arcadeSlug = in_.arcadeSlug;
         request.personalLocalId = in_.personalLocalId;
-        request.current = [this] { return current(); };
-        auto resolving = resolveArcadeInsightsSlug(std::move(request));
-        const std::optional<QString> slug = co_await std::move(resolving);
-        if (slug && current()) {
-            slug_ = *slug;
-            auto opening = arcade::ArcadePlatformStore::forPlayer(in_.journals, *slug);
-            const arcade::ArcadePlatformStore store = co_await std::move(opening);
-            if (current()) {
-                auto reading = store.load();
-                arcade::ArcadePlatformSnapshot snapshot = co_await std::move(reading);
-                if (current()) {
-                    auto report = arcade::ArcadeSkillInsightsService::report(
-                        arcade::ArcadeInsightScope(store.ownerScope(), store.playerSlug()),
-                        snapshot);
-                    snapshot_ =
-                        std::make_shared<const arcade::ArcadePlatformSnapshot>(std::move(snapshot));
-                    report_ = std::move(report);
-                }
-            }
+        // The read may run on after this view has gone.
+        request.current = [self = QPointer<ParentArcadeInsights>(this)] {
+            return self && self->current();
+        };
+        auto reading = readArcadeInsights(std::move(request), in_.journals);
+        std::optional<ArcadeInsightsRead> read = co_await std::move(reading);
+        if (read && current()) {
+            slug_ = read->slug;
+            snapshot_ = read->snapshot;
+            report_ = std::move(read->report);
         }
     } catch (...) {
         failure = std::current_exception();

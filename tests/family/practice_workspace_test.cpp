@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimeZone>
 
 namespace tessaly::family {
@@ -375,6 +376,19 @@ TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterThe
     ASSERT_TRUE(h.click("workspace-pick-word_rocket"));
     ASSERT_TRUE(h.click("workspace-zovu-word_rocket"));
     EXPECT_EQ(h.find("workspace-accuracy-word_rocket"), nullptr) << "no accuracy for a mission";
+    // A choice in a drop-down redraws the pick's controls, the drop-down among them.
+    auto* stars = h.find<QComboBox>("workspace-stars-word_rocket");
+    ASSERT_NE(stars, nullptr);
+    stars->setFocus();
+    QTest::keyClick(stars, Qt::Key_Down);
+    test::pump();
+    EXPECT_EQ(ws->state()->pick(QStringLiteral("word_rocket"))->stars, 2);
+    stars = h.find<QComboBox>("workspace-stars-word_rocket");
+    ASSERT_NE(stars, nullptr);
+    stars->setFocus();
+    QTest::keyClick(stars, Qt::Key_Up);
+    test::pump();
+    EXPECT_EQ(ws->state()->pick(QStringLiteral("word_rocket"))->stars, 1);
     ASSERT_TRUE(h.click("workspace-send"));
     ASSERT_TRUE(test::waitUntil([&] { return ws->confirmation() != nullptr; }));
     EXPECT_TRUE(ws->confirmation()

@@ -61,7 +61,11 @@ void planClear(QLayout* column) {
             delete row;
             continue;
         }
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            // It may be the button whose click runs this.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }
@@ -483,7 +487,8 @@ void ParentLearningPlan::renderProgress() {
                               QStringLiteral("🕘"), QStringLiteral("learning-plan-open-results"),
                               [this] { openResults(); }));
     } else if (progressPanel_) {
-        delete progressPanel_;
+        progressPanel_->hide();
+        progressPanel_->deleteLater();
         progressPanel_ = nullptr;
     }
     col->addWidget(action(
@@ -608,7 +613,11 @@ void ParentLearningPlan::renderCentre() {
     if (!loadedPlayer_ || assignmentsLoads_ == loads_)
         return;
     assignmentsLoads_ = loads_;
-    delete assignments_;
+    if (assignments_) {
+        col->removeWidget(assignments_);
+        assignments_->hide();
+        assignments_->deleteLater();
+    }
     assignments_ = nullptr;
     std::optional<QString> path;
     try {

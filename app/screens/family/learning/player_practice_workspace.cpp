@@ -52,6 +52,15 @@ const QStringList kWorkspaceGlyphs{QStringLiteral("▦"), QStringLiteral("🚀")
 const QColor kWorkspaceSuccess = QColor::fromRgba(zovu::kMint);
 const QColor kWorkspaceWarning = QColor::fromRgba(zovu::kPeach);
 
+// A control may be dropped from inside its own signal (a pick's switch, a tab chip): it goes
+// once control is back in the event loop.
+void workspaceDrop(QWidget* w) {
+    if (!w)
+        return;
+    w->hide();
+    w->deleteLater();
+}
+
 QLabel* workspacePlain(QLabel* l) {
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -177,7 +186,10 @@ public:
         if (signature == signature_)
             return;
         signature_ = signature;
-        delete controls_;
+        if (controls_) {
+            column_->removeWidget(controls_);
+            workspaceDrop(controls_);
+        }
         controls_ = nullptr;
         if (pick)
             column_->addWidget(controls_ = controls(*pick, usable, edit));
@@ -481,7 +493,7 @@ void PlayerPracticeWorkspace::renderMain() {
     renderTabBar();
     // Status lines.
     while (QLayoutItem* item = statusColumn_->takeAt(0)) {
-        delete item->widget();
+        workspaceDrop(item->widget());
         delete item;
     }
     if (state_->loading()) {
@@ -531,7 +543,7 @@ void PlayerPracticeWorkspace::renderTabBar() {
     bar_ = kind;
     barTab_ = tab;
     while (QLayoutItem* item = barColumn_->takeAt(0)) {
-        delete item->widget();
+        workspaceDrop(item->widget());
         delete item;
     }
     barHolder_->setVisible(!mission && kind != WorkspaceTabBar::rail);
@@ -640,7 +652,7 @@ void PlayerPracticeWorkspace::renderOverview() {
         return;
     overviewSignature_ = signature;
     while (QLayoutItem* item = overviewColumn_->takeAt(0)) {
-        delete item->widget();
+        workspaceDrop(item->widget());
         delete item;
     }
     const QString name = state_->inputs().playerName;

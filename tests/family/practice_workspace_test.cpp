@@ -396,6 +396,8 @@ TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterThe
                     ->text()
                     .startsWith(QStringLiteral("1 practice picks · 1 possible Raviz.")));
     ws->confirmation()->findChild<QPushButton*>(QStringLiteral("workspace-confirm-send"))->click();
+    // Pages and dialogs closed on the way are deleted first, as a running app's loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(test::waitUntil([&] { return ws->state()->sent(); }));
     EXPECT_EQ(send->accessibleName(), QStringLiteral("Mission sent"));
     EXPECT_FALSE(send->isEnabled());

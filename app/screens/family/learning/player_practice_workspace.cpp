@@ -832,7 +832,7 @@ void PlayerPracticeWorkspace::renderSendBar() {
 QCoro::Task<bool> PlayerPracticeWorkspace::confirmSend(int picks, int raviz) {
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("workspace-confirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(440);
     const QString name = state_->inputs().playerName;
     dialog->setWindowTitle(QStringLiteral("Send to ") + name + QStringLiteral("?"));
     applyLook(dialog);
@@ -862,9 +862,12 @@ QCoro::Task<bool> PlayerPracticeWorkspace::confirmSend(int picks, int raviz) {
     outer->addWidget(new SessionScopedContent(state_->revision(), content));
     confirmation_ = dialog;
     dialog->open();
-    QPointer<QDialog> watched(dialog);
-    const int answer = co_await qCoro(watched.data(), &QDialog::finished);
-    co_return answer == QDialog::Accepted;
+    // Kept until the answer is in: the awaited signal is delivered through the dialog, so it
+    // must not be gone (closed and deleted) before then.
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    const bool accepted = answer == QDialog::Accepted;
+    co_return accepted;
 }
 
 } // namespace tessaly::family

@@ -222,6 +222,7 @@ QWidget* ParentArcadeInsights::originalView() {
             new arcade::ArcadeDetailedStats(snapshot_->sessions, language, QStringLiteral("en")));
     }
     col->addStretch(1);
+    applyLook(content);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -348,6 +348,7 @@ void ParentLearningPlan::render() {
         lc->setContentsMargins(16, 0, 16, 0);
         body->setMaximumWidth(1080);
         lc->addWidget(body);
+        applyLook(limit);
         scroll_ = new QScrollArea;
         scroll_->setObjectName(QStringLiteral("learning-plan-scroll"));
         scroll_->setWidgetResizable(true);

@@ -79,6 +79,8 @@ arcade::ArcadeV3Copy workspaceArcadeCopy(const QWidget* w) {
 }
 
 QScrollArea* workspaceScroll(QWidget* content, const QString& name) {
+    // The page's dark look behind the list, not the viewport's default fill.
+    applyLook(content);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);

@@ -100,6 +100,21 @@ ParentLearningPlan::ParentLearningPlan(ParentLearningPlanArguments arguments,
     outer_->setContentsMargins(0, 0, 0, 0);
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             [this](int) { invalidate(); });
+    // A new app language draws the page again in its words; what was loaded stays.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        if (!frame_)
+            return;
+        outer_->removeWidget(frame_);
+        frame_->hide();
+        frame_->deleteLater();
+        frame_ = nullptr;
+        shell_ = nullptr;
+        scroll_ = nullptr;
+        progressPanel_ = nullptr;
+        assignments_ = nullptr;
+        assignmentsLoads_ = -1;
+        render();
+    });
 }
 
 ParentLearningPlan::~ParentLearningPlan() = default;

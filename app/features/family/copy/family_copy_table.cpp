@@ -526,14 +526,6 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Your Razur store, achievements and discoveries.",
      "Jou Razur-winkel, prestasies en ontdekkings."},
     {"From your centre", "Van jou sentrum"},
-    {"Refresh", "Herlaai"},
-    {"Retry", "Probeer weer"},
-    {"Skill Packs", "Vaardigheidspakke"},
-    {"Choose existing practice packs for your child.", "Kies bestaande oefenpakke vir jou kind."},
-    {"Could not refresh this learning plan. Reconnect and try again.",
-     "Kon nie hierdie leerplan herlaai nie. Koppel weer en probeer weer."},
-    {"Open Daveve Dezodo to see your latest suggestions.",
-     "Maak Daveve Dezodo oop om jou jongste voorstelle te sien."},
     {"Assigned learning", "Toegekende leerwerk"},
     {"Open your centre lesson, reports and schedule.",
      "Maak jou sentrumles, verslae en skedule oop."},
@@ -952,6 +944,16 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Their own Kid Mode. Return with Parent Mode.",
      "Hul eie Kindermodus. Keer terug met Ouermodus."},
     {"Razur: Tessaly Shop. Raviz: Family Shop.", "Razur: Tessaly-winkel. Raviz: Gesinswinkel."},
+
+    // The parent's learning plan.
+    {"Refresh", "Herlaai"},
+    {"Retry", "Probeer weer"},
+    {"Skill Packs", "Vaardigheidspakke"},
+    {"Choose existing practice packs for your child.", "Kies bestaande oefenpakke vir jou kind."},
+    {"Could not refresh this learning plan. Reconnect and try again.",
+     "Kon nie hierdie leerplan herlaai nie. Koppel weer en probeer weer."},
+    {"Open Daveve Dezodo to see your latest suggestions.",
+     "Maak Daveve Dezodo oop om jou jongste voorstelle te sien."},
 };
 
 const FamilyChildWording kFamilyChildWordings[] = {

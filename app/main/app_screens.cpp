@@ -134,6 +134,8 @@
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
 #include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -305,6 +307,8 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerCentreLearningAssignmentsScreens,
                                           family::registerZovuScreens,
                                           family::registerFamilyLearningScreens,
+                                          family::registerPracticeWorkspaceScreens,
+                                          family::registerParentLearningPlanScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -981,11 +985,7 @@ const QStringList& notBuiltScreens() {
 }
 
 const QStringList& notBuiltPushedScreens() {
-    static const QStringList names{
-        // The learning plan and the practice workspace the card actions open.
-        QStringLiteral("ParentLearningPlan"),
-        QStringLiteral("PlayerPracticeWorkspace"),
-    };
+    static const QStringList names{};
     return names;
 }
 

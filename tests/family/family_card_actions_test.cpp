@@ -5,6 +5,8 @@
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
 #include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -566,10 +568,11 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
     const Case cases[] = {
         {"devices", "PlayerDevicesScreen", nullptr},
         {"team-shop", "TeamShopScreen", nullptr},
-        {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
+        {"learning-plan", "ParentLearningPlan", nullptr},
+        {"insights", "ParentLearningPlan", nullptr},
         {"school", "SchoolProgressScreen", nullptr},
         {"packs", "LearningHubScreen", nullptr},
-        {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
+        {"challenge", "PlayerPracticeWorkspace", nullptr},
         {"messages", "ZovuHub", nullptr},
         {"progress", "ZovuHub", nullptr},
     };
@@ -633,6 +636,28 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
             EXPECT_TRUE(hub.parentView);
             EXPECT_TRUE(hub.ownsRepository);
             EXPECT_TRUE(hub.repository);
+        }
+        if (std::string(c.action) == "learning-plan" || std::string(c.action) == "insights") {
+            // The player as progress read it, the card's client, and Recent results on top
+            // for "insights" only.
+            const auto args = ui::screenArgument(lastOptions, kParentLearningPlanArguments);
+            EXPECT_EQ(args.family.id, QStringLiteral("f1"));
+            EXPECT_EQ(args.player.displayName, QStringLiteral("Kiran Naidoo"));
+            EXPECT_TRUE(args.repository != nullptr);
+            EXPECT_EQ(args.openResultsFirst, std::string(c.action) == "insights");
+        }
+        if (std::string(c.action) == "challenge") {
+            // A mission for this child on the practice tab, with the card's client handed over.
+            EXPECT_EQ(lastOptions.value(QStringLiteral("familyId")).toString(),
+                      QStringLiteral("f1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerId")).toString(),
+                      QStringLiteral("p1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerName")).toString(),
+                      QStringLiteral("Kiran"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("missionMode")), QVariant(true));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("tab")).toInt(), 1);
+            EXPECT_EQ(lastOptions.value(QStringLiteral("closeRepository")), QVariant(true));
+            EXPECT_TRUE(ui::screenArgument(lastOptions, kPracticeWorkspaceRepository) != nullptr);
         }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }

@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 651u);
+    ASSERT_EQ(rows.size(), 657u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 651);
+    EXPECT_EQ(unique.size(), 657);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {
@@ -68,7 +68,8 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
                   {254, "{date}: {count} practice rounds"},
                   {395, "You pay {amount} Raviz now"},
                   {556, "No Raviz confirmed yet"},
-                  {606, "Razur: Tessaly Shop. Raviz: Family Shop."}};
+                  {606, "Razur: Tessaly Shop. Raviz: Family Shop."},
+                  {612, "Open Daveve Dezodo to see your latest suggestions."}};
     for (const auto& place : places)
         EXPECT_EQ(keys.at(place.row - 1), s(place.key)) << "row " << place.row;
 

@@ -1159,6 +1159,26 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             route->playerId = trimmedAt(base.body, "playerId");
             DevLearning::Answer r =
                 learning.handle(method, *route, body, DevLearning::Viewer::child);
+            // Uploaded practice rounds count for the learner's open centre assignments.
+            if (r.status == 200 && method == QLatin1String("POST") &&
+                route->rest == QLatin1String("/results"))
+                for (const Json& item : body.value("items", Json::array())) {
+                    if (!item.is_object() || item.value("kind", Json()) != "practice" ||
+                        !item.value("difficulty", Json()).is_number_integer())
+                        continue;
+                    const std::string key =
+                        item.value("kind", std::string()) + ":" + item.value("id", std::string());
+                    bool accepted = false;
+                    for (const Json& a : r.body.value("accepted", Json::array()))
+                        accepted = accepted || a == key;
+                    if (accepted)
+                        assignments.countRound(
+                            route->playerId,
+                            QString::fromStdString(item.value("gameId", std::string())),
+                            int(item["difficulty"].get<std::int64_t>()),
+                            QString::fromStdString(item.value("language", std::string())),
+                            QString::fromStdString(item.value("completedAt", std::string())));
+                }
             if (r.status == 200 && route->rest.isEmpty())
                 for (const Json& game : playerHome.handle(method, path, base.body)
                                             .body.value("activated", Json::array()))

@@ -1011,6 +1011,16 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"These results are not available for this player.",
      "Hierdie uitslae is nie vir hierdie speler beskikbaar nie."},
     {"Tessaly · Centre", "Tessaly · Sentrum"},
+
+    // The parent's learning plan.
+    {"Refresh", "Herlaai"},
+    {"Retry", "Probeer weer"},
+    {"Skill Packs", "Vaardigheidspakke"},
+    {"Choose existing practice packs for your child.", "Kies bestaande oefenpakke vir jou kind."},
+    {"Could not refresh this learning plan. Reconnect and try again.",
+     "Kon nie hierdie leerplan herlaai nie. Koppel weer en probeer weer."},
+    {"Open Daveve Dezodo to see your latest suggestions.",
+     "Maak Daveve Dezodo oop om jou jongste voorstelle te sien."},
 };
 
 const FamilyChildWording kFamilyChildWordings[] = {

@@ -508,6 +508,8 @@ DevZovu::Answer DevZovu::command(Player& p, const Json& body, const Context& c) 
     const QString requestId = stringAt(body, "requestId");
     if (requestId.isEmpty())
         return zovuFailure(400, "ZOVU_REQUEST_INVALID", "requestId is required.");
+    if (offlineVerify_ && body.value("kind", Json()) == "mission_verify")
+        return zovuFailure(503, "SERVICE_UNAVAILABLE", "The family service is offline.");
     if (const auto it = p.answers.constFind(requestId); it != p.answers.constEnd()) {
         Answer again = *it;
         if (again.status / 100 == 2)

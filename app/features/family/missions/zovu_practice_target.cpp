@@ -11,8 +11,8 @@ namespace tessaly::family {
 namespace {
 
 constexpr std::array<const char*, 10> kPracticeTargetGames = {
-    "word_rocket",      "story_detective", "space_radar",  "meteor_maths", "mission_supplies",
-    "alien_riddles",    "colour_clash",    "cargo_recall", "space_scan",   "quandra"};
+    "word_rocket",   "story_detective", "space_radar",  "meteor_maths", "mission_supplies",
+    "alien_riddles", "colour_clash",    "cargo_recall", "space_scan",   "quandra"};
 
 // A whole number the activity carries, read from its own JSON so that 2.5 or "2" is refused.
 std::optional<qint64> practiceTargetWhole(const Json& activity, const char* key) {
@@ -92,12 +92,11 @@ arcade::ArcadePracticeLaunch ZovuPracticeTarget::launch(qint64 stars) const {
             ? QString::number(stars) +
                   QStringLiteral(" Raviz for your Team planet after Tessaly confirms the target.")
             : QStringLiteral("Return to Family to check your mission.");
-    const QString label = QStringLiteral("Level ") + QString::number(band_) +
-                          QStringLiteral(" · ") +
-                          (language_ == u"af" ? QStringLiteral("Afrikaans")
-                                              : QStringLiteral("English")) +
-                          QStringLiteral(" · ") + targetLabel() + u'\n' +
-                          QStringLiteral("Razur and XP follow normal Lumarok rules. ") + reward;
+    const QString label =
+        QStringLiteral("Level ") + QString::number(band_) + QStringLiteral(" · ") +
+        (language_ == u"af" ? QStringLiteral("Afrikaans") : QStringLiteral("English")) +
+        QStringLiteral(" · ") + targetLabel() + u'\n' +
+        QStringLiteral("Razur and XP follow normal Lumarok rules. ") + reward;
     return arcade::ArcadePracticeLaunch(band_, localGameId(), label, language_);
 }
 

@@ -95,15 +95,15 @@ ZovuAwardBurst::ZovuAwardBurst(qint64 stars, bool animate, bool afrikaans, QWidg
     setObjectName(QStringLiteral("zovu-award-burst"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QString::number(stars_) +
-                      (afrikaans_ ? QStringLiteral(" Raviz verdien") : QStringLiteral(" Raviz earned")));
+    setAccessibleName(QString::number(stars_) + (afrikaans_ ? QStringLiteral(" Raviz verdien")
+                                                            : QStringLiteral(" Raviz earned")));
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(awardBurstLine(QStringLiteral("✦"), ZovuText::HeadlineMedium, content,
-                                     zovu::kLime));
+    column->addWidget(
+        awardBurstLine(QStringLiteral("✦"), ZovuText::HeadlineMedium, content, zovu::kLime));
     counter_ = awardBurstLine(QString(), ZovuText::HeadlineLarge, content);
     counter_->setObjectName(QStringLiteral("zovu-award-count"));
     column->addWidget(counter_);
@@ -112,11 +112,13 @@ ZovuAwardBurst::ZovuAwardBurst(qint64 stars, bool animate, bool afrikaans, QWidg
                                    : (afrikaans_ ? QStringLiteral("Missiebeloning reeds gestoor")
                                                  : QStringLiteral("Mission reward already saved"));
     column->addWidget(awardBurstLine(saved, ZovuText::BodyLarge, content));
-    column->addWidget(awardBurstLine(afrikaans_ ? QStringLiteral("Jou Spanplaneet · My Span se winkel")
-                                                : QStringLiteral("Your Team planet · My Team’s shop"),
+    column->addWidget(awardBurstLine(afrikaans_
+                                         ? QStringLiteral("Jou Spanplaneet · My Span se winkel")
+                                         : QStringLiteral("Your Team planet · My Team’s shop"),
                                      ZovuText::BodyMedium, content, zovu::kMuted));
-    column->addWidget(awardBurstLine(afrikaans_ ? QStringLiteral("Razur bly jou Lumarok-geldeenheid.")
-                                                : QStringLiteral("Razur stays your Lumarok currency."),
+    column->addWidget(awardBurstLine(afrikaans_
+                                         ? QStringLiteral("Razur bly jou Lumarok-geldeenheid.")
+                                         : QStringLiteral("Razur stays your Lumarok currency."),
                                      ZovuText::BodySmall, content, zovu::kMuted));
     card_ = new ZovuPanel(content, QColor::fromRgba(zovu::kLime), 18, this);
     card_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -204,9 +204,8 @@ void ZovuCatalogueSheet::rebuild() {
         for (const FamilyPlayer& p : inputs_.players)
             forField->addItem(p.displayName, p.playerId);
         forField->setCurrentIndex(forField->findData(player_));
-        connect(forField, &QComboBox::activated, this, [this, forField](int i) {
-            choosePlayer(forField->itemData(i).toString());
-        });
+        connect(forField, &QComboBox::activated, this,
+                [this, forField](int i) { choosePlayer(forField->itemData(i).toString()); });
         col->addWidget(forField);
     }
     if (loading_) {
@@ -245,9 +244,8 @@ QWidget* ZovuCatalogueSheet::ideaPanel(int index) {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const Json activity =
-        catalogueActivityJson(idea.activities.isEmpty() ? std::nullopt
-                                                        : std::optional(idea.activities.first()));
+    const Json activity = catalogueActivityJson(
+        idea.activities.isEmpty() ? std::nullopt : std::optional(idea.activities.first()));
     row->addWidget(new FamilyPicture(idea.visualId.value_or(QString()), activity, false, 76));
     auto* texts = new QVBoxLayout;
     texts->addWidget(catalogueLine(idea.name, content, ZovuText::TitleLarge));

@@ -69,8 +69,7 @@ bool ZovuMissionCompletion::eligible() const {
 }
 
 bool ZovuMissionCompletion::matches(const QString& id, std::optional<qint64> occurrence) const {
-    return id == inputs_.mission.id &&
-           occurrence.value_or(0) == inputs_.mission.occurrenceOrZero();
+    return id == inputs_.mission.id && occurrence.value_or(0) == inputs_.mission.occurrenceOrZero();
 }
 
 bool ZovuMissionCompletion::verifyOfThisMission(const std::optional<ZovuCommand>& command) const {
@@ -82,8 +81,8 @@ bool ZovuMissionCompletion::verifyOfThisMission(const std::optional<ZovuCommand>
 bool ZovuMissionCompletion::accept(const QString& id, std::optional<qint64> occurrence,
                                    const QString& status, std::optional<qint64> stars,
                                    bool animate) {
-    if (!current() || !eligible() || stars_ || !matches(id, occurrence) ||
-        status != u"APPROVED" || !completionPositive(stars))
+    if (!current() || !eligible() || stars_ || !matches(id, occurrence) || status != u"APPROVED" ||
+        !completionPositive(stars))
         return false;
     // The amount the server approved, which may differ from the mission's own.
     stars_ = *stars;
@@ -146,8 +145,8 @@ async::OwnedTask ZovuMissionCompletion::check(bool retry) {
                 if (!taken) {
                     QPointer<ZovuController> target = inputs_.controller;
                     const ZovuMission mission = inputs_.mission;
-                    const auto verify = [target, mission]()
-                        -> QCoro::Task<std::optional<ZovuCommandAnswer>> {
+                    const auto verify =
+                        [target, mission]() -> QCoro::Task<std::optional<ZovuCommandAnswer>> {
                         return target->verifyMission(mission, true);
                     };
                     auto measured =
@@ -247,9 +246,9 @@ void ZovuMissionCompletion::rebuild() {
         sparkle->setAlignment(Qt::AlignHCenter);
         sparkle->setFont(ZovuLook::font(ZovuText::HeadlineMedium));
         col->addWidget(sparkle);
-        auto* title = new QLabel(completionText(afrikaans_, "Your Team planet · Raviz",
-                                                "Jou Spanplaneet · Raviz"),
-                                 content);
+        auto* title = new QLabel(
+            completionText(afrikaans_, "Your Team planet · Raviz", "Jou Spanplaneet · Raviz"),
+            content);
         title->setTextFormat(Qt::PlainText);
         title->setAlignment(Qt::AlignHCenter);
         title->setFont(ZovuLook::font(ZovuText::TitleMedium));
@@ -260,8 +259,8 @@ void ZovuMissionCompletion::rebuild() {
         pendingText_->setWordWrap(true);
         pendingText_->setAlignment(Qt::AlignHCenter);
         col->addWidget(pendingText_);
-        checkButton_ = new QPushButton(completionText(afrikaans_, "Check Raviz", "Gaan Raviz na"),
-                                       content);
+        checkButton_ =
+            new QPushButton(completionText(afrikaans_, "Check Raviz", "Gaan Raviz na"), content);
         checkButton_->setObjectName(QStringLiteral("zovu-completion-check"));
         checkButton_->setFlat(true);
         checkButton_->setMinimumSize(48, 48);

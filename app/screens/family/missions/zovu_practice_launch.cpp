@@ -116,8 +116,7 @@ QCoro::Task<void> ZovuPracticeLaunch::waitForArcade(QPointer<ZovuPracticeLaunch>
         exit();
 }
 
-ZovuLaunchProblem::ZovuLaunchProblem(QString message, std::function<void()> onBack,
-                                     QWidget* parent)
+ZovuLaunchProblem::ZovuLaunchProblem(QString message, std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), message_(std::move(message)) {
     setObjectName(QStringLiteral("zovu-launch-problem"));
     ZovuLook::applyTo(this);

@@ -45,7 +45,8 @@ inline constexpr ui::ScreenArgumentKey<ArcadePracticeLaunch> kArcadeInitialPract
 
 // An opener of an assigned practice that ties its rounds to something of its own: called once a
 // round's reward session is issued and journalled, before play starts; a failure stops the round.
-using ArcadeRoundIssued = std::function<QCoro::Task<void>(const gamification::IssuedRewardSession&)>;
+using ArcadeRoundIssued =
+    std::function<QCoro::Task<void>(const gamification::IssuedRewardSession&)>;
 inline constexpr ui::ScreenArgumentKey<ArcadeRoundIssued> kArcadeRoundIssued{
     "onRewardSessionIssued"};
 // Builds what shows under the assigned practice's saved result, given the result view.

@@ -91,7 +91,7 @@ struct ZovuHistoryMoment {
     std::optional<ZovuHistoryEntry> earned() const;
 };
 
-template <class T> struct ZovuListSection {
+template <class T> struct ZovuHomeList {
     QList<T> items;
     std::optional<QString> nextCursor; // none once the list is complete
 };
@@ -122,9 +122,9 @@ struct ZovuHome {
     std::optional<qint64> allowanceBalance;
     std::optional<qint64> allowanceRevision;
     std::optional<qint64> earnedBalance;
-    ZovuListSection<ZovuMission> missions;
-    ZovuListSection<ZovuReward> rewards;
-    ZovuListSection<ZovuRedemption> redemptions;
+    ZovuHomeList<ZovuMission> missions;
+    ZovuHomeList<ZovuReward> rewards;
+    ZovuHomeList<ZovuRedemption> redemptions;
     QList<ZovuMission> pendingReviews;
     QList<ZovuHistoryMoment> history;
     ZovuCapabilities capabilities;

@@ -270,8 +270,8 @@ std::optional<bool> recBoolean(const Json& object, const char* key) {
 }
 
 template <class T, class Read>
-ZovuListSection<T> recSection(const Json& home, const char* key, Read r) {
-    ZovuListSection<T> s;
+ZovuHomeList<T> recSection(const Json& home, const char* key, Read r) {
+    ZovuHomeList<T> s;
     const Json& section = json::member(home, key);
     const Json& items = json::member(section, "items");
     if (items.is_array())

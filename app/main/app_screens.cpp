@@ -183,6 +183,8 @@
 // The parent profile with its permanent ID and captain avatar.
 #include "app/features/family/profile/parent_profile_copy.h"
 #include "app/screens/family/profile/parent_profile_screens.h"
+#include "app/features/family/missions/zovu_hub_model.h"
+#include "app/screens/family/missions/zovu_hub.h"
 // The parent's explorer editor.
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
@@ -300,6 +302,7 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerFamilyEngagementScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
+                                          family::registerZovuScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -945,6 +948,14 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(family::kSchoolReportServices, services.schoolReports);
     if (services.centreStories)
         s.put(stories::kStoryScreenServices, storyScreenServices(services));
+    {
+        auto zovu = std::make_shared<family::ZovuHubServices>();
+        zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();
+        zovu->recovery.preferences = &Preferences::instance();
+        zovu->recovery.journal = family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
+        zovu->recovery.nowMs = family::ZovuAttemptRecovery::systemClock();
+        s.put(family::kZovuHubServices, std::shared_ptr<const family::ZovuHubServices>(zovu));
+    }
     return s;
 }
 
@@ -968,8 +979,6 @@ const QStringList& notBuiltPushedScreens() {
     static const QStringList names{
         // Opened from the student dashboard's mission control.
         QStringLiteral("LearningHubScreen"),
-        // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
-        QStringLiteral("ZovuHub"),
         // The learning plan and the practice workspace the card actions open.
         QStringLiteral("ParentLearningPlan"),
         QStringLiteral("PlayerPracticeWorkspace"),

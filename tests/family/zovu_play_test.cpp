@@ -10,6 +10,7 @@
 #include "app/screens/family/missions/zovu_award_burst.h"
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
 #include "app/screens/family/missions/zovu_mission_completion.h"
+#include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/missions/zovu_practice_launch.h"
 #include "app/services/scope_changes.h"
 #include "tests/family/zovu_fixture.h"
@@ -591,6 +592,58 @@ TEST_F(ZovuCompletionTest, AScopeChangeHidesThePanel) {
     test::pump(50);
     EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::hidden);
     EXPECT_FALSE(panel->stars());
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// ---- the saved-attempt panel ----
+
+TEST(ZovuSavedAttempts, TheCardSaysWhatTheSavedAttemptsHold) {
+    const auto attempt = [](bool complete, int settled) {
+        ZovuRecoveredAttempt a;
+        a.missionId = QStringLiteral("m1");
+        a.complete = complete;
+        a.settled = settled;
+        return a;
+    };
+    const struct {
+        const char* name;
+        QList<ZovuRecoveredAttempt> attempts;
+        QString title;
+        QString message;
+        bool open;
+    } rows[] = {
+        {"a confirmed round", {attempt(true, 0), attempt(true, 1)},
+         QStringLiteral("Saved mission result"),
+         QStringLiteral("Your game reward is confirmed. Connect to check your Raviz."), false},
+        {"a finished round given up by the server", {attempt(true, -1)},
+         QStringLiteral("Saved mission result"),
+         QStringLiteral("Your game result is saved on this device. Connect to confirm Razur and "
+                        "Raviz."),
+         false},
+        {"an unfinished round", {attempt(false, 0)}, QStringLiteral("Saved mission progress"),
+         QStringLiteral("Your mission attempt is saved. Open Lumarok to continue your saved game."),
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::WidgetHarness h(
+            ZovuMissionPlay::savedAttemptsCard(row.attempts, false, true, [] {}, [] {}, true),
+            QSize(600, 400));
+        EXPECT_TRUE(h.visibleText().contains(row.title));
+        EXPECT_EQ(h.find<QLabel>(QStringLiteral("zovu-saved-message"))->text(), row.message);
+        EXPECT_EQ(h.find(QStringLiteral("zovu-saved-open")) != nullptr, row.open);
+    }
+    test::WidgetHarness busy(
+        ZovuMissionPlay::savedAttemptsCard({attempt(true, 0)}, true, false, [] {}, {}, true),
+        QSize(600, 400));
+    auto* check = busy.find<QPushButton>(QStringLiteral("zovu-saved-check"));
+    EXPECT_EQ(check->text(), QStringLiteral("Checking saved result…"));
+    EXPECT_FALSE(check->isEnabled());
 }
 
 } // namespace

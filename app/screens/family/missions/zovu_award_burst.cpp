@@ -137,9 +137,9 @@ ZovuAwardBurst::ZovuAwardBurst(qint64 stars, bool animate, bool afrikaans, QWidg
             finish();
             return;
         }
-        setFlight(v.toDouble());
+        showFlight(v.toDouble());
     });
-    setFlight(0.0);
+    showFlight(0.0);
 }
 
 qint64 ZovuAwardBurst::shownCount() const {
@@ -153,10 +153,10 @@ QString ZovuAwardBurst::counterText() const {
 void ZovuAwardBurst::finish() {
     if (animation_->state() != QAbstractAnimation::Stopped)
         animation_->stop();
-    setFlight(1.0);
+    showFlight(1.0);
 }
 
-void ZovuAwardBurst::setFlight(double t) {
+void ZovuAwardBurst::showFlight(double t) {
     flight_ = std::clamp(t, 0.0, 1.0);
     counter_->setText(counterText());
     particles_->setGeometry(card_->geometry().isValid() ? card_->geometry() : rect());

@@ -33,6 +33,8 @@ public:
     QString counterText() const;
     // Jumps to the end (tests, and a system that starts asking for less motion).
     void finish();
+    // Draws the card at one point of its flight, 0 to 1.
+    void showFlight(double t);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,8 +42,6 @@ protected:
 
 private:
     class Particles;
-
-    void setFlight(double t);
 
     qint64 stars_;
     bool animate_;

@@ -40,6 +40,7 @@ ZovuMissionCompletion::ZovuMissionCompletion(ZovuMissionCompletionInputs inputs,
     debounce_ = new QTimer(this);
     debounce_->setSingleShot(true);
     debounce_->setInterval(kProgressDebounceMs);
+    debounce_->setTimerType(Qt::PreciseTimer);
     connect(debounce_, &QTimer::timeout, this, &ZovuMissionCompletion::debounced);
 
     if (inputs_.controller) {

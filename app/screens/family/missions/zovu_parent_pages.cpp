@@ -2,6 +2,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_hub.h"
+#include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_wallet.h"
@@ -371,18 +372,6 @@ public:
     }
 };
 
-class ZovuParentMorePage : public ZovuHubPage {
-public:
-    std::vector<QWidget*> items(ZovuHub& hub) override {
-        auto* empty = new ZovuEmpty(hub.tr(QStringLiteral("More")),
-                                    QStringLiteral("Devices, messages and family management for "
-                                                   "this page are not built yet."),
-                                    zovuPartsIcon("choice"));
-        empty->setObjectName(QStringLiteral("parent-more-not-built"));
-        return {empty};
-    }
-};
-
 } // namespace
 
 // ---- shared pieces ---------------------------------------------------------------------------
@@ -726,13 +715,7 @@ std::vector<QWidget*> zovuGalaxy(ZovuHub& hub) {
     if (home && home->capabilities.catalogue)
         out.push_back(zovuButton(
             QStringLiteral("reward-ideas"), hub.tr(QStringLiteral("Reward ideas")), false,
-            [&hub] {
-                hub.detail(QStringLiteral("Reward ideas"), [] {
-                    return std::vector<QWidget*>{
-                        new ZovuEmpty(QStringLiteral("Reward ideas"),
-                                      QStringLiteral("The reward ideas sheet is not built yet."))};
-                });
-            },
+            [&hub] { zovuRewardIdeas(hub); },
             !blocked));
     const QList<ZovuReward> rewards = home ? home->rewards.items : QList<ZovuReward>{};
     if (rewards.isEmpty() && !c.confirmed())
@@ -837,7 +820,7 @@ void installZovuParentPages(ZovuHub& hub) {
     hub.setPage(zovu_tab::kHome, std::make_unique<ZovuParentHomePage>());
     hub.setPage(zovu_tab::kMissions, std::make_unique<ZovuMissionsPage>());
     hub.setPage(zovu_tab::kRewards, std::make_unique<ZovuParentRewardsPage>());
-    hub.setPage(zovu_tab::kMore, std::make_unique<ZovuParentMorePage>());
+    hub.setPage(zovu_tab::kMore, zovuMorePage());
     hub.setPage(zovu_tab::kZovu, std::make_unique<ZovuRavizPage>());
     hub.setPage(zovu_tab::kCreate, std::make_unique<ZovuCreatePage>());
 }

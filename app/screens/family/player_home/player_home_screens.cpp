@@ -3,6 +3,8 @@
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
+
+#include <stdexcept>
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 
@@ -17,6 +19,11 @@ void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
                                o.languageCode = c.languageCode();
                                if (const auto journals = c.service(arcade::kArcadeJournalServices))
                                    o.journals = journals->journals;
+                               try {
+                                   o.zovu = *c.service(kZovuHubServices);
+                               } catch (const std::logic_error&) {
+                                   // A run without the hub's services: the face says so.
+                               }
                                // Made inside the navigator that shows it, so it is styled
                                // only once.
                                return new PlayerModeScreen(

@@ -1,5 +1,7 @@
 #include "app/screens/family/player_home/player_mode_screen.h"
 
+#include "app/screens/family/missions/zovu_hub.h"
+
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -206,6 +208,11 @@ void PlayerModeScreen::rebuildFace() {
     Face face = Face::empty;
     if (home && !home_->disconnected())
         face = playerHomeCapability(*home, "zovu") ? Face::missions : Face::simple;
+    // The hub keeps its own state and refreshes itself: a new home of the same child keeps it.
+    const QString player = home ? json::toQString(json::member(*home, "playerId")) : QString();
+    if (face == Face::missions && face_ == Face::missions && faceWidget_ &&
+        missionsPlayer_ == player)
+        return;
     if (faceWidget_) {
         holder_->removeWidget(faceWidget_);
         faceWidget_->hide();
@@ -297,22 +304,94 @@ void PlayerModeScreen::disposeLearningSync() {
     learningSync_ = nullptr;
 }
 
+namespace {
+
+QCoro::Task<void> playerHomeDone() {
+    co_return;
+}
+
+} // namespace
+
 QWidget* PlayerModeScreen::missionsFace() {
-    // The missions hub stands in as the simple face under a plain line until it lands.
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("player-home-missions-face"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* line = new QLabel(text(QStringLiteral("Family missions are not built yet.")), page);
-    line->setObjectName(QStringLiteral("player-home-missions-not-built"));
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("background: #20283D; color: #FFBD9A; padding: 8px;"));
-    column->addWidget(line);
-    column->addWidget(simpleFace(true, page), 1);
-    return page;
+    const Json& home = *home_->home();
+    missionsPlayer_ = json::toQString(json::member(home, "playerId"));
+    if (!options_.zovu) {
+        auto* line = new QLabel(text(QStringLiteral("Family missions can’t open on this device.")));
+        line->setObjectName(QStringLiteral("player-home-missions-unavailable"));
+        line->setTextFormat(Qt::PlainText);
+        line->setAlignment(Qt::AlignCenter);
+        return line;
+    }
+    const FamilyPlayer player = playerHomePlayer(home);
+    ZovuHubArguments a;
+    a.kidMode = true;
+    a.playerId = missionsPlayer_;
+    a.playerName = player.displayName;
+    a.schoolGrade = player.schoolGrade.value_or(0);
+    const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
+    if (!arcadeId.isEmpty())
+        a.arcadeId = arcadeId;
+    if (const auto xp = json::asInt(json::member(json::member(home, "progress"), "xp")))
+        a.xp = *xp;
+    a.learningFromCentre = playerHomeFromCentre(home);
+    QPointer<PlayerModeScreen> self(this);
+    // The home's actions: the arcade (also its store, packs and checks), the lessons, the
+    // learning pages, the family messages and the child's things.
+    a.onOpenArcade = [self]() -> QCoro::Task<void> {
+        if (self)
+            self->openArcade();
+        return playerHomeDone();
+    };
+    a.onOpenStore = [self] {
+        if (!self)
+            return;
+        ChildArcadeRequest store;
+        store.tab = QStringLiteral("store");
+        self->openArcade(store);
+    };
+    a.onOpenLearningItem = [self](QString kind, QString id) {
+        if (self)
+            self->openArcade(arcadeRequestFromHub(kind, id));
+    };
+    a.onOpenPacks = [self] {
+        if (self)
+            self->openLearningPage(QStringLiteral("packs"));
+    };
+    a.onOpenChecks = [self] {
+        if (self)
+            self->openLearningPage(QStringLiteral("checks"));
+    };
+    if (playerHomeCapability(home, "homeLessons")) {
+        a.onOpenHomeLesson = [self]() -> QCoro::Task<void> {
+            if (self)
+                self->openLesson();
+            return playerHomeDone();
+        };
+        a.onOpenAssignedLesson = [self](QString assignment) -> QCoro::Task<void> {
+            if (self)
+                self->openLesson(assignment);
+            return playerHomeDone();
+        };
+    }
+    a.onOpenFamily = [self] {
+        if (self)
+            self->openFamily();
+    };
+    a.onOpenStuff = [self] {
+        if (self)
+            self->openStuff();
+    };
+    a.onSignOut = [self] {
+        if (self)
+            self->signOut();
+    };
+    a.onParentMode = [self] {
+        if (self)
+            self->returnToParent();
+    };
+    auto* hub = new ZovuHub(std::move(a), *options_.zovu, &options_.components,
+                            options_.languageCode, this);
+    return hub;
 }
 
 QWidget* PlayerModeScreen::deviceHelpMenu(bool enabled) {

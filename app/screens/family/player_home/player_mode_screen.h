@@ -6,6 +6,7 @@
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/player_home/player_home_state.h"
 #include "app/features/family/presentation/family_records.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/presentation/kid_appearance_controller.h"
 #include "app/widgets/player_portrait.h"
 
@@ -46,6 +47,8 @@ struct PlayerModeScreenOptions {
     std::function<bool(const QWidget* context)> boundaryShowsReturn;
     // Every arcade journal of the run; none: the home uploads no learning results.
     std::shared_ptr<arcade::ArcadeJournals> journals;
+    // What the missions hub needs of the run; none: a home with "zovu" says the hub cannot open.
+    std::optional<ZovuHubServices> zovu;
 };
 
 // The Kid Mode home: the bottom of a child's navigation, left only by signing out or by
@@ -120,6 +123,7 @@ private:
     QString learningArcadeId_;
     QVBoxLayout* holder_;
     QWidget* faceWidget_ = nullptr;
+    QString missionsPlayer_; // the player whose hub the missions face shows
     Face face_ = Face::empty;
     bool returning_ = false;
     bool followingStack_ = false;

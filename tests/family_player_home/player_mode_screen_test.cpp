@@ -149,8 +149,11 @@ protected:
         };
         o.boundaryShowsReturn = [this](const QWidget*) { return boundaryShows; };
         o.journals = journals;
+        o.zovu = zovu;
         return o;
     }
+
+    std::optional<ZovuHubServices> zovu;
 
     // The home as the bottom page of a navigator in a window of the given size.
     PlayerModeScreen* open(const QString& language = QStringLiteral("en"),
@@ -191,8 +194,16 @@ protected:
     std::shared_ptr<arcade::ArcadeJournals> journals;
 };
 
+QCoro::Task<std::optional<ZovuAttemptOwner>> screenNoOwner() {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ZovuJournalRow>> screenNoRow() {
+    co_return std::nullopt;
+}
+
 // The face follows the state: the empty face while loading, disconnected or never loaded; the
-// simple face for a home; the simple face under the missions line for a home with "zovu".
+// simple face for a home; the missions hub for a home with "zovu".
 TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     const struct {
         const char* name;
@@ -264,17 +275,29 @@ TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     EXPECT_FALSE(refresh->isEnabled());
     settle(loading);
 
-    // "zovu" shows the missions line over the simple face, and only then.
-    Json zovu = screenRiverside();
-    zovu["zovu"] = true;
+    // "zovu" makes the missions hub the whole home, and only then; a run without the hub's
+    // services says it cannot open.
+    Json withZovu = screenRiverside();
+    withZovu["zovu"] = true;
     server.on(QStringLiteral("GET"), kScreenHomePath,
-              FakeResponse::json(200, screenKiranHome(zovu)));
+              FakeResponse::json(200, screenKiranHome(withZovu)));
+    PlayerModeScreen* unavailable = open();
+    settle(unavailable);
+    EXPECT_EQ(unavailable->face(), PlayerModeScreen::Face::missions);
+    EXPECT_EQ(screenLabelText(unavailable, QStringLiteral("player-home-missions-unavailable")),
+              QStringLiteral("Family missions can’t open on this device."));
+
+    ZovuHubServices services;
+    services.recovery.owner = [] { return screenNoOwner(); };
+    services.recovery.preferences = &Preferences::instance();
+    services.recovery.journal = [](QString, QString, QString, bool) { return screenNoRow(); };
+    services.recovery.nowMs = [] { return qint64(1'800'000'000'000); };
+    zovu = services;
     PlayerModeScreen* missions = open();
     settle(missions);
     EXPECT_EQ(missions->face(), PlayerModeScreen::Face::missions);
-    EXPECT_EQ(screenLabelText(missions, QStringLiteral("player-home-missions-not-built")),
-              QStringLiteral("Family missions are not built yet."));
-    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
+    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("ZovuHub")), nullptr);
+    EXPECT_EQ(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
               nullptr);
 }
 

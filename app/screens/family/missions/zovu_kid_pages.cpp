@@ -161,6 +161,17 @@ public:
                 hub.tr(QStringLiteral(
                     "You can explore games while your grown-up connects a Vadevera Varuv."))));
         }
+        // The family's missions the child can start or is waiting on, so that they can be
+        // played from the child's own pages and not only from a calendar reminder.
+        if (const auto& home = hub.controller().home()) {
+            std::vector<QWidget*> missions;
+            for (const ZovuMission& m : zovuListedMissions(*home, zovu_filter::kRunning))
+                missions.push_back(zovuMissionCard(hub, m));
+            if (!missions.empty()) {
+                out.push_back(new ZovuSection(QStringLiteral("Family missions")));
+                out.insert(out.end(), missions.begin(), missions.end());
+            }
+        }
         out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
         out.push_back(kidPagesCard(
             QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),

@@ -181,10 +181,10 @@
 #include "app/session/session_auth.h"
 #include "app/sync/node_sync_service.h"
 // The parent profile with its permanent ID and captain avatar.
-#include "app/features/family/profile/parent_profile_copy.h"
-#include "app/screens/family/profile/parent_profile_screens.h"
 #include "app/features/family/missions/zovu_hub_model.h"
+#include "app/features/family/profile/parent_profile_copy.h"
 #include "app/screens/family/missions/zovu_hub.h"
+#include "app/screens/family/profile/parent_profile_screens.h"
 // The parent's explorer editor.
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
@@ -952,7 +952,8 @@ ui::ScreenServices screenServices(const AppServices& services) {
         auto zovu = std::make_shared<family::ZovuHubServices>();
         zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();
         zovu->recovery.preferences = &Preferences::instance();
-        zovu->recovery.journal = family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
+        zovu->recovery.journal =
+            family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
         zovu->recovery.nowMs = family::ZovuAttemptRecovery::systemClock();
         s.put(family::kZovuHubServices, std::shared_ptr<const family::ZovuHubServices>(zovu));
     }

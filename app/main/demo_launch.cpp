@@ -267,7 +267,7 @@ QCoro::Task<void> openCalendarActivity(QPointer<Navigator> navigator, Json entry
 
 // "dev:sharedCalendar": the child's "My Schedule" over its first screen on a paired child
 // device, at "day" (YYYY-MM-DD) with "itemId" focused; its "Open activity" opens the hub's
-// not-built page.
+// page that says it has no player.
 const QString kSharedCalendarDevelopment = QStringLiteral("dev:sharedCalendar");
 
 QCoro::Task<void> openSharedCalendar(DemoLaunch launch, QPointer<Navigator> navigator) {

@@ -1,6 +1,7 @@
 #include "app/api/api_errors.h"
 #include "app/features/family/home/family_card_action_flow.h"
 #include "app/features/family/home/family_card_targets.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
 #include "app/services/scope_changes.h"
@@ -568,7 +569,8 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         {"school", "SchoolProgressScreen", nullptr},
         {"packs", "NotBuiltPage", "LearningHubScreen"},
         {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
-        {"messages", "NotBuiltPage", "ZovuHub"},
+        {"messages", "ZovuHub", nullptr},
+        {"progress", "ZovuHub", nullptr},
     };
     // The school records open with the read player's own name and language.
     Json player = playerJson();
@@ -603,6 +605,16 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         if (c.notBuilt)
             EXPECT_EQ(lastOptions.value(QStringLiteral("screen")).toString(),
                       QString::fromLatin1(c.notBuilt));
+        if (std::string(c.screen) == "ZovuHub") {
+            // The hub opens on the card's player with the card's section as its first action.
+            const ZovuHubArguments hub = ui::screenArgument(lastOptions, kZovuHubArguments);
+            EXPECT_EQ(hub.familyId, QStringLiteral("f1"));
+            EXPECT_EQ(hub.playerId, QStringLiteral("p1"));
+            EXPECT_EQ(hub.initialTab, QStringLiteral("Home"));
+            EXPECT_EQ(hub.initialAction, QString::fromLatin1(c.action));
+            EXPECT_FALSE(hub.focused);
+            EXPECT_TRUE(hub.repository);
+        }
         if (std::string(c.action) == "school") {
             EXPECT_EQ(lastOptions.value(QStringLiteral("recordsPath")).toString(),
                       QStringLiteral("/f1/players/p1/school-records-v1"));

@@ -250,6 +250,21 @@ DevZovu::Player& DevZovu::player(const QString& id) {
                      zovuMoment("allowance", "Starter Raviz", "allowance", "credit", 50),
                      zovuMoment("mission", "Read a story together", "earned", "credit", 2)};
     }
+    if (id == QLatin1String(kMaya)) {
+        // Kiran's sister: a small budget and one mission to practise, no rewards yet.
+        p.allowance = 12;
+        p.earned = 0;
+        p.missions = {Json{{"id", "mission-maya-reading"},
+                           {"occurrence", 0},
+                           {"title", "Read a story aloud"},
+                           {"description", "Read one story aloud to someone at home."},
+                           {"stars", 4},
+                           {"status", "ACTIVE"},
+                           {"verification", "parent_review"},
+                           {"activity", Json{{"kind", "home"}}},
+                           {"repeatDays", nullptr},
+                           {"visualId", "reward_book"}}};
+    }
     return *players_.insert(id, p);
 }
 

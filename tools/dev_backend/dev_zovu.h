@@ -17,8 +17,9 @@ namespace tessaly::devbackend {
 // its three pages, the parent's catalogue of ideas and the "/commands" endpoint, for the child
 // ("/v1/player/zovu...") and for a parent ("/v1/families/<family>/players/<player>/zovu...").
 // Kiran starts with a funded allowance, missions in every state, rewards, a reward request and
-// recent moments; everyone else starts empty. A command runs once per "requestId"; a repeat
-// answers the stored result marked "replayed". Kept for the run.
+// recent moments; Maya with a small allowance and one mission; everyone else starts empty. A
+// command runs once per "requestId"; a repeat answers the stored result marked "replayed". Kept for
+// the run.
 class DevZovu {
 public:
     using Json = nlohmann::ordered_json;
@@ -62,6 +63,7 @@ public:
                   const Json& body, const Context& context);
 
     static constexpr const char* kKiran = "kiran-naidoo";
+    static constexpr const char* kMaya = "maya-naidoo";
 
 private:
     struct Player {

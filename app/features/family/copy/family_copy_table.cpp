@@ -944,6 +944,25 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Their own Kid Mode. Return with Parent Mode.",
      "Hul eie Kindermodus. Keer terug met Ouermodus."},
     {"Razur: Tessaly Shop. Raviz: Family Shop.", "Razur: Tessaly-winkel. Raviz: Gesinswinkel."},
+    // The missions hub.
+    {"Set a mission. Check the result. Let your player choose a Family Reward.",
+     "Stel ’n missie. Kyk na die uitslag. Laat jou speler ’n Gesinsbeloning kies."},
+    {"Track progress and approve completed home tasks.",
+     "Volg vordering en keur voltooide tuistake goed."},
+    {"Family Rewards", "Gesinsbelonings"},
+    {"Manage the rewards players can buy with earned Raviz.",
+     "Bestuur die belonings wat spelers met verdiende Raviz kan koop."},
+    {"Raviz", "Raviz"},
+    {"Mission reviews", "Missie-oorsigte"},
+    {"waiting for your approval", "wag vir jou goedkeuring"},
+    {"Starter Raviz available", "Begin-Raviz beskikbaar"},
+    {"Receive Raviz", "Ontvang Raviz"},
+    {"Reward ideas", "Beloningsidees"},
+    {"My space", "My ruimte"},
+    {"Device help", "Toestelhulp"},
+    {"Sign out of this device", "Meld af op hierdie toestel"},
+    {"Refresh", "Verfris"},
+    {"Create", "Skep"},
 };
 
 const FamilyChildWording kFamilyChildWordings[] = {

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/features/family/kid_mode/kid_launch_scene.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/missions/zovu_kit.h"
@@ -132,9 +133,23 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         options.insert(QStringLiteral("learnerLanguage"),
                        tool.player ? tool.player->language : QString());
         options.insert(QStringLiteral("parentView"), true);
+    } else if (tool.kind == FamilyCardToolKind::missionsHub) {
+        ZovuHubArguments hub;
+        hub.familyId = tool.family.id;
+        hub.playerId = tool.playerId;
+        hub.playerName = tool.player && !tool.player->displayName.isEmpty()
+                             ? tool.player->displayName
+                             : flow_->input().childName;
+        hub.repository = flow_->handOff();
+        hub.initialTab = tool.hubTab.isEmpty() ? zovu_tab::kHome : tool.hubTab;
+        hub.initialAction = tool.hubSection;
+        hub.canLinkPlayers = tool.family.linkPlayers;
+        hub.allowPlayOnThisPhone = tool.family.linkPlayers;
+        hub.learningFromCentre = tool.centreLearner;
+        ui::putScreenArgument(options, kZovuHubArguments, std::move(hub));
     } else {
-        // The learning plan, the practice workspace and both hubs are not built yet: their page
-        // says so in place of this one; a client handed over closes here.
+        // The learning plan, the practice workspace and the learning hub are not built yet: their
+        // page says so in place of this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();
         options.insert(QStringLiteral("screen"), screen);

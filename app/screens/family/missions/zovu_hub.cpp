@@ -1,6 +1,7 @@
 #include "app/screens/family/missions/zovu_hub.h"
 
 #include "app/core/detach.h"
+#include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
@@ -10,7 +11,6 @@
 #include "app/features/family/player_home/child_lesson_launch.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
 #include "app/features/gamification/progress_changes.h"
-#include "app/screens/centre_schedule/centre_schedule_screen.h"
 #include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/kid_mode/kid_launch_overlay.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
@@ -47,6 +47,16 @@
 namespace tessaly::family {
 
 namespace {
+
+// The centre schedule page's typed arguments, by the names and types that page reads (the
+// screens of the centre schedule sit above the family screens).
+inline constexpr ui::ScreenArgumentKey<QList<centre_schedule::ParentScheduleStudent>>
+    kZovuScheduleStudents{"students"};
+inline constexpr ui::ScreenArgumentKey<centre_schedule::ParentScheduleBranding>
+    kZovuScheduleBranding{"branding"};
+inline constexpr ui::ScreenArgumentKey<
+    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>>
+    kZovuScheduleRepository{"repository"};
 
 QLabel* zovuHubLabel(const QString& text, QRgb colour, int size = 14, int weight = QFont::Normal,
                      QWidget* parent = nullptr) {
@@ -137,8 +147,8 @@ void zovuHubClear(QLayout* layout) {
 }
 
 bool zovuSessionSettled() {
-    return !SessionScopeChanges::credentialChangeInProgress() && !SessionScopeChanges::signedOut() &&
-           !SessionScopeChanges::protectedReturnPending();
+    return !SessionScopeChanges::credentialChangeInProgress() &&
+           !SessionScopeChanges::signedOut() && !SessionScopeChanges::protectedReturnPending();
 }
 
 } // namespace
@@ -148,8 +158,8 @@ bool zovuSessionSettled() {
 ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
                  const widgets::LearnerComponentServices* learners, const QString& languageCode,
                  QWidget* parent)
-    : QWidget(parent), args_(std::move(arguments)), learners_(learners),
-      language_(languageCode), cardGroup_(new ZovuCardGroup(this)) {
+    : QWidget(parent), args_(std::move(arguments)), learners_(learners), language_(languageCode),
+      cardGroup_(new ZovuCardGroup(this)) {
     setObjectName(QStringLiteral("ZovuHub"));
     ui::opensInLanguage(this, languageCode);
     tab_ = args_.initialTab.isEmpty() ? zovu_tab::kHome : args_.initialTab;
@@ -188,7 +198,11 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildFrame();
-    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+    builtAfrikaans_ = ui::TessalyCopy::of(this).isAfrikaans();
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
+        if (copy.isAfrikaans() == builtAfrikaans_)
+            return;
+        builtAfrikaans_ = copy.isAfrikaans();
         buildFrame();
         rebuild();
     });
@@ -372,8 +386,10 @@ void ZovuHub::changed() {
         pending->requestId() != scrolledRequestId_) {
         scrolledRequestId_ = pending->requestId();
         QTimer::singleShot(0, this, [this] {
-            if (!controller_->locked() && scroll_)
+            if (!controller_->locked() && scroll_) {
+                pendingOffset_.reset();
                 scroll_->verticalScrollBar()->setValue(0);
+            }
         });
     }
     if (command && requestId != verifiedRequestId_ && !lost) {
@@ -449,6 +465,9 @@ bool ZovuHub::sameIdentity(const QString& playerId, int revision) const {
 // ---- the frame -----------------------------------------------------------------------------
 
 void ZovuHub::buildFrame() {
+    // The page's offset is kept for its player and tab across a new frame.
+    rememberOffset();
+    shownKey_.clear();
     if (shell_) {
         layout()->removeWidget(shell_);
         shell_->hide();
@@ -460,9 +479,9 @@ void ZovuHub::buildFrame() {
     scroll_->setObjectName(QStringLiteral("zovu-hub-scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(QStringLiteral(
-        "QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
-        "QWidget#zovu-hub-body { background: transparent; border: none; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
+                       "QWidget#zovu-hub-body { background: transparent; border: none; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("zovu-hub-body"));
@@ -470,6 +489,13 @@ void ZovuHub::buildFrame() {
     list_->setContentsMargins(20, 16, 20, 32);
     list_->setSpacing(12);
     scroll_->setWidget(body_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (pendingOffset_ && max >= *pendingOffset_) {
+            const int offset = *pendingOffset_;
+            pendingOffset_.reset();
+            scroll_->verticalScrollBar()->setValue(offset);
+        }
+    });
 
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("zovu-hub-header"));
@@ -540,7 +566,8 @@ QWidget* ZovuHub::buildParentBar() {
         "font-weight: 800; color: #BCC6D9; } "
         "QToolButton:checked#zovu-nav-Missions, QToolButton:checked#zovu-nav-Rewards "
         "{ color: #B6A0FF; } "
-        "QToolButton:checked#zovu-nav-Home, QToolButton:checked#zovu-nav-More { color: #F5F6FF; }"));
+        "QToolButton:checked#zovu-nav-Home, QToolButton:checked#zovu-nav-More { color: #F5F6FF; "
+        "}"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     const std::pair<QString, QString> items[] = {{zovu_tab::kHome, QStringLiteral("outing")},
@@ -598,9 +625,9 @@ QWidget* ZovuHub::buildHeader() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (args_.onParentMode && !SharedPhoneReturnScope::visibleOf(this)) {
-        auto* parentMode = new QPushButton(familyGlyphIcon(QStringLiteral("choice"),
-                                                           QColor::fromRgba(zovu::kText)),
-                                           tr(QStringLiteral("Parent Mode")));
+        auto* parentMode = new QPushButton(
+            familyGlyphIcon(QStringLiteral("choice"), QColor::fromRgba(zovu::kText)),
+            tr(QStringLiteral("Parent Mode")));
         parentMode->setObjectName(QStringLiteral("zovu-parent-mode"));
         parentMode->setMinimumHeight(48);
         connect(parentMode, &QPushButton::clicked, this, [this] {
@@ -695,10 +722,8 @@ void ZovuHub::rebuild() {
         return;
     building_ = true;
     const ZovuController& c = *controller_;
-    if (builtLocked_ != c.locked()) {
+    if (builtLocked_ != c.locked())
         buildFrame();
-        shownKey_.clear();
-    }
     shell_->setTitle(tr(zovuHubTitle(args_.kidMode, args_.focused, tab_)));
     const bool blocked = commandsBlocked();
     if (auto* add = shell_->findChild<QToolButton*>(QStringLiteral("zovu-new-mission")))
@@ -732,22 +757,21 @@ void ZovuHub::rebuild() {
 }
 
 void ZovuHub::rememberOffset() {
-    if (!shownKey_.isEmpty() && scroll_)
-        offsets_.insert(shownKey_, scroll_->verticalScrollBar()->value());
+    if (shownKey_.isEmpty() || !scroll_)
+        return;
+    offsets_.insert(shownKey_, pendingOffset_.value_or(scroll_->verticalScrollBar()->value()));
+    pendingOffset_.reset();
 }
 
 void ZovuHub::restoreOffset() {
+    // The range follows the new items once they are shown and laid out.
     const int offset = offsets_.value(shownKey_, 0);
-    body_->layout()->activate();
-    scroll_->verticalScrollBar()->setValue(offset);
-    if (scroll_->verticalScrollBar()->value() != offset) {
-        // The range follows the new items on the next turn.
-        QPointer<QScrollArea> area(scroll_);
-        QTimer::singleShot(0, this, [area, offset] {
-            if (area)
-                area->verticalScrollBar()->setValue(offset);
-        });
-    }
+    pendingOffset_ = offset;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (offset == 0 || bar->maximum() >= offset)
+        bar->setValue(offset);
+    if (offset == 0)
+        pendingOffset_.reset();
 }
 
 void ZovuHub::fillPage() {
@@ -760,6 +784,12 @@ void ZovuHub::fillPage() {
     for (QWidget* w : statusBlocks())
         list_->addWidget(w);
     list_->addStretch(1);
+    // Shown now, so the list's size holds them before the scroll range is read.
+    for (int i = 0; i < list_->count(); ++i)
+        if (QWidget* w = list_->itemAt(i)->widget())
+            w->setVisible(true);
+    list_->invalidate();
+    body_->updateGeometry();
     restoreOffset();
 }
 
@@ -791,7 +821,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
     if (c.error() && showFeedback()) {
         const bool allowance = c.errorCode() == QStringLiteral("ZOVU_ALLOWANCE_INSUFFICIENT");
         auto* error = new ZovuEmpty(
-            allowance ? QStringLiteral("Zovu bonus waiting") : QStringLiteral("Couldn’t confirm yet"),
+            allowance ? QStringLiteral("Zovu bonus waiting")
+                      : QStringLiteral("Couldn’t confirm yet"),
             *c.error(),
             familyGlyphIcon(allowance ? QStringLiteral("star") : QStringLiteral("outing"),
                             Qt::white));
@@ -802,8 +833,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(zovuHubLabel(QStringLiteral("Waiting for confirmation"), zovu::kText, 15,
-                                       QFont::Bold));
+        column->addWidget(
+            zovuHubLabel(QStringLiteral("Waiting for confirmation"), zovu::kText, 15, QFont::Bold));
         column->addWidget(zovuHubLabel(
             QStringLiteral("We haven’t confirmed this request. Retry safely when connected."),
             zovu::kMuted, 13));
@@ -835,8 +866,7 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(
-                zovuHubLabel(outcomeMission_->title, zovu::kText, 15, QFont::Bold));
+            column->addWidget(zovuHubLabel(outcomeMission_->title, zovu::kText, 15, QFont::Bold));
             column->addWidget(zovuHubLabel(
                 QStringLiteral("The mission result panel is not built yet. The messages above "
                                "say what the check found."),
@@ -845,7 +875,8 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
             close->setObjectName(QStringLiteral("zovu-outcome-close"));
             close->setFlat(true);
             close->setMinimumHeight(48);
-            connect(close, &QPushButton::clicked, this, [this] { setOutcomeMission(std::nullopt); });
+            connect(close, &QPushButton::clicked, this,
+                    [this] { setOutcomeMission(std::nullopt); });
             column->addWidget(close, 0, Qt::AlignLeft);
             auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kSky));
             panel->setObjectName(QStringLiteral("zovu-outcome"));
@@ -988,8 +1019,9 @@ async::OwnedTask ZovuHub::editPictureTask(QString targetId, bool mission) {
     const std::optional<FamilyVisual> visual = co_await std::move(chosen);
     if (!visual || !sameIdentity(player, revision) || !controller_->canAct())
         co_return;
-    auto sent = controller_->send(ZovuCommand::visualUpdate(
-        mission ? QStringLiteral("mission") : QStringLiteral("reward"), targetId, visual->visualId));
+    auto sent = controller_->send(
+        ZovuCommand::visualUpdate(mission ? QStringLiteral("mission") : QStringLiteral("reward"),
+                                  targetId, visual->visualId));
     co_await std::move(sent);
 }
 
@@ -998,8 +1030,10 @@ void ZovuHub::revealMissionStatus() {
     const int revision = SessionScopeChanges::revision();
     const QString tab = tab_;
     QTimer::singleShot(0, this, [this, player, revision, tab] {
-        if (sameIdentity(player, revision) && tab_ == tab && scroll_)
+        if (sameIdentity(player, revision) && tab_ == tab && scroll_) {
+            pendingOffset_.reset();
             scroll_->verticalScrollBar()->setValue(0);
+        }
     });
 }
 
@@ -1071,13 +1105,13 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
         o.insert(QStringLiteral("readOnly"), true);
         o.insert(QStringLiteral("fridgeRoster"), false);
         o.insert(QStringLiteral("centreName"), centre);
-        ui::putScreenArgument(o, centre_schedule::kScheduleStudents, {student});
-        ui::putScreenArgument(o, centre_schedule::kScheduleBranding, branding);
+        ui::putScreenArgument(o, kZovuScheduleStudents, {student});
+        ui::putScreenArgument(o, kZovuScheduleBranding, branding);
         if (!kidSchedule_)
             kidSchedule_ = std::make_shared<centre_schedule::KidCentreScheduleRepository>(
                 controller_->repository(), controller_->playerId());
         ui::putScreenArgument(
-            o, centre_schedule::kScheduleRepository,
+            o, kZovuScheduleRepository,
             std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>(kidSchedule_));
         nav->pushScreen(QStringLiteral("ParentCentreScheduleScreen"), o);
         co_return;
@@ -1085,9 +1119,8 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
     auto changedMark = std::make_shared<bool>(false);
     if (itemId)
         o.insert(QStringLiteral("initialItemId"), *itemId);
-    ui::putScreenArgument(o, kCalendarOnChanged, CalendarChanged([changedMark] {
-                              *changedMark = true;
-                          }));
+    ui::putScreenArgument(o, kCalendarOnChanged,
+                          CalendarChanged([changedMark] { *changedMark = true; }));
     QPointer<ZovuHub> self(this);
     ui::putScreenArgument(o, kCalendarOnOpen, CalendarOpenActivity([self](Json item) {
                               return zovuHubOpenCalendarItem(self, std::move(item));
@@ -1246,13 +1279,13 @@ async::OwnedTask ZovuHub::workspaceTask(std::optional<QString> game, bool missio
     QVariantMap o;
     o.insert(QStringLiteral("familyId"), *args_.familyId);
     o.insert(QStringLiteral("playerId"), controller_->playerId());
-    o.insert(QStringLiteral("childName"), childName());
+    o.insert(QStringLiteral("playerName"), childName());
     o.insert(QStringLiteral("closeRepository"), false);
     o.insert(QStringLiteral("missionMode"), missionMode);
-    o.insert(QStringLiteral("initialTab"), tab);
+    o.insert(QStringLiteral("tab"), tab);
     if (game)
         o.insert(QStringLiteral("game"), *game);
-    ui::putScreenArgument(o, kZovuFamilyRepository, controller_->repository());
+    ui::putScreenArgument(o, kZovuWorkspaceRepository, controller_->repository());
     const app::RouteHandle route = nav->pushScreen(QStringLiteral("PlayerPracticeWorkspace"), o);
     auto closed = route.result();
     co_await std::move(closed);
@@ -1325,7 +1358,8 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
     }
     // A calendar entry names its mission by "missionId", else by its own "id".
     const Json& missionId = json::member(item, "missionId");
-    const QString id = json::toQString(missionId.is_string() ? missionId : json::member(item, "id"));
+    const QString id =
+        json::toQString(missionId.is_string() ? missionId : json::member(item, "id"));
     const std::optional<qint64> occurrence = json::asInt(json::member(item, "occurrence"));
     if (const auto mission = findMission(id, occurrence.value_or(0)))
         startMission(*mission);

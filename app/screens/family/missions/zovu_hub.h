@@ -66,7 +66,10 @@ public:
     virtual std::vector<QWidget*> items(ZovuHub& hub) = 0;
 };
 
-// The family client and the mission-creation action the learning pages are pushed with.
+// The family client the practice workspace is pushed with (it leaves it open).
+inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuWorkspaceRepository{
+    "practiceWorkspaceRepository"};
+// The family client and the mission-creation action the learning hub is pushed with.
 inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuFamilyRepository{
     "familyRepository"};
 inline constexpr ui::ScreenArgumentKey<std::function<void(QString)>> kZovuCreateMission{
@@ -242,8 +245,9 @@ private:
     std::optional<QString> filteredRequestId_;
     int attemptsGeneration_ = 0;
     int attemptRevision_ = 0;
-    QHash<QString, int> offsets_; // player id + ":" + tab -> scroll offset
-    QString shownKey_;            // the player and tab the page shows now
+    QHash<QString, int> offsets_;      // player id + ":" + tab -> scroll offset
+    QString shownKey_;                 // the player and tab the page shows now
+    std::optional<int> pendingOffset_; // restored once the range allows it
 
     ZovuShell* shell_ = nullptr;
     QWidget* body_ = nullptr;
@@ -254,6 +258,7 @@ private:
     std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     bool building_ = false;
     bool builtLocked_ = false;
+    bool builtAfrikaans_ = false;
 };
 
 // Hands a calendar entry to the hub while it is shown.

@@ -1,6 +1,5 @@
-#include "app/screens/family/missions/zovu_hub.h"
-
 #include "app/screens/family/missions/parent_surface.h"
+#include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_registry.h"
@@ -38,17 +37,18 @@ QWidget* zovuHubWithoutPlayer(const QString& languageCode) {
 } // namespace
 
 void registerZovuScreens(ui::ScreenRegistry& registry) {
-    registry.addPushedOnly(
-        QStringLiteral("ZovuHub"), [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
-            if (!o.contains(QString::fromLatin1(kZovuHubArguments.name)))
-                return zovuHubWithoutPlayer(c.languageCode());
-            ZovuHubArguments args = ui::screenArgument(o, kZovuHubArguments);
-            if (args.playerId.isEmpty())
-                return zovuHubWithoutPlayer(c.languageCode());
-            const auto services = c.service(kZovuHubServices);
-            const auto learners = c.service(widgets::kLearnerComponents);
-            return new ZovuHub(std::move(args), *services, learners.get(), c.languageCode());
-        });
+    registry.addPushedOnly(QStringLiteral("ZovuHub"),
+                           [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
+                               if (!o.contains(QString::fromLatin1(kZovuHubArguments.name)))
+                                   return zovuHubWithoutPlayer(c.languageCode());
+                               ZovuHubArguments args = ui::screenArgument(o, kZovuHubArguments);
+                               if (args.playerId.isEmpty())
+                                   return zovuHubWithoutPlayer(c.languageCode());
+                               const auto services = c.service(kZovuHubServices);
+                               const auto learners = c.service(widgets::kLearnerComponents);
+                               return new ZovuHub(std::move(args), *services, learners.get(),
+                                                  c.languageCode());
+                           });
 }
 
 } // namespace tessaly::family

@@ -64,9 +64,8 @@ QWidget* zovuPartsSpace(int height) {
     return w;
 }
 
-FamilyActionCard* zovuPartsCard(const QString& name, const QString& title,
-                                const QString& subtitle, const char* glyph, QRgb accent,
-                                std::function<void()> onTap) {
+FamilyActionCard* zovuPartsCard(const QString& name, const QString& title, const QString& subtitle,
+                                const char* glyph, QRgb accent, std::function<void()> onTap) {
     auto* card = new FamilyActionCard(title, subtitle, zovuPartsIcon(glyph, zovu::kDeep),
                                       std::move(onTap), zovuPartsInk(accent));
     card->setObjectName(name);
@@ -124,30 +123,30 @@ public:
                 QStringLiteral("Practice, checks and guidance for ") + hub.childName(), "choice",
                 zovu::kLavender, [&hub] { hub.learningAdult(QStringLiteral("insights")); }));
         }
-        out.push_back(zovuButton(QStringLiteral("parent-home-create"),
-                                 hub.tr(QStringLiteral("Create mission or reward")), true,
-                                 [&hub] { hub.go(zovu_tab::kCreate); }, !hub.commandsBlocked()));
+        out.push_back(zovuButton(
+            QStringLiteral("parent-home-create"),
+            hub.tr(QStringLiteral("Create mission or reward")), true,
+            [&hub] { hub.go(zovu_tab::kCreate); }, !hub.commandsBlocked()));
         const int reviews = int(hub.reviews().size());
         if (reviews > 0) {
-            auto* d = new ZovuDestination(
-                hub.tr(QStringLiteral("Mission reviews")),
-                QString::number(reviews) + u' ' +
-                    hub.tr(QStringLiteral("waiting for your approval")),
-                zovuPartsIcon("homework"), zovuPartsInk(zovu::kSky), [&hub] {
-                    hub.setMissionFilter(zovu_filter::kIncomplete);
-                    hub.go(zovu_tab::kMissions);
-                });
+            auto* d =
+                new ZovuDestination(hub.tr(QStringLiteral("Mission reviews")),
+                                    QString::number(reviews) + u' ' +
+                                        hub.tr(QStringLiteral("waiting for your approval")),
+                                    zovuPartsIcon("homework"), zovuPartsInk(zovu::kSky), [&hub] {
+                                        hub.setMissionFilter(zovu_filter::kIncomplete);
+                                        hub.go(zovu_tab::kMissions);
+                                    });
             d->setObjectName(QStringLiteral("parent-home-reviews"));
             out.push_back(d);
         }
         const int requests = int(hub.pendingRewards().size());
         if (requests > 0) {
-            auto* d = new ZovuDestination(
-                hub.tr(QStringLiteral("Reward requests")),
-                QString::number(requests) + u' ' +
-                    hub.tr(QStringLiteral("waiting for your approval")),
-                zovuPartsIcon("surprise"), zovuPartsInk(zovu::kPeach),
-                [&hub] { hub.go(zovu_tab::kRewards); });
+            auto* d = new ZovuDestination(hub.tr(QStringLiteral("Reward requests")),
+                                          QString::number(requests) + u' ' +
+                                              hub.tr(QStringLiteral("waiting for your approval")),
+                                          zovuPartsIcon("surprise"), zovuPartsInk(zovu::kPeach),
+                                          [&hub] { hub.go(zovu_tab::kRewards); });
             d->setObjectName(QStringLiteral("parent-home-requests"));
             out.push_back(d);
         }
@@ -173,9 +172,9 @@ private:
         ZovuExpandableCardOptions o;
         o.id = QStringLiteral("recent");
         o.title = QStringLiteral("Recent little wins");
-        o.status = history.isEmpty() ? QStringLiteral("Their next achievement starts here")
-                                     : QString::number(history.size()) +
-                                           QStringLiteral(" recent moments");
+        o.status = history.isEmpty()
+                       ? QStringLiteral("Their next achievement starts here")
+                       : QString::number(history.size()) + QStringLiteral(" recent moments");
         o.group = hub.cardGroup();
         o.icon = zovuPartsIcon("star", zovu::kLavender);
         o.accent = zovuPartsInk(zovu::kLavender);
@@ -213,12 +212,11 @@ public:
         playerCard->setObjectName(QStringLiteral("zovu-player-wallet"));
         out.push_back(playerCard);
         out.push_back(zovuButton(QStringLiteral("zovu-top-up"),
-                                 hub.tr(QStringLiteral("Top Up — Coming Soon")), false, {},
-                                 false));
+                                 hub.tr(QStringLiteral("Top Up — Coming Soon")), false, {}, false));
         if (home && home->capabilities.initialAllowance) {
             auto* claim = zovuButton(
-                QStringLiteral("zovu-receive-raviz"), hub.tr(QStringLiteral("Receive Raviz")),
-                true, [&hub] { hub.send(ZovuCommand::allowanceClaim()); }, c.canAct());
+                QStringLiteral("zovu-receive-raviz"), hub.tr(QStringLiteral("Receive Raviz")), true,
+                [&hub] { hub.send(ZovuCommand::allowanceClaim()); }, c.canAct());
             auto* panel = new ZovuPanel(zovuPartsColumn(
                 {zovuPartsLabel(hub.tr(QStringLiteral("Starter Raviz available")), zovu::kText, 15,
                                 QFont::ExtraBold),
@@ -246,8 +244,8 @@ public:
         const bool open = !hub.commandsBlocked() && !c.removed();
         std::vector<QWidget*> out;
         out.push_back(zovuHeading(hub.tr(QStringLiteral("What would you like to create?")), 26));
-        out.push_back(zovuMuted(
-            hub.tr(QStringLiteral("Choose one. The next screen is the complete form."))));
+        out.push_back(
+            zovuMuted(hub.tr(QStringLiteral("Choose one. The next screen is the complete form."))));
         auto* mission = zovuPartsCard(
             QStringLiteral("parent-create-mission"), hub.tr(QStringLiteral("Create mission")),
             hub.tr(QStringLiteral(
@@ -291,9 +289,8 @@ public:
                 "QPushButton { background: #20283D; color: #F5F6FF; border-radius: 18px; "
                 "padding: 0 16px; border: 1px solid #3C4860; } "
                 "QPushButton:checked { background: #B6A0FF; color: #101425; }"));
-            QObject::connect(chip, &QPushButton::clicked, chip, [&hub, filter] {
-                hub.setMissionFilter(filter);
-            });
+            QObject::connect(chip, &QPushButton::clicked, chip,
+                             [&hub, filter] { hub.setMissionFilter(filter); });
             chips.push_back(chip);
         }
         out.push_back(zovuPartsRow(chips));
@@ -301,18 +298,18 @@ public:
             PlayerSectionKind::family, hub.tr(QStringLiteral("Parent missions")),
             hub.tr(QStringLiteral("Raviz are the mission bonus. Eligible learning can also earn "
                                   "its normal Razur."))));
-        out.push_back(zovuHeading(hub.tr(QStringLiteral("Set missions. Help them earn Raviz.")),
-                                  22));
+        out.push_back(
+            zovuHeading(hub.tr(QStringLiteral("Set missions. Help them earn Raviz.")), 22));
         out.push_back(zovuMuted(hub.tr(QStringLiteral(
             "Choose learning practice and add a Raviz bonus. Home tasks are optional."))));
         const bool blocked = hub.commandsBlocked();
-        out.push_back(zovuButton(QStringLiteral("create-mission"),
-                                 hub.tr(QStringLiteral("Create mission")), true,
-                                 [&hub] { hub.createMission(); }, !blocked));
+        out.push_back(zovuButton(
+            QStringLiteral("create-mission"), hub.tr(QStringLiteral("Create mission")), true,
+            [&hub] { hub.createMission(); }, !blocked));
         if (home && home->capabilities.catalogue)
-            out.push_back(zovuButton(QStringLiteral("mission-ideas"),
-                                     hub.tr(QStringLiteral("Mission ideas")), false,
-                                     [&hub] { hub.createMission(); }, !blocked));
+            out.push_back(zovuButton(
+                QStringLiteral("mission-ideas"), hub.tr(QStringLiteral("Mission ideas")), false,
+                [&hub] { hub.createMission(); }, !blocked));
         const QList<ZovuMission> listed =
             home ? zovuListedMissions(*home, hub.missionFilter()) : QList<ZovuMission>{};
         if (listed.isEmpty() && !c.confirmed()) {
@@ -339,10 +336,9 @@ public:
                 out.push_back(zovuRedemptionCard(hub, r));
         }
         if (home && home->missions.nextCursor)
-            out.push_back(zovuButton(QStringLiteral("more-missions"),
-                                     hub.tr(QStringLiteral("More missions")), false,
-                                     [&hub] { hub.more(ZovuSectionKind::missions); },
-                                     c.canAct()));
+            out.push_back(zovuButton(
+                QStringLiteral("more-missions"), hub.tr(QStringLiteral("More missions")), false,
+                [&hub] { hub.more(ZovuSectionKind::missions); }, c.canAct()));
         return out;
     }
 };
@@ -361,13 +357,13 @@ public:
                                     QStringLiteral("Add once. Every player can save for it."),
                                     "treat", zovu::kLavender, std::move(shop)));
         if (home && (!home->rewards.items.isEmpty() || !home->redemptions.items.isEmpty()))
-            out.push_back(zovuPartsCard(
-                QStringLiteral("rewards-earlier"), QStringLiteral("Earlier player rewards"),
-                QStringLiteral("Manage existing rewards and requests"), "calendar", zovu::kSky,
-                [&hub] {
-                    hub.detail(QStringLiteral("Earlier player rewards"),
-                               [&hub] { return zovuGalaxy(hub); });
-                }));
+            out.push_back(zovuPartsCard(QStringLiteral("rewards-earlier"),
+                                        QStringLiteral("Earlier player rewards"),
+                                        QStringLiteral("Manage existing rewards and requests"),
+                                        "calendar", zovu::kSky, [&hub] {
+                                            hub.detail(QStringLiteral("Earlier player rewards"),
+                                                       [&hub] { return zovuGalaxy(hub); });
+                                        }));
         return out;
     }
 };
@@ -405,8 +401,7 @@ QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
 }
 
 QWidget* zovuStarPill(std::optional<qint64> amount, const QString& label) {
-    const QString text =
-        (amount ? QString::number(*amount) : QStringLiteral("—")) + u' ' + label;
+    const QString text = (amount ? QString::number(*amount) : QStringLiteral("—")) + u' ' + label;
     auto* pill = zovuPartsLabel(text, zovu::kPeach, 13, QFont::Bold);
     pill->setObjectName(QStringLiteral("zovu-star-pill"));
     pill->setStyleSheet(QStringLiteral("color: #FFBD9A; background: rgba(255, 189, 154, 0.18); "
@@ -416,11 +411,11 @@ QWidget* zovuStarPill(std::optional<qint64> amount, const QString& label) {
 }
 
 QWidget* zovuUnconfirmed(ZovuHub& hub, const QString& section) {
-    const QString text = hub.controller().loading()
-                             ? QStringLiteral("Checking your ") + section +
-                                   QStringLiteral("… You can keep exploring.")
-                             : QStringLiteral("Connect to see your confirmed ") + section +
-                                   QStringLiteral(".");
+    const QString text =
+        hub.controller().loading()
+            ? QStringLiteral("Checking your ") + section +
+                  QStringLiteral("… You can keep exploring.")
+            : QStringLiteral("Connect to see your confirmed ") + section + QStringLiteral(".");
     auto* label = zovuMuted(text, 12);
     label->setObjectName(QStringLiteral("zovu-unconfirmed"));
     return label;
@@ -433,8 +428,9 @@ QString zovuMissionStatus(ZovuHub& hub, const ZovuMission& mission) {
 QWidget* zovuCompletionSummary(ZovuHub& hub, const ZovuMission& mission) {
     std::vector<QWidget*> items;
     std::vector<QWidget*> chips;
-    auto* checked = zovuPartsLabel(QStringLiteral("✓ ") + hub.tr(QStringLiteral("Completed · checked")),
-                                   0xFF7DE2BD, 13, QFont::Bold);
+    auto* checked =
+        zovuPartsLabel(QStringLiteral("✓ ") + hub.tr(QStringLiteral("Completed · checked")),
+                       0xFF7DE2BD, 13, QFont::Bold);
     checked->setObjectName(QStringLiteral("completion-checked"));
     chips.push_back(checked);
     if (const auto awarded = ZovuMissionPresentation(mission).awardedNovas())
@@ -463,23 +459,18 @@ std::vector<QWidget*> zovuMissionActions(ZovuHub& hub, const ZovuMission& missio
     const ZovuMissionCopy words = zovuMissionCopyOf(mission, hub.copy().isAfrikaans());
     const QString stars = mission.stars ? QString::number(*mission.stars) : QStringLiteral("—");
     std::vector<QWidget*> out;
-    for (const ZovuMissionControl control :
-         zovuMissionControls(mission, hub.childView(), detail)) {
+    for (const ZovuMissionControl control : zovuMissionControls(mission, hub.childView(), detail)) {
         switch (control) {
         case ZovuMissionControl::start:
-            out.push_back(zovuButton(QStringLiteral("mission-start"),
-                                     hub.launching() ? QStringLiteral("Opening your activity…")
-                                                     : words.start(),
-                                     true, [&hub, mission] { hub.startMission(mission); },
-                                     can && !hub.launching()));
+            out.push_back(zovuButton(
+                QStringLiteral("mission-start"),
+                hub.launching() ? QStringLiteral("Opening your activity…") : words.start(), true,
+                [&hub, mission] { hub.startMission(mission); }, can && !hub.launching()));
             break;
         case ZovuMissionControl::finished:
-            out.push_back(zovuButton(QStringLiteral("mission-finished"),
-                                     hub.tr(QStringLiteral("I finished")), false,
-                                     [&hub, mission] {
-                                         hub.send(ZovuCommand::missionDone(mission));
-                                     },
-                                     can));
+            out.push_back(zovuButton(
+                QStringLiteral("mission-finished"), hub.tr(QStringLiteral("I finished")), false,
+                [&hub, mission] { hub.send(ZovuCommand::missionDone(mission)); }, can));
             break;
         case ZovuMissionControl::kidModeNote: {
             auto* note = zovuMuted(QStringLiteral("Your child opens this mission in Kid Mode on "
@@ -504,21 +495,18 @@ std::vector<QWidget*> zovuMissionActions(ZovuHub& hub, const ZovuMission& missio
             break;
         }
         case ZovuMissionControl::notYet:
-            out.push_back(zovuButton(QStringLiteral("mission-not-yet"), QStringLiteral("Not yet"),
-                                     false,
-                                     [&hub, mission] {
-                                         hub.send(ZovuCommand::missionReview(mission, false));
-                                     },
-                                     can));
+            out.push_back(zovuButton(
+                QStringLiteral("mission-not-yet"), QStringLiteral("Not yet"), false,
+                [&hub, mission] { hub.send(ZovuCommand::missionReview(mission, false)); }, can));
             break;
         case ZovuMissionControl::check:
-            out.push_back(zovuButton(QStringLiteral("mission-check"),
-                                     QStringLiteral("Check completion"), false,
-                                     [&hub, mission] {
-                                         hub.setOutcomeMission(mission);
-                                         hub.verifyOutcome(mission);
-                                     },
-                                     can));
+            out.push_back(zovuButton(
+                QStringLiteral("mission-check"), QStringLiteral("Check completion"), false,
+                [&hub, mission] {
+                    hub.setOutcomeMission(mission);
+                    hub.verifyOutcome(mission);
+                },
+                can));
             break;
         case ZovuMissionControl::cancel:
             out.push_back(zovuButton(
@@ -539,12 +527,12 @@ QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
     const ZovuMissionCopy words = zovuMissionCopyOf(mission, hub.copy().isAfrikaans());
     const QString status = zovuMissionStatus(hub, mission);
     QString line = words.type() + QStringLiteral(" · ") + words.reward() + u'\n';
-    line += mission.status == u"PENDING" ? status
-                                         : words.checker() + QStringLiteral(" · ") + status;
+    line +=
+        mission.status == u"PENDING" ? status : words.checker() + QStringLiteral(" · ") + status;
     line += zovuRepeatSuffix(mission);
-    const QString id = QStringLiteral("mission-") + mission.id + u'-' +
-                       (mission.occurrence ? QString::number(*mission.occurrence)
-                                           : QStringLiteral("null"));
+    const QString id =
+        QStringLiteral("mission-") + mission.id + u'-' +
+        (mission.occurrence ? QString::number(*mission.occurrence) : QStringLiteral("null"));
     std::vector<QWidget*> details;
     if (ZovuMissionPresentation(mission).group() == ZovuMissionGroup::completed)
         details.push_back(zovuCompletionSummary(hub, mission));
@@ -594,8 +582,8 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
             result->setObjectName(QStringLiteral("mission-detail-accuracy"));
             out.push_back(result);
         }
-        auto* status = zovuPartsLabel(zovuMissionStatus(hub, m) + zovuRepeatSuffix(m),
-                                      zovu::kText, 14);
+        auto* status =
+            zovuPartsLabel(zovuMissionStatus(hub, m) + zovuRepeatSuffix(m), zovu::kText, 14);
         status->setObjectName(QStringLiteral("mission-detail-status"));
         out.push_back(status);
         if (m.dueAt)
@@ -631,9 +619,9 @@ QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
                 out.push_back(zovuPartsLabel(reward.description, zovu::kText, 14));
                 out.push_back(zovuStarPill(reward.stars));
                 if (home && home->capabilities.visuals)
-                    out.push_back(zovuButton(QStringLiteral("reward-change-picture"),
-                                             QStringLiteral("Change picture"), false,
-                                             [&hub, reward] { hub.editPicture(reward.id, false); }));
+                    out.push_back(zovuButton(
+                        QStringLiteral("reward-change-picture"), QStringLiteral("Change picture"),
+                        false, [&hub, reward] { hub.editPicture(reward.id, false); }));
                 if (reward.available() && ctl.canAct())
                     out.push_back(zovuButton(
                         QStringLiteral("reward-archive"), QStringLiteral("Archive reward"), false,
@@ -670,17 +658,15 @@ QWidget* zovuRedemptionCard(ZovuHub& hub, const ZovuRedemption& r) {
         if (c.canAct()) {
             const QString message = QStringLiteral("Spend ") + stars +
                                     QStringLiteral(" earned Raviz? You provide the reward.");
-            buttons.push_back(zovuButton(QStringLiteral("redemption-approve"),
-                                         QStringLiteral("Approve reward"), true,
-                                         [&hub, r, message] {
-                                             hub.confirm(ZovuCommand::redemptionReview(r.id, true),
-                                                         QStringLiteral("Approve family reward?"),
-                                                         message);
-                                         }));
-            buttons.push_back(zovuButton(QStringLiteral("redemption-not-yet"),
-                                         QStringLiteral("Not yet"), false, [&hub, r] {
-                                             hub.send(ZovuCommand::redemptionReview(r.id, false));
-                                         }));
+            buttons.push_back(
+                zovuButton(QStringLiteral("redemption-approve"), QStringLiteral("Approve reward"),
+                           true, [&hub, r, message] {
+                               hub.confirm(ZovuCommand::redemptionReview(r.id, true),
+                                           QStringLiteral("Approve family reward?"), message);
+                           }));
+            buttons.push_back(
+                zovuButton(QStringLiteral("redemption-not-yet"), QStringLiteral("Not yet"), false,
+                           [&hub, r] { hub.send(ZovuCommand::redemptionReview(r.id, false)); }));
         }
         details.push_back(zovuPartsRow(buttons));
     } else {
@@ -709,9 +695,9 @@ std::vector<QWidget*> zovuGalaxy(ZovuHub& hub) {
                                                   "the reward."))));
     out.push_back(zovuStarPill(hub.balance(), hub.tr(QStringLiteral("Raviz to use"))));
     const bool blocked = hub.commandsBlocked();
-    out.push_back(zovuButton(QStringLiteral("create-family-reward"),
-                             hub.tr(QStringLiteral("Create Family Reward")), true,
-                             [&hub] { hub.createReward(); }, !blocked));
+    out.push_back(zovuButton(
+        QStringLiteral("create-family-reward"), hub.tr(QStringLiteral("Create Family Reward")),
+        true, [&hub] { hub.createReward(); }, !blocked));
     if (home && home->capabilities.catalogue)
         out.push_back(zovuButton(
             QStringLiteral("reward-ideas"), hub.tr(QStringLiteral("Reward ideas")), false,
@@ -727,20 +713,19 @@ std::vector<QWidget*> zovuGalaxy(ZovuHub& hub) {
     for (const ZovuReward& r : rewards)
         out.push_back(zovuRewardCard(hub, r));
     if (home && home->rewards.nextCursor)
-        out.push_back(zovuButton(QStringLiteral("more-rewards"), QStringLiteral("More rewards"),
-                                 false, [&hub] { hub.more(ZovuSectionKind::rewards); },
-                                 c.canAct()));
+        out.push_back(zovuButton(
+            QStringLiteral("more-rewards"), QStringLiteral("More rewards"), false,
+            [&hub] { hub.more(ZovuSectionKind::rewards); }, c.canAct()));
     out.push_back(new ZovuSection(hub.tr(QStringLiteral("Reward requests"))));
-    const QList<ZovuRedemption> requests =
-        home ? home->redemptions.items : QList<ZovuRedemption>{};
+    const QList<ZovuRedemption> requests = home ? home->redemptions.items : QList<ZovuRedemption>{};
     if (requests.isEmpty() && c.confirmed())
         out.push_back(zovuMuted(QStringLiteral("All caught up. New requests will appear here.")));
     for (const ZovuRedemption& r : requests)
         out.push_back(zovuRedemptionCard(hub, r));
     if (home && home->redemptions.nextCursor)
-        out.push_back(zovuButton(QStringLiteral("more-requests"), QStringLiteral("More requests"),
-                                 false, [&hub] { hub.more(ZovuSectionKind::redemptions); },
-                                 c.canAct()));
+        out.push_back(zovuButton(
+            QStringLiteral("more-requests"), QStringLiteral("More requests"), false,
+            [&hub] { hub.more(ZovuSectionKind::redemptions); }, c.canAct()));
     return out;
 }
 
@@ -755,9 +740,8 @@ QWidget* zovuHistoryRow(const ZovuHistoryMoment& moment) {
                                                             : QStringLiteral("surprise"),
                                 QColor::fromRgba(zovu::kLime), 22));
     line->addWidget(icon);
-    auto* text = zovuPartsLabel(moment.reason.isEmpty() ? QStringLiteral("Family moment")
-                                                        : moment.reason,
-                                zovu::kText, 14);
+    auto* text = zovuPartsLabel(
+        moment.reason.isEmpty() ? QStringLiteral("Family moment") : moment.reason, zovu::kText, 14);
     text->setObjectName(QStringLiteral("history-reason"));
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     line->addWidget(text, 1);

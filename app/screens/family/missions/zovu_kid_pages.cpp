@@ -104,12 +104,19 @@ public:
             in.onPlay = [&hub] { hub.go(zovu_tab::kPlay); };
         in.onWorlds = [&hub] { hub.go(zovu_tab::kWorlds); };
         in.onCalendar = [&hub] { hub.openCalendar(); };
-        widgets::LearnerComponentServices services;
-        if (hub.learners())
-            services = *hub.learners();
-        auto* home = new KidHome(std::move(in), services);
-        home->setObjectName(QStringLiteral("kid-home"));
-        out.push_back(home);
+        QWidget* panel = nullptr;
+        if (hub.learners()) {
+            try {
+                panel = new KidHome(std::move(in), *hub.learners());
+            } catch (const std::exception&) {
+                panel = nullptr;
+            }
+        }
+        // Without the learner pictures the panel is the child's name over the summary.
+        if (!panel)
+            panel = kidPagesLarge(hub.childName());
+        panel->setObjectName(QStringLiteral("kid-home"));
+        out.push_back(panel);
         out.push_back(kidPagesCard(
             QStringLiteral("kid-learning-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
@@ -209,16 +216,21 @@ public:
         const ZovuHubArguments& a = hub.arguments();
         const ZovuController& c = hub.controller();
         std::vector<QWidget*> out;
+        QWidget* identity = nullptr;
         if (hub.learners()) {
             const std::optional<QString> avatar =
                 c.home() && c.home()->avatar ? c.home()->avatar : std::optional<QString>();
-            auto* identity = new FamilyIdentity(*hub.learners(), nullptr, hub.childName(), avatar,
-                                                QStringLiteral("Your Lumarok"), a.dodarAderur);
-            identity->setObjectName(QStringLiteral("kid-identity"));
-            out.push_back(identity);
-        } else {
-            out.push_back(kidPagesLarge(hub.childName()));
+            try {
+                identity = new FamilyIdentity(*hub.learners(), nullptr, hub.childName(), avatar,
+                                              QStringLiteral("Your Lumarok"), a.dodarAderur);
+            } catch (const std::exception&) {
+                identity = nullptr;
+            }
         }
+        if (!identity)
+            identity = kidPagesLarge(hub.childName());
+        identity->setObjectName(QStringLiteral("kid-identity"));
+        out.push_back(identity);
         out.push_back(kidPagesCard(QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
                                    QStringLiteral("See how far you’ve come"),
                                    [&hub] { kidProgress(hub); }));

@@ -74,9 +74,11 @@ void BM_ZovuSavedAttempts64(benchmark::State& state) {
     s.journal = ZovuAttemptRecovery::rewardJournalOf(*database);
     bench::run(s.journal(QStringLiteral("o"), QStringLiteral("s"), QStringLiteral("x"), true));
     const ZovuAttemptOwner owner = *bench::run(zovuPlayBenchOwner());
-    const ZovuActivity activity = readZovuActivity(
-        Json{{"kind", "arcade_practice"}, {"game", "space_scan"}, {"language", "en"}, {"band", 2},
-             {"minimumAccuracyPercent", 60}});
+    const ZovuActivity activity = readZovuActivity(Json{{"kind", "arcade_practice"},
+                                                        {"game", "space_scan"},
+                                                        {"language", "en"},
+                                                        {"band", 2},
+                                                        {"minimumAccuracyPercent", 60}});
     const qint64 now = s.nowMs();
     Json records = Json::array();
     for (int n = 0; n < ZovuAttemptRecovery::kMaxRecords; ++n) {
@@ -94,13 +96,14 @@ void BM_ZovuSavedAttempts64(benchmark::State& state) {
                  QString::fromUtf8(json::dump(issued)), QStringLiteral("[]"), 1, n % 2});
         });
         bench::run(std::move(writing));
-        records.push_back(Json{{"missionId", "mission-" + std::to_string(n % 8)},
-                               {"learnerId", "kiran"},
-                               {"occurrence", n % 3},
-                               {"sessionId", session},
-                               {"source", "mission"},
-                               {"activity", json::toStd(*ZovuAttemptRecovery::activityKey(activity))},
-                               {"recordedAtMs", now - n * 1000}});
+        records.push_back(
+            Json{{"missionId", "mission-" + std::to_string(n % 8)},
+                 {"learnerId", "kiran"},
+                 {"occurrence", n % 3},
+                 {"sessionId", session},
+                 {"source", "mission"},
+                 {"activity", json::toStd(*ZovuAttemptRecovery::activityKey(activity))},
+                 {"recordedAtMs", now - n * 1000}});
     }
     bench::run(prefs->setString(ZovuAttemptRecovery::keyFor(owner, QStringLiteral("kiran")),
                                 QString::fromUtf8(json::dump(records))));
@@ -116,7 +119,8 @@ void BM_ZovuSavedAttempts64(benchmark::State& state) {
             bench::run(journal.listForPlayer(QStringLiteral("kiran")));
         listed = attempts.size();
         delete shown;
-        shown = ZovuMissionPlay::savedAttemptsCard(attempts, false, true, [] {}, [] {}, true);
+        shown = ZovuMissionPlay::savedAttemptsCard(
+            attempts, false, true, [] {}, [] {}, true);
         column->addWidget(shown);
         page.layout()->activate();
         benchmark::DoNotOptimize(shown->sizeHint());

@@ -617,30 +617,35 @@ TEST(ZovuSavedAttempts, TheCardSaysWhatTheSavedAttemptsHold) {
         QString message;
         bool open;
     } rows[] = {
-        {"a confirmed round", {attempt(true, 0), attempt(true, 1)},
+        {"a confirmed round",
+         {attempt(true, 0), attempt(true, 1)},
          QStringLiteral("Saved mission result"),
-         QStringLiteral("Your game reward is confirmed. Connect to check your Raviz."), false},
-        {"a finished round given up by the server", {attempt(true, -1)},
+         QStringLiteral("Your game reward is confirmed. Connect to check your Raviz."),
+         false},
+        {"a finished round given up by the server",
+         {attempt(true, -1)},
          QStringLiteral("Saved mission result"),
          QStringLiteral("Your game result is saved on this device. Connect to confirm Razur and "
                         "Raviz."),
          false},
-        {"an unfinished round", {attempt(false, 0)}, QStringLiteral("Saved mission progress"),
+        {"an unfinished round",
+         {attempt(false, 0)},
+         QStringLiteral("Saved mission progress"),
          QStringLiteral("Your mission attempt is saved. Open Lumarok to continue your saved game."),
          true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        test::WidgetHarness h(
-            ZovuMissionPlay::savedAttemptsCard(row.attempts, false, true, [] {}, [] {}, true),
-            QSize(600, 400));
+        test::WidgetHarness h(ZovuMissionPlay::savedAttemptsCard(
+                                  row.attempts, false, true, [] {}, [] {}, true),
+                              QSize(600, 400));
         EXPECT_TRUE(h.visibleText().contains(row.title));
         EXPECT_EQ(h.find<QLabel>(QStringLiteral("zovu-saved-message"))->text(), row.message);
         EXPECT_EQ(h.find(QStringLiteral("zovu-saved-open")) != nullptr, row.open);
     }
-    test::WidgetHarness busy(
-        ZovuMissionPlay::savedAttemptsCard({attempt(true, 0)}, true, false, [] {}, {}, true),
-        QSize(600, 400));
+    test::WidgetHarness busy(ZovuMissionPlay::savedAttemptsCard(
+                                 {attempt(true, 0)}, true, false, [] {}, {}, true),
+                             QSize(600, 400));
     auto* check = busy.find<QPushButton>(QStringLiteral("zovu-saved-check"));
     EXPECT_EQ(check->text(), QStringLiteral("Checking saved result…"));
     EXPECT_FALSE(check->isEnabled());

@@ -19,8 +19,8 @@ namespace {
 
 QWidget* kidPagesCard(const QString& key, const QString& title, const QString& subtitle,
                       std::function<void()> onTap, QRgb accent = zovu::kLime) {
-    auto* card = new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap),
-                                      QColor::fromRgba(accent));
+    auto* card =
+        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
     card->setObjectName(key);
     return card;
 }
@@ -48,8 +48,8 @@ QWidget* kidLessonCard(ZovuHub& hub) {
     in.preparing = a.homeLessonOpening || hub.launching();
     if (a.centreWorld)
         in.provider = a.centreWorld->provider;
-    auto* card = new HomeLessonCard(std::move(in),
-                                    hub.learners() ? hub.learners()->transport : nullptr);
+    auto* card =
+        new HomeLessonCard(std::move(in), hub.learners() ? hub.learners()->transport : nullptr);
     card->setObjectName(QStringLiteral("kid-lesson-card"));
     return card;
 }
@@ -127,10 +127,9 @@ public:
                                        QStringLiteral("Your saved practice picks and checks."),
                                        a.onOpenPacks ? a.onOpenPacks : a.onOpenChecks));
         if (a.onOpenLeaderboard)
-            out.push_back(kidPagesCard(QStringLiteral("kid-leaderboard"),
-                                       QStringLiteral("Leaderboard"),
-                                       QStringLiteral("Your learning journey"),
-                                       a.onOpenLeaderboard));
+            out.push_back(
+                kidPagesCard(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
+                             QStringLiteral("Your learning journey"), a.onOpenLeaderboard));
         return out;
     }
 };
@@ -155,10 +154,10 @@ public:
                 QStringLiteral("The games your centre picked for you."),
                 a.onPlayAssigned ? std::function<void()>([&hub] {
                     if (auto* nav = app::Navigator::of(&hub))
-                        nav->pushScreen(QStringLiteral("LearningAssignmentsPanel"),
-                                        QVariantMap{{QStringLiteral("playerId"),
-                                                     hub.controller().playerId()},
-                                                    {QStringLiteral("childView"), true}});
+                        nav->pushScreen(
+                            QStringLiteral("LearningAssignmentsPanel"),
+                            QVariantMap{{QStringLiteral("playerId"), hub.controller().playerId()},
+                                        {QStringLiteral("childView"), true}});
                 })
                                  : std::function<void()>());
             out.push_back(open);
@@ -180,15 +179,15 @@ public:
             }
         }
         out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
-        out.push_back(kidPagesCard(
-            QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
-            QStringLiteral("These are ideas to explore. You choose what to play."),
-            a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
-                           : std::function<void()>()));
-        out.push_back(kidPagesCard(
-            QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
-            QStringLiteral("See what you practised and choose your next step."),
-            [&hub] { kidProgress(hub); }));
+        out.push_back(
+            kidPagesCard(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
+                         QStringLiteral("These are ideas to explore. You choose what to play."),
+                         a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
+                                        : std::function<void()>()));
+        out.push_back(
+            kidPagesCard(QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
+                         QStringLiteral("See what you practised and choose your next step."),
+                         [&hub] { kidProgress(hub); }));
         return out;
     }
 };
@@ -201,11 +200,11 @@ public:
         out.push_back(new ZovuSection(QStringLiteral("Pick an adventure")));
         if (a.onOpenHomeLesson && !hub.learningFromCentre())
             out.push_back(kidLessonCard(hub));
-        out.push_back(kidPagesCard(
-            QStringLiteral("kid-arcade"), QStringLiteral("Arcade"),
-            QStringLiteral("Games & practice at your level"),
-            a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
-                           : std::function<void()>()));
+        out.push_back(kidPagesCard(QStringLiteral("kid-arcade"), QStringLiteral("Arcade"),
+                                   QStringLiteral("Games & practice at your level"),
+                                   a.onOpenArcade
+                                       ? std::function<void()>([&hub] { hub.openLearning(); })
+                                       : std::function<void()>()));
         return out;
     }
 };
@@ -239,9 +238,10 @@ public:
                                        QStringLiteral("My discoveries & favourite things"),
                                        a.onOpenStuff));
         if (a.onOpenFamily)
-            out.push_back(kidPagesCard(QStringLiteral("kid-from-home"), QStringLiteral("From home"),
-                                       QStringLiteral("A little encouragement"),
-                                       [&hub] { zovuMessages(hub); }, zovu::kPeach));
+            out.push_back(kidPagesCard(
+                QStringLiteral("kid-from-home"), QStringLiteral("From home"),
+                QStringLiteral("A little encouragement"), [&hub] { zovuMessages(hub); },
+                zovu::kPeach));
         return out;
     }
 };
@@ -260,15 +260,16 @@ public:
             } else {
                 out.push_back(new ZovuEmpty(
                     hub.tr(QStringLiteral("No Vadevera Varuv connected")),
-                    hub.tr(QStringLiteral("Your parent can connect your existing learning provider."))));
+                    hub.tr(QStringLiteral(
+                        "Your parent can connect your existing learning provider."))));
             }
             return out;
         }
         const LearningWorld& world = *a.centreWorld;
         if (world.provider)
-            out.push_back(new LearningProviderMark(*world.provider, 72, world.colour, false,
-                                                   hub.learners() ? hub.learners()->transport
-                                                                  : nullptr));
+            out.push_back(
+                new LearningProviderMark(*world.provider, 72, world.colour, false,
+                                         hub.learners() ? hub.learners()->transport : nullptr));
         out.push_back(kidPagesLarge(world.provider ? world.provider->displayName() : world.name));
         if (world.provider && !world.provider->providerName().isEmpty()) {
             auto* second = new QLabel(world.provider->providerName());
@@ -277,10 +278,10 @@ public:
         }
         const bool act = !c.locked() && !c.removed();
         for (const LearningWorldAction& action : world.actions) {
-            auto* card = new FamilyActionCard(
-                action.title, action.subtitle, action.icon,
-                act ? action.onOpen : std::function<void()>(), world.colour,
-                action.avatar ? action.avatar() : nullptr);
+            auto* card =
+                new FamilyActionCard(action.title, action.subtitle, action.icon,
+                                     act ? action.onOpen : std::function<void()>(), world.colour,
+                                     action.avatar ? action.avatar() : nullptr);
             card->setObjectName(QStringLiteral("kid-world-action-") + action.id);
             out.push_back(card);
         }

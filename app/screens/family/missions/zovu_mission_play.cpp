@@ -146,8 +146,8 @@ QWidget* ZovuMissionPlay::gamePage(const ZovuMission& mission, const ZovuActivit
         if (nav && playOnTop(nav, *holder))
             nav->pop();
     };
-    const QString language = hub_.copy().isAfrikaans() ? QStringLiteral("af")
-                                                       : QStringLiteral("en");
+    const QString language =
+        hub_.copy().isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
     const QString studentId = activity.studentId.value_or(QString());
     const ZovuActivity kept = activity;
     const QString missionId = mission.id;
@@ -213,7 +213,8 @@ QWidget* ZovuMissionPlay::gamePage(const ZovuMission& mission, const ZovuActivit
             launch.displayName = hub_.childName();
             Json profile = Json::object();
             profile["name"] = hub_.childName().toStdString();
-            profile["language"] = activity.language.value_or(QStringLiteral("English")).toStdString();
+            profile["language"] =
+                activity.language.value_or(QStringLiteral("English")).toStdString();
             launch.profile = profile;
             launch.serverRewards = activity.arcadeRewards == true;
             return launch;
@@ -223,7 +224,7 @@ QWidget* ZovuMissionPlay::gamePage(const ZovuMission& mission, const ZovuActivit
 }
 
 QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommandAnswer answer,
-                                               QString player, int revision) {
+                                                QString player, int revision) {
     if (!identity(player, revision) || !answer.activity)
         co_return;
     const ZovuActivity activity = *answer.activity;
@@ -253,8 +254,8 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
         if (!nav)
             throw TessalyException(kStartSaved);
         if (activity.kind == u"lesson") {
-            const QString child = hub_.arguments().arcadeId.value_or(
-                activity.studentId.value_or(QString()));
+            const QString child =
+                hub_.arguments().arcadeId.value_or(activity.studentId.value_or(QString()));
             const ChildLessonLaunch launch = zovuLessonLaunch(revision, child, activity);
             QVariantMap o;
             ui::putScreenArgument(o, kChildLessonLaunchArgument, launch);
@@ -297,7 +298,8 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
                 *holder = prep;
                 return prep;
             };
-            const app::RouteHandle route = nav->push(std::move(build), QStringLiteral("/zovu/play"));
+            const app::RouteHandle route =
+                nav->push(std::move(build), QStringLiteral("/zovu/play"));
             auto closed = route.result();
             co_await std::move(closed);
         }
@@ -326,8 +328,8 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
     }
 }
 
-QCoro::Task<void> ZovuMissionPlay::bind(ZovuActivity activity, QString missionId,
-                                        qint64 occurrence, QString player, int revision,
+QCoro::Task<void> ZovuMissionPlay::bind(ZovuActivity activity, QString missionId, qint64 occurrence,
+                                        QString player, int revision,
                                         const gamification::IssuedRewardSession& session) {
     if (!identity(player, revision))
         throw TessalyException(kSessionChanged);
@@ -437,7 +439,8 @@ QWidget* ZovuMissionPlay::outcomePanel() {
     else if (c.loading() || c.sending())
         ravizLine = QStringLiteral("Raviz: checking your result…");
     else
-        ravizLine = QStringLiteral("Raviz: not confirmed yet. Reconnect and check the mission target.");
+        ravizLine =
+            QStringLiteral("Raviz: not confirmed yet. Reconnect and check the mission target.");
     auto* raviz = playLine(ravizLine, zovu::kText, 15, QFont::DemiBold);
     raviz->setObjectName(QStringLiteral("zovu-outcome-raviz"));
     column->addWidget(raviz);
@@ -450,9 +453,9 @@ QWidget* ZovuMissionPlay::outcomePanel() {
                                zovu::kLavender, 13));
     auto* buttons = new QHBoxLayout;
     if (!approved)
-        buttons->addWidget(zovuButton(QStringLiteral("zovu-outcome-check"),
-                                      QStringLiteral("Check result"), true,
-                                      [this, m] { checkOutcome(m); }, c.canAct()));
+        buttons->addWidget(zovuButton(
+            QStringLiteral("zovu-outcome-check"), QStringLiteral("Check result"), true,
+            [this, m] { checkOutcome(m); }, c.canAct()));
     if (hub_.arguments().onOpenStore) {
         const auto store = hub_.arguments().onOpenStore;
         buttons->addWidget(zovuButton(QStringLiteral("zovu-outcome-store"),
@@ -493,11 +496,11 @@ QCoro::Task<void> ZovuMissionPlay::reload() {
             co_return;
         savedAttempts_ = std::move(attempts);
         if (!watchedArcadeId_)
-            watchedArcadeId_ = hub_.arguments().arcadeId
-                                   ? hub_.arguments().arcadeId
-                                   : (savedAttempts_.isEmpty()
-                                          ? std::nullopt
-                                          : std::optional(savedAttempts_.first().learnerId));
+            watchedArcadeId_ =
+                hub_.arguments().arcadeId
+                    ? hub_.arguments().arcadeId
+                    : (savedAttempts_.isEmpty() ? std::nullopt
+                                                : std::optional(savedAttempts_.first().learnerId));
         hub_.rebuild();
     } catch (...) {
         // The earlier list stays.
@@ -543,10 +546,10 @@ QWidget* ZovuMissionPlay::savedAttemptsCard(const QList<ZovuRecoveredAttempt>& a
         complete = complete || a.complete;
         ready = ready || (a.complete && a.settled == 1);
     }
-    const QString title =
-        complete ? QStringLiteral("Saved mission result") : QStringLiteral("Saved mission progress");
+    const QString title = complete ? QStringLiteral("Saved mission result")
+                                   : QStringLiteral("Saved mission progress");
     const QString message =
-        ready ? QStringLiteral("Your game reward is confirmed. Connect to check your Raviz.")
+        ready      ? QStringLiteral("Your game reward is confirmed. Connect to check your Raviz.")
         : complete ? QStringLiteral("Your game result is saved on this device. Connect to confirm "
                                     "Razur and Raviz.")
                    : QStringLiteral("Your mission attempt is saved. Open Lumarok to continue your "

@@ -77,7 +77,7 @@ private:
     void changed();
     async::OwnedTask startTask(ZovuMission mission);
     QCoro::Task<void> openAccepted(ZovuMission mission, ZovuCommandAnswer answer, QString player,
-                                  int revision);
+                                   int revision);
     async::OwnedTask resumeTask();
     async::OwnedTask retryTask();
     QCoro::Task<void> verifyOutcome(ZovuMission mission);

@@ -24,8 +24,8 @@ namespace {
 
 QWidget* moreTile(const QString& key, const QString& title, const QString& subtitle,
                   std::function<void()> onTap, QRgb accent = zovu::kLavender) {
-    auto* card = new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap),
-                                      QColor::fromRgba(accent));
+    auto* card =
+        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
     card->setObjectName(key);
     return card;
 }
@@ -83,30 +83,28 @@ public:
         const ZovuController& c = hub.controller();
         std::vector<QWidget*> out;
         out.push_back(zovuHeading(QStringLiteral("Your family, your way."), 24));
-        out.push_back(moreTile(QStringLiteral("more-messages"),
-                               QStringLiteral("Encourage ") + hub.childName(),
-                               QStringLiteral("A little love from home"),
-                               c.locked() ? std::function<void()>()
-                                          : [&hub] { zovuMessages(hub); },
-                               zovu::kPeach));
-        out.push_back(moreTile(QStringLiteral("more-progress"), QStringLiteral("Tessaly progress"),
-                               QStringLiteral("Learning XP, achievements and Razur · separate "
-                                              "from Raviz"),
-                               [&hub] { zovuProgressDetail(hub); }, zovu::kSky));
+        out.push_back(moreTile(
+            QStringLiteral("more-messages"), QStringLiteral("Encourage ") + hub.childName(),
+            QStringLiteral("A little love from home"),
+            c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach));
+        out.push_back(moreTile(
+            QStringLiteral("more-progress"), QStringLiteral("Tessaly progress"),
+            QStringLiteral("Learning XP, achievements and Razur · separate "
+                           "from Raviz"),
+            [&hub] { zovuProgressDetail(hub); }, zovu::kSky));
         out.push_back(moreTile(QStringLiteral("more-history"), QStringLiteral("Activity history"),
                                QStringLiteral("Confirmed family moments"),
                                [&hub] { zovuHistory(hub); }));
-        out.push_back(moreTile(QStringLiteral("more-devices"),
-                               hub.tr(QStringLiteral("Player login & devices")),
-                               QStringLiteral("Connect their device or remove one device"),
-                               [&hub] { zovuDevices(hub); }, zovu::kMint));
+        out.push_back(moreTile(
+            QStringLiteral("more-devices"), hub.tr(QStringLiteral("Player login & devices")),
+            QStringLiteral("Connect their device or remove one device"),
+            [&hub] { zovuDevices(hub); }, zovu::kMint));
         if (a.onManageFamily || a.canLinkPlayers)
-            out.push_back(moreTile(QStringLiteral("more-team"),
-                                   hub.tr(QStringLiteral("Team members")),
-                                   QStringLiteral("Family-level links and settings"),
-                                   a.onManageFamily ? a.onManageFamily
-                                                    : std::function<void()>(
-                                                          [&hub] { zovuManageFamily(hub); })));
+            out.push_back(moreTile(
+                QStringLiteral("more-team"), hub.tr(QStringLiteral("Team members")),
+                QStringLiteral("Family-level links and settings"),
+                a.onManageFamily ? a.onManageFamily
+                                 : std::function<void()>([&hub] { zovuManageFamily(hub); })));
         out.push_back(moreTile(
             QStringLiteral("more-wallet"), hub.tr(QStringLiteral("Parent Zovu wallet")),
             hub.tr(QStringLiteral("See your parent budget and this player’s earned balance.")),
@@ -120,9 +118,10 @@ public:
                                        : std::function<void()>(),
                                    zovu::kLime));
         }
-        out.push_back(moreTile(QStringLiteral("more-sign-out"), QStringLiteral("Sign out"),
-                               QStringLiteral("Sign out of this device only"),
-                               [&hub] { zovuLogoutParent(hub); }, zovu::kOutline));
+        out.push_back(moreTile(
+            QStringLiteral("more-sign-out"), QStringLiteral("Sign out"),
+            QStringLiteral("Sign out of this device only"), [&hub] { zovuLogoutParent(hub); },
+            zovu::kOutline));
         return out;
     }
 };
@@ -165,16 +164,15 @@ void zovuProgressDetail(ZovuHub& hub) {
             return out;
         }
         const ZovuProgress& p = h->progress;
-        out.push_back(zovuHeading(
-            (p.balanceRazurUnits ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
-                                 : QStringLiteral("—")) +
-                QStringLiteral(" Razur"),
-            21));
-        out.push_back(zovuMuted(
-            (p.xp ? QString::number(*p.xp) : QStringLiteral("—")) +
-            QStringLiteral(" learning XP · ") +
-            (p.streak ? QString::number(*p.streak) : QStringLiteral("—")) +
-            QStringLiteral(" day streak")));
+        out.push_back(zovuHeading((p.balanceRazurUnits
+                                       ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
+                                       : QStringLiteral("—")) +
+                                      QStringLiteral(" Razur"),
+                                  21));
+        out.push_back(zovuMuted((p.xp ? QString::number(*p.xp) : QStringLiteral("—")) +
+                                QStringLiteral(" learning XP · ") +
+                                (p.streak ? QString::number(*p.streak) : QStringLiteral("—")) +
+                                QStringLiteral(" day streak")));
         out.push_back(zovuMuted(QStringLiteral("Earned in Tessaly learning and games. Raviz never "
                                                "change Razur, learning XP or mastery.")));
         return out;

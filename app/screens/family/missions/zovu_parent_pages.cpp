@@ -2,9 +2,9 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_hub.h"
-#include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/missions/zovu_wallet.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_experience.h"
@@ -701,8 +701,7 @@ std::vector<QWidget*> zovuGalaxy(ZovuHub& hub) {
     if (home && home->capabilities.catalogue)
         out.push_back(zovuButton(
             QStringLiteral("reward-ideas"), hub.tr(QStringLiteral("Reward ideas")), false,
-            [&hub] { zovuRewardIdeas(hub); },
-            !blocked));
+            [&hub] { zovuRewardIdeas(hub); }, !blocked));
     const QList<ZovuReward> rewards = home ? home->rewards.items : QList<ZovuReward>{};
     if (rewards.isEmpty() && !c.confirmed())
         out.push_back(zovuUnconfirmed(hub, QStringLiteral("rewards")));

@@ -3,10 +3,10 @@
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
-
-#include <stdexcept>
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
+
+#include <stdexcept>
 
 namespace tessaly::family {
 

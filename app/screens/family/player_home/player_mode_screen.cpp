@@ -1,7 +1,5 @@
 #include "app/screens/family/player_home/player_mode_screen.h"
 
-#include "app/screens/family/missions/zovu_hub.h"
-
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -17,6 +15,7 @@
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/child_lesson_open.h"

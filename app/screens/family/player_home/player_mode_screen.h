@@ -2,11 +2,11 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/player_home/player_home_state.h"
 #include "app/features/family/presentation/family_records.h"
-#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/presentation/kid_appearance_controller.h"
 #include "app/widgets/player_portrait.h"
 

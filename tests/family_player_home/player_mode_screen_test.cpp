@@ -1,6 +1,7 @@
 #include "app/core/preferences.h"
 #include "app/features/family/client/player_client.h"
 #include "app/features/family/learning/player_learning_sync.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
@@ -149,11 +150,8 @@ protected:
         };
         o.boundaryShowsReturn = [this](const QWidget*) { return boundaryShows; };
         o.journals = journals;
-        o.zovu = zovu;
         return o;
     }
-
-    std::optional<ZovuHubServices> zovu;
 
     // The home as the bottom page of a navigator in a window of the given size.
     PlayerModeScreen* open(const QString& language = QStringLiteral("en"),
@@ -193,14 +191,6 @@ protected:
     std::optional<ChildLearningIntent> intent;
     std::shared_ptr<arcade::ArcadeJournals> journals;
 };
-
-QCoro::Task<std::optional<ZovuAttemptOwner>> screenNoOwner() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<ZovuJournalRow>> screenNoRow() {
-    co_return std::nullopt;
-}
 
 // The face follows the state: the empty face while loading, disconnected or never loaded; the
 // simple face for a home; the missions hub for a home with "zovu".
@@ -275,30 +265,27 @@ TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     EXPECT_FALSE(refresh->isEnabled());
     settle(loading);
 
-    // "zovu" makes the missions hub the whole home, and only then; a run without the hub's
-    // services says it cannot open.
+    // "zovu" makes the missions hub, pushed over the home by its name, the child's whole home,
+    // once for the child however often the home reloads.
     Json withZovu = screenRiverside();
     withZovu["zovu"] = true;
     server.on(QStringLiteral("GET"), kScreenHomePath,
               FakeResponse::json(200, screenKiranHome(withZovu)));
-    PlayerModeScreen* unavailable = open();
-    settle(unavailable);
-    EXPECT_EQ(unavailable->face(), PlayerModeScreen::Face::missions);
-    EXPECT_EQ(screenLabelText(unavailable, QStringLiteral("player-home-missions-unavailable")),
-              QStringLiteral("Family missions can’t open on this device."));
-
-    ZovuHubServices services;
-    services.recovery.owner = [] { return screenNoOwner(); };
-    services.recovery.preferences = &Preferences::instance();
-    services.recovery.journal = [](QString, QString, QString, bool) { return screenNoRow(); };
-    services.recovery.nowMs = [] { return qint64(1'800'000'000'000); };
-    zovu = services;
+    pushedScreens.clear();
     PlayerModeScreen* missions = open();
     settle(missions);
     EXPECT_EQ(missions->face(), PlayerModeScreen::Face::missions);
-    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("ZovuHub")), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !pushedScreens.isEmpty(); }));
+    EXPECT_EQ(pushedScreens.last().first, QStringLiteral("ZovuHub"));
+    const ZovuHubArguments hub = ui::screenArgument(pushedScreens.last().second, kZovuHubArguments);
+    EXPECT_TRUE(hub.kidMode);
+    EXPECT_TRUE(bool(hub.onOpenArcade));
+    EXPECT_TRUE(bool(hub.onOpenStuff));
     EXPECT_EQ(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
               nullptr);
+    runTask(missions->controller().load(true));
+    pump(50);
+    EXPECT_EQ(pushedScreens.size(), 1);
 }
 
 // "Parent Mode" and "Exit Kid Mode" are offered only on a locked phone whose boundary shows no

@@ -7,7 +7,6 @@
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
-#include "app/features/gamification/rounds/issued_reward_session.h"
 #include "app/screens/family/kid_mode/kid_launch_overlay.h"
 #include "app/screens/family/kid_mode/kid_rocket_launch.h"
 #include "app/screens/family/missions/zovu_hub.h"

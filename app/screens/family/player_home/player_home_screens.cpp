@@ -6,8 +6,6 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 
-#include <stdexcept>
-
 namespace tessaly::family {
 
 void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
@@ -19,11 +17,6 @@ void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
                                o.languageCode = c.languageCode();
                                if (const auto journals = c.service(arcade::kArcadeJournalServices))
                                    o.journals = journals->journals;
-                               try {
-                                   o.zovu = *c.service(kZovuHubServices);
-                               } catch (const std::logic_error&) {
-                                   // A run without the hub's services: the face says so.
-                               }
                                // Made inside the navigator that shows it, so it is styled
                                // only once.
                                return new PlayerModeScreen(

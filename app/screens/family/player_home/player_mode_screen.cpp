@@ -7,6 +7,7 @@
 #include "app/features/family/client/player_client.h"
 #include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/learning/player_learning_sync.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/family/presentation/learning_provider.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
@@ -15,7 +16,6 @@
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
-#include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/child_lesson_open.h"
@@ -314,13 +314,6 @@ QCoro::Task<void> playerHomeDone() {
 QWidget* PlayerModeScreen::missionsFace() {
     const Json& home = *home_->home();
     missionsPlayer_ = json::toQString(json::member(home, "playerId"));
-    if (!options_.zovu) {
-        auto* line = new QLabel(text(QStringLiteral("Family missions can’t open on this device.")));
-        line->setObjectName(QStringLiteral("player-home-missions-unavailable"));
-        line->setTextFormat(Qt::PlainText);
-        line->setAlignment(Qt::AlignCenter);
-        return line;
-    }
     const FamilyPlayer player = playerHomePlayer(home);
     ZovuHubArguments a;
     a.kidMode = true;
@@ -388,9 +381,25 @@ QWidget* PlayerModeScreen::missionsFace() {
         if (self)
             self->returnToParent();
     };
-    auto* hub = new ZovuHub(std::move(a), *options_.zovu, &options_.components,
-                            options_.languageCode, this);
-    return hub;
+    // The hub is the child's whole home: it covers this page, which stays underneath as the
+    // bottom of the child's navigation.
+    auto* page = new QLabel(text(QStringLiteral("Opening your family missions…")), this);
+    page->setObjectName(QStringLiteral("player-home-missions-face"));
+    page->setTextFormat(Qt::PlainText);
+    page->setAlignment(Qt::AlignCenter);
+    QVariantMap o;
+    ui::putScreenArgument(o, kZovuHubArguments, a);
+    QPointer<QWidget> face(page);
+    QMetaObject::invokeMethod(
+        page,
+        [self, face, o] {
+            app::Navigator* nav = self && face ? app::Navigator::of(self) : nullptr;
+            if (!nav || self->faceWidget_ != face)
+                return;
+            nav->pushScreen(QStringLiteral("ZovuHub"), o);
+        },
+        Qt::QueuedConnection);
+    return page;
 }
 
 QWidget* PlayerModeScreen::deviceHelpMenu(bool enabled) {

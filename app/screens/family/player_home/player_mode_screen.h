@@ -2,7 +2,6 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
-#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/player_home/player_home_state.h"
@@ -47,8 +46,6 @@ struct PlayerModeScreenOptions {
     std::function<bool(const QWidget* context)> boundaryShowsReturn;
     // Every arcade journal of the run; none: the home uploads no learning results.
     std::shared_ptr<arcade::ArcadeJournals> journals;
-    // What the missions hub needs of the run; none: a home with "zovu" says the hub cannot open.
-    std::optional<ZovuHubServices> zovu;
 };
 
 // The Kid Mode home: the bottom of a child's navigation, left only by signing out or by

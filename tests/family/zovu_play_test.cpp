@@ -16,6 +16,7 @@
 #include "tests/family/zovu_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_zovu.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -649,6 +650,38 @@ TEST(ZovuSavedAttempts, TheCardSaysWhatTheSavedAttemptsHold) {
     auto* check = busy.find<QPushButton>(QStringLiteral("zovu-saved-check"));
     EXPECT_EQ(check->text(), QStringLiteral("Checking saved result…"));
     EXPECT_FALSE(check->isEnabled());
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// The demo's catalogue read as the sheet reads it, and the draft of its first idea at the
+// suggested price, are accepted by the demo's command route.
+TEST_F(ZovuCatalogueSheetTest, TheDemoServiceAcceptsADraftAtTheSuggestedPrice) {
+    devbackend::DevZovu zovu;
+    devbackend::DevZovu::Context parentContext;
+    parentContext.playerId = QStringLiteral("kiran");
+    parentContext.parent = true;
+    const QString base = QStringLiteral("/v1/families/fam-1/players/kiran/zovu");
+    const devbackend::DevZovu::Answer catalogue =
+        zovu.handle(QStringLiteral("GET"), base + QStringLiteral("/catalogue"), {}, Json::object(),
+                    parentContext);
+    ASSERT_EQ(catalogue.status, 200);
+    answers.insert(base + QStringLiteral("/catalogue"),
+                   test::FakeResponse::json(200, catalogue.body));
+    const QList<ZovuCatalogueIdea> ideas = test::runTask(
+        loadZovuRewardIdeas(*repository, QStringLiteral("fam-1"), QStringLiteral("kiran")));
+    ASSERT_FALSE(ideas.isEmpty());
+    const ZovuCatalogueIdea& idea = ideas.first();
+    Json body = zovuCommandJson(
+        catalogueActivation(idea, *idea.suggestedStars, QStringLiteral("Africa/Johannesburg")));
+    body["requestId"] = "r-idea";
+    const devbackend::DevZovu::Answer added = zovu.handle(
+        QStringLiteral("POST"), base + QStringLiteral("/commands"), {}, body, parentContext);
+    EXPECT_EQ(added.status, 200) << json::dump(added.body).toStdString();
 }
 
 } // namespace

@@ -418,7 +418,9 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
         Json created;
         if (idea) {
             Json chosen;
-            for (const Json& i : zovuCatalogue()["items"])
+            // Held for the loop: a member of a temporary would not outlive its first line.
+            const Json catalogue = zovuCatalogue();
+            for (const Json& i : catalogue.at("items"))
                 if (i["id"] == body.value("catalogueId", Json()))
                     chosen = i;
             if (chosen.is_null() || chosen["version"] != body.value("version", Json()))

@@ -129,6 +129,35 @@ void BM_ZovuSavedAttempts64(benchmark::State& state) {
 }
 BENCHMARK(BM_ZovuSavedAttempts64)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The panel alone, from a list of 64 attempts already read.
+void BM_ZovuSavedAttemptsPanel64(benchmark::State& state) {
+    QList<ZovuRecoveredAttempt> attempts;
+    for (int n = 0; n < ZovuAttemptRecovery::kMaxRecords; ++n) {
+        ZovuRecoveredAttempt a;
+        a.missionId = QStringLiteral("mission-%1").arg(n % 8);
+        a.sessionId = QStringLiteral("session-%1").arg(n);
+        a.learnerId = QStringLiteral("kiran");
+        a.occurrence = n % 3;
+        a.complete = true;
+        a.settled = n % 2;
+        attempts.append(a);
+    }
+    QWidget page;
+    page.resize(900, 720);
+    auto* column = new QVBoxLayout(&page);
+    page.show();
+    QWidget* shown = nullptr;
+    for (auto _ : state) {
+        delete shown;
+        shown = ZovuMissionPlay::savedAttemptsCard(
+            attempts, false, true, [] {}, [] {}, true);
+        column->addWidget(shown);
+        page.layout()->activate();
+        benchmark::DoNotOptimize(shown->sizeHint());
+    }
+}
+BENCHMARK(BM_ZovuSavedAttemptsPanel64)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

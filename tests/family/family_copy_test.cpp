@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 606u);
+    ASSERT_EQ(rows.size(), 621u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 606);
+    EXPECT_EQ(unique.size(), 621);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {

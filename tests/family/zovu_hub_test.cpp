@@ -327,6 +327,24 @@ TEST_F(ZovuHubTest, AScopeChangeLeavesOnlyTheSessionNoticeAndClosesTheDialogAndT
     EXPECT_TRUE(commands.isEmpty());
 }
 
+TEST_F(ZovuHubTest, ARemovedPlayerClosesTheSheetButKeepsTheFrame) {
+    ZovuHub& h = open(parent());
+    h.go(zovu_tab::kZovu);
+    click("zovu-activity-history");
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    QPointer<ZovuHubSheet> sheet = h.openSheet();
+    server.on(QStringLiteral("GET"), kKiranHome,
+              test::FakeResponse::json(404, Json{{"code", "FAMILY_ACCESS_DENIED"}}));
+    h.refreshView();
+    ASSERT_TRUE(test::waitUntil([&] { return h.controller().removed(); }));
+    test::pump(300);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_FALSE(h.controller().locked());
+    EXPECT_FALSE(shown("zovu-session-changed"));
+    EXPECT_TRUE(shown("zovu-parent-bar"));
+    EXPECT_EQ(h.tab(), zovu_tab::kZovu);
+}
+
 // ---- the controller listener -----------------------------------------------------------------
 
 TEST_F(ZovuHubTest, TheFilterFollowsTheFinishedAndTheApprovedMissionOncePerRequest) {

@@ -355,8 +355,10 @@ bool FamilyHubScreen::buildParts(QWidget* top, QWidget* below) {
                 column->addWidget(more, 0, Qt::AlignLeft);
             }
             if (!hub.players().isEmpty()) {
-                auto* missions = hubButton(t(QStringLiteral("Missions & rewards")),
-                                           "family-hub-open-missions", true, body);
+                // "&&": a button's single "&" would mark a shortcut letter.
+                auto* missions = hubButton(
+                    t(QStringLiteral("Missions & rewards")).replace(u'&', QStringLiteral("&&")),
+                    "family-hub-open-missions", true, body);
                 missions->setEnabled(!hub.busy());
                 connect(missions, &QPushButton::clicked, this, &FamilyHubScreen::openMissions);
                 column->addWidget(missions, 0, Qt::AlignLeft);

@@ -90,8 +90,12 @@ public:
         setObjectName(QStringLiteral("zovu-confirm"));
         box_ = new QFrame(this);
         box_->setObjectName(QStringLiteral("zovu-confirm-box"));
-        box_->setStyleSheet(QStringLiteral("#zovu-confirm-box { background: #20283D; "
-                                           "border-radius: 24px; } QLabel { color: #F5F6FF; }"));
+        box_->setStyleSheet(QStringLiteral(
+            "#zovu-confirm-box { background: #20283D; border-radius: 24px; } "
+            "QLabel { color: #F5F6FF; } "
+            "QPushButton { background: transparent; color: #B6A0FF; border: none; "
+            "border-radius: 18px; padding: 0 18px; font-weight: 700; } "
+            "QPushButton#zovu-confirm-yes { background: #B6A0FF; color: #101425; }"));
         auto* column = new QVBoxLayout(box_);
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(12);
@@ -479,9 +483,14 @@ void ZovuHub::buildFrame() {
     scroll_->setObjectName(QStringLiteral("zovu-hub-scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
-                       "QWidget#zovu-hub-body { background: transparent; border: none; }"));
+    scroll_->setStyleSheet(QStringLiteral(
+        "QScrollArea#zovu-hub-scroll, QWidget#qt_scrollarea_viewport, "
+        "QWidget#zovu-hub-body { background: transparent; border: none; } "
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; } "
+        "QScrollBar::handle:vertical { background: rgba(245, 246, 255, 0.28); border-radius: 3px; "
+        "min-height: 40px; } "
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("zovu-hub-body"));
@@ -776,21 +785,59 @@ void ZovuHub::restoreOffset() {
 
 void ZovuHub::fillPage() {
     rememberOffset();
-    zovuHubClear(list_);
+    // The widgets shown now leave the list; those the new build asks for again come back.
+    QList<QWidget*> previous;
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            previous.append(w);
+        delete item;
+    }
+    if (shownKey_ != controller_->playerId() + u':' + tab_)
+        kept_.clear();
     shownKey_ = controller_->playerId() + u':' + tab_;
-    body_->setObjectName(QStringLiteral("zovu-hub-body"));
     scroll_->setProperty("listId", QString(QStringLiteral("family-scroll-") +
                                            controller_->playerId() + u'-' + tab_));
-    for (QWidget* w : statusBlocks())
+    keptNow_.clear();
+    filling_ = true;
+    const std::vector<QWidget*> items = statusBlocks();
+    filling_ = false;
+    QSet<QWidget*> shown;
+    for (QWidget* w : items)
+        shown.insert(w);
+    for (QWidget* w : previous)
+        if (!shown.contains(w)) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (!keptNow_.contains(it.key()) || !it->widget)
+            it = kept_.erase(it);
+        else
+            ++it;
+    }
+    for (QWidget* w : items)
         list_->addWidget(w);
     list_->addStretch(1);
     // Shown now, so the list's size holds them before the scroll range is read.
-    for (int i = 0; i < list_->count(); ++i)
-        if (QWidget* w = list_->itemAt(i)->widget())
-            w->setVisible(true);
+    for (QWidget* w : items)
+        w->setVisible(true);
     list_->invalidate();
     body_->updateGeometry();
     restoreOffset();
+}
+
+QWidget* ZovuHub::reuse(const QString& key, const QString& signature,
+                        const std::function<QWidget*()>& make) {
+    if (!filling_)
+        return make();
+    keptNow_.insert(key);
+    auto it = kept_.find(key);
+    if (it != kept_.end() && it->widget && it->signature == signature)
+        return it->widget;
+    QWidget* w = make();
+    kept_.insert(key, Kept{signature, w});
+    return w;
 }
 
 std::vector<QWidget*> ZovuHub::statusBlocks() {

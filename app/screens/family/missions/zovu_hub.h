@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -170,6 +171,10 @@ public:
     void openCalendarItem(Json item);
     // The mission occurrence as the home lists it (its missions, then its reviews).
     std::optional<ZovuMission> findMission(const QString& id, qint64 occurrence) const;
+    // While a page is built: the widget kept from the last build under `key` when it was made
+    // for the same `signature`, else a new one from `make`. Widgets not asked for again go.
+    QWidget* reuse(const QString& key, const QString& signature,
+                   const std::function<QWidget*()>& make);
     // The open confirm dialog, for tests and the listener.
     QWidget* openDialog() const { return dialog_; }
 
@@ -248,6 +253,12 @@ private:
     QHash<QString, int> offsets_;      // player id + ":" + tab -> scroll offset
     QString shownKey_;                 // the player and tab the page shows now
     std::optional<int> pendingOffset_; // restored once the range allows it
+    struct Kept {
+        QString signature;
+        QPointer<QWidget> widget;
+    };
+    QHash<QString, Kept> kept_;
+    QSet<QString> keptNow_; // the keys asked for during this build
 
     ZovuShell* shell_ = nullptr;
     QWidget* body_ = nullptr;
@@ -257,6 +268,7 @@ private:
     QMetaObject::Connection progress_;
     std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     bool building_ = false;
+    bool filling_ = false;
     bool builtLocked_ = false;
     bool builtAfrikaans_ = false;
 };

@@ -82,6 +82,24 @@ Json zovuPartsActivity(const ZovuMission& mission) {
     return activity;
 }
 
+// A card's details are made when it first opens: a list of many cards makes only headers.
+ZovuExpandableCard* zovuPartsLazyCard(ZovuExpandableCardOptions o,
+                                      std::function<QWidget*()> details) {
+    const bool open = o.group && o.group->openId() == o.id;
+    if (open)
+        o.details = details();
+    auto* card = new ZovuExpandableCard(std::move(o));
+    if (open)
+        return card;
+    const auto make = [card, details] {
+        if (!card->details())
+            card->setDetails(details());
+    };
+    QObject::connect(card->header(), &QAbstractButton::pressed, card, make);
+    QObject::connect(card->header(), &QAbstractButton::clicked, card, make);
+    return card;
+}
+
 // ---- the parent's pages ----------------------------------------------------------------------
 
 class ZovuParentHomePage : public ZovuHubPage {
@@ -277,39 +295,15 @@ public:
         const ZovuController& c = hub.controller();
         const auto& home = c.home();
         std::vector<QWidget*> out;
-        std::vector<QWidget*> chips;
-        for (const QString& filter :
-             {zovu_filter::kRunning, zovu_filter::kIncomplete, zovu_filter::kCompleted}) {
-            auto* chip = new QPushButton(hub.tr(filter));
-            chip->setObjectName(QStringLiteral("missions-filter-") + filter);
-            chip->setCheckable(true);
-            chip->setChecked(hub.missionFilter() == filter);
-            chip->setMinimumHeight(48);
-            chip->setStyleSheet(QStringLiteral(
-                "QPushButton { background: #20283D; color: #F5F6FF; border-radius: 18px; "
-                "padding: 0 16px; border: 1px solid #3C4860; } "
-                "QPushButton:checked { background: #B6A0FF; color: #101425; }"));
-            QObject::connect(chip, &QPushButton::clicked, chip,
-                             [&hub, filter] { hub.setMissionFilter(filter); });
-            chips.push_back(chip);
-        }
-        out.push_back(zovuPartsRow(chips));
-        out.push_back(new PlayerSectionHeader(
-            PlayerSectionKind::family, hub.tr(QStringLiteral("Parent missions")),
-            hub.tr(QStringLiteral("Raviz are the mission bonus. Eligible learning can also earn "
-                                  "its normal Razur."))));
-        out.push_back(
-            zovuHeading(hub.tr(QStringLiteral("Set missions. Help them earn Raviz.")), 22));
-        out.push_back(zovuMuted(hub.tr(QStringLiteral(
-            "Choose learning practice and add a Raviz bonus. Home tasks are optional."))));
         const bool blocked = hub.commandsBlocked();
-        out.push_back(zovuButton(
-            QStringLiteral("create-mission"), hub.tr(QStringLiteral("Create mission")), true,
-            [&hub] { hub.createMission(); }, !blocked));
-        if (home && home->capabilities.catalogue)
-            out.push_back(zovuButton(
-                QStringLiteral("mission-ideas"), hub.tr(QStringLiteral("Mission ideas")), false,
-                [&hub] { hub.createMission(); }, !blocked));
+        const bool catalogue = home && home->capabilities.catalogue;
+        const QString signature = hub.missionFilter() + QString::number(int(blocked)) +
+                                  QString::number(int(catalogue)) +
+                                  QString::number(int(hub.copy().isAfrikaans()));
+        out.push_back(
+            hub.reuse(QStringLiteral("missions-head"), signature, [&hub, blocked, catalogue] {
+                return zovuPartsColumn(head(hub, blocked, catalogue), 12);
+            }));
         const QList<ZovuMission> listed =
             home ? zovuListedMissions(*home, hub.missionFilter()) : QList<ZovuMission>{};
         if (listed.isEmpty() && !c.confirmed()) {
@@ -339,6 +333,45 @@ public:
             out.push_back(zovuButton(
                 QStringLiteral("more-missions"), hub.tr(QStringLiteral("More missions")), false,
                 [&hub] { hub.more(ZovuSectionKind::missions); }, c.canAct()));
+        return out;
+    }
+
+private:
+    static std::vector<QWidget*> head(ZovuHub& hub, bool blocked, bool catalogue) {
+        std::vector<QWidget*> out;
+        std::vector<QWidget*> chips;
+        for (const QString& filter :
+             {zovu_filter::kRunning, zovu_filter::kIncomplete, zovu_filter::kCompleted}) {
+            auto* chip = new QPushButton(hub.tr(filter));
+            chip->setObjectName(QStringLiteral("missions-filter-") + filter);
+            chip->setCheckable(true);
+            chip->setChecked(hub.missionFilter() == filter);
+            chip->setMinimumHeight(48);
+            chip->setStyleSheet(QStringLiteral(
+                "QPushButton { background: #20283D; color: #F5F6FF; border-radius: 18px; "
+                "padding: 0 16px; border: 1px solid #3C4860; } "
+                "QPushButton:checked { background: #B6A0FF; color: #101425; }"));
+            QObject::connect(chip, &QPushButton::clicked, chip,
+                             [&hub, filter] { hub.setMissionFilter(filter); });
+            chips.push_back(chip);
+        }
+        out.push_back(zovuPartsRow(chips));
+        out.push_back(new PlayerSectionHeader(
+            PlayerSectionKind::family, hub.tr(QStringLiteral("Parent missions")),
+            hub.tr(QStringLiteral("Raviz are the mission bonus. Eligible learning can also earn "
+                                  "its normal Razur."))));
+        out.push_back(
+            zovuHeading(hub.tr(QStringLiteral("Set missions. Help them earn Raviz.")), 22));
+        out.push_back(zovuMuted(hub.tr(QStringLiteral(
+            "Choose learning practice and add a Raviz bonus. Home tasks are optional."))));
+        out.push_back(zovuButton(
+            QStringLiteral("create-mission"), hub.tr(QStringLiteral("Create mission")), true,
+            [&hub] { hub.createMission(); }, !blocked));
+        if (catalogue)
+            out.push_back(zovuButton(
+                QStringLiteral("mission-ideas"), hub.tr(QStringLiteral("Mission ideas")), false,
+                [&hub] { hub.createMission(); }, !blocked));
+
         return out;
     }
 };
@@ -372,6 +405,8 @@ public:
 
 // ---- shared pieces ---------------------------------------------------------------------------
 
+QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission);
+
 QWidget* zovuHeading(const QString& text, int size) {
     auto* label = zovuPartsLabel(text, zovu::kText, size, QFont::ExtraBold);
     label->setAccessibleName(text);
@@ -384,7 +419,8 @@ QWidget* zovuMuted(const QString& text, int size) {
 
 QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
                         std::function<void()> onTap, bool enabled) {
-    auto* b = new QPushButton(text);
+    // "&&": a button's single "&" would mark a shortcut letter.
+    auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")));
     b->setObjectName(name);
     b->setMinimumHeight(48);
     b->setEnabled(enabled && onTap);
@@ -524,6 +560,26 @@ std::vector<QWidget*> zovuMissionActions(ZovuHub& hub, const ZovuMission& missio
 }
 
 QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
+    const ZovuController& c = hub.controller();
+    const QStringList facts{
+        mission.key(),
+        mission.title,
+        mission.description,
+        mission.status,
+        mission.verification,
+        mission.stars ? QString::number(*mission.stars) : QString(),
+        mission.repeatDays ? QString::number(*mission.repeatDays) : QString(),
+        mission.visualId.value_or(QString()),
+        mission.activity ? mission.activity->kind + mission.activity->game.value_or(QString())
+                         : QString(),
+        QString::number(int(hub.copy().isAfrikaans())) + QString::number(int(c.canAct())) +
+            QString::number(int(hub.launching())) + QString::number(int(c.confirmed())) +
+            QString::number(int(hub.childView()))};
+    return hub.reuse(QStringLiteral("mission:") + mission.key(), facts.join(u'\x1f'),
+                     [&hub, mission] { return zovuMissionCardMade(hub, mission); });
+}
+
+QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
     const ZovuMissionCopy words = zovuMissionCopyOf(mission, hub.copy().isAfrikaans());
     const QString status = zovuMissionStatus(hub, mission);
     QString line = words.type() + QStringLiteral(" · ") + words.reward() + u'\n';
@@ -533,19 +589,24 @@ QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
     const QString id =
         QStringLiteral("mission-") + mission.id + u'-' +
         (mission.occurrence ? QString::number(*mission.occurrence) : QStringLiteral("null"));
-    std::vector<QWidget*> details;
-    if (ZovuMissionPresentation(mission).group() == ZovuMissionGroup::completed)
-        details.push_back(zovuCompletionSummary(hub, mission));
-    auto* description = zovuPartsLabel(mission.description, zovu::kText, 14);
-    description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
-    details.push_back(description);
-    details.push_back(zovuMuted(words.instructions(false), 13));
-    std::vector<QWidget*> buttons = zovuMissionActions(hub, mission, false);
-    buttons.push_back(zovuButton(QStringLiteral("mission-open-details"),
-                                 hub.tr(QStringLiteral("Open details")), false,
-                                 [&hub, mission] { zovuMissionDetail(hub, mission); }));
-    details.push_back(zovuPartsRow(buttons));
-
+    ZovuHub* h = &hub;
+    const auto details = [h, mission] {
+        ZovuHub& hub = *h;
+        const ZovuMissionCopy words = zovuMissionCopyOf(mission, hub.copy().isAfrikaans());
+        std::vector<QWidget*> items;
+        if (ZovuMissionPresentation(mission).group() == ZovuMissionGroup::completed)
+            items.push_back(zovuCompletionSummary(hub, mission));
+        auto* description = zovuPartsLabel(mission.description, zovu::kText, 14);
+        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        items.push_back(description);
+        items.push_back(zovuMuted(words.instructions(false), 13));
+        std::vector<QWidget*> buttons = zovuMissionActions(hub, mission, false);
+        buttons.push_back(zovuButton(QStringLiteral("mission-open-details"),
+                                     hub.tr(QStringLiteral("Open details")), false,
+                                     [h, mission] { zovuMissionDetail(*h, mission); }));
+        items.push_back(zovuPartsRow(buttons));
+        return zovuPartsColumn(items);
+    };
     ZovuExpandableCardOptions o;
     o.id = id;
     o.title = mission.title;
@@ -555,8 +616,7 @@ QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
     o.picture = new FamilyPicture(mission.visualId.value_or(QString()), zovuPartsActivity(mission),
                                   words.homeTask(), 52);
     o.accent = zovuPartsInk(mission.status == u"APPROVED" ? 0xFFD4F787 : 0xFFFFBD9A);
-    o.details = zovuPartsColumn(details);
-    auto* card = new ZovuExpandableCard(std::move(o));
+    auto* card = zovuPartsLazyCard(std::move(o), details);
     card->setObjectName(id);
     return card;
 }

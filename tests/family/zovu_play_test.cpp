@@ -9,10 +9,13 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/missions/zovu_award_burst.h"
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
+#include "app/screens/family/missions/zovu_hub.h"
+#include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_mission_completion.h"
 #include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/missions/zovu_practice_launch.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/navigator.h"
 #include "tests/family/zovu_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/widget_harness.h"
@@ -682,6 +685,116 @@ TEST_F(ZovuCatalogueSheetTest, TheDemoServiceAcceptsADraftAtTheSuggestedPrice) {
     const devbackend::DevZovu::Answer added = zovu.handle(
         QStringLiteral("POST"), base + QStringLiteral("/commands"), {}, body, parentContext);
     EXPECT_EQ(added.status, 200) << json::dump(added.body).toStdString();
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// ---- mission play in a child's hub ----
+
+const QString kChildZovu = QStringLiteral("/v1/player/zovu");
+
+class ZovuPlayHubTest : public test::FamilyClientTest, public test::ZovuJournalFixture {
+protected:
+    Json home;
+    QList<Json> commands;
+    Json startActivity;
+    QStringList pushed;
+    QList<QVariantMap> pushedOptions;
+    std::unique_ptr<test::WidgetHarness> harness;
+    QPointer<ZovuHub> hub;
+
+    void SetUp() override {
+        FamilyClientTest::SetUp();
+        home = Json{{"format", "zovu-home-v1"},
+                    {"player", {{"playerId", "kiran"}}},
+                    {"missions",
+                     {{"items", Json::array({Json{{"id", "m1"},
+                                                  {"occurrence", 0},
+                                                  {"title", "Practise a game"},
+                                                  {"stars", 5},
+                                                  {"status", "ACTIVE"},
+                                                  {"verification", "server_completion"},
+                                                  {"activity", {{"kind", "arcade"}}}}})},
+                      {"nextCursor", nullptr}}}};
+        server.on(QStringLiteral("GET"), kChildZovu, [this](const test::RecordedRequest&) {
+            return test::FakeResponse::json(200, home);
+        });
+        server.on(QStringLiteral("POST"), kChildZovu + QStringLiteral("/commands"),
+                  [this](const test::RecordedRequest& r) {
+                      commands.append(r.json());
+                      if (r.json().value("kind", "") == "mission_start")
+                          return test::FakeResponse::json(
+                              200, Json{{"item", {{"id", "m1"}, {"status", "ACTIVE"}}},
+                                        {"activity", startActivity}});
+                      return test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
+                  });
+    }
+    void TearDown() override {
+        harness.reset();
+        FamilyClientTest::TearDown();
+    }
+
+    ZovuHub& open() {
+        ZovuHubArguments a;
+        a.kidMode = true;
+        a.playerId = QStringLiteral("kiran");
+        a.playerName = QStringLiteral("Kiran");
+        a.repository = std::make_shared<FamilyRepository>(options(QStringLiteral("/player")));
+        ZovuHubServices services;
+        services.recovery = sources();
+        auto* navigator =
+            new app::Navigator(nullptr, [this](const QString& name, const QVariantMap& o) {
+                pushed << name;
+                pushedOptions << o;
+                auto* page = new QWidget;
+                page->setObjectName(name);
+                return page;
+            });
+        harness = std::make_unique<test::WidgetHarness>(navigator);
+        navigator->push(
+            [&] {
+                hub = new ZovuHub(std::move(a), services, nullptr, QStringLiteral("en"));
+                return hub.data();
+            },
+            QStringLiteral("ZovuHub"));
+        EXPECT_TRUE(test::waitUntil([&] { return hub->controller().canAct(); }));
+        return *hub;
+    }
+
+    app::Navigator* nav() const { return static_cast<app::Navigator*>(harness->widget()); }
+};
+
+TEST_F(ZovuPlayHubTest, AnArcadeMissionWithoutCloudRewardsOpensTheArcadeAndThenItsResult) {
+    startActivity = Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}, {"language", "en"}};
+    ZovuHub& h = open();
+    h.startMission(h.controller().home()->missions.items.first());
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+    EXPECT_EQ(commands.first()["kind"], "mission_start");
+    const QVariantMap& arcade = pushedOptions.last();
+    EXPECT_EQ(arcade.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+    EXPECT_TRUE(arcade.value("emptyWallet").toBool()) << "no preparation, an empty wallet";
+    EXPECT_TRUE(h.launching());
+    // The child comes back from the arcade: its page closes and the result shows.
+    nav()->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return h.outcomeMission().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+    EXPECT_EQ(h.outcomeMission()->id, QStringLiteral("m1"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+}
+
+TEST_F(ZovuPlayHubTest, AHomeTaskOpensItsDetailSheetAndTheLaunchLastsUntilItCloses) {
+    startActivity = Json{{"kind", "home"}};
+    ZovuHub& h = open();
+    h.startMission(h.controller().home()->missions.items.first());
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    EXPECT_TRUE(h.launching());
+    EXPECT_FALSE(pushed.contains("ArcadePlatformScreen"));
+    h.openSheet()->close(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/zovu_look.h"
+#include "app/widgets/modal_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -236,9 +237,8 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
             savedMission_.reset();
             if (!hub_.openSheet()) {
                 zovuMissionDetail(hub_, mission);
-                QPointer<ZovuHubSheet> sheet = hub_.openSheet();
-                if (sheet) {
-                    auto closed = qCoro(sheet.data(), &QObject::destroyed);
+                if (ZovuHubSheet* sheet = hub_.openSheet()) {
+                    auto closed = support::ModalLayer::wait(sheet->state());
                     co_await std::move(closed);
                 }
             }

@@ -711,9 +711,11 @@ TEST_F(ZovuHubTest, CalendarEntriesOpenTheirLessonOrTheMissionTheyName) {
     EXPECT_EQ(opened, QStringList{"as-1"});
     EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/v1/families/lesson/start")), 0);
     // An entry with both ids starts the mission its "missionId" names.
+    ASSERT_TRUE(test::waitUntil([&] { return h.controller().canAct(); }));
     h.openCalendarItem(Json{{"kind", "mission"}, {"id", "cal-7"}, {"missionId", "m1"}});
-    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
-    EXPECT_EQ(h.openSheet()->title(), QStringLiteral("Mission m1"));
+    ASSERT_TRUE(test::waitUntil([&] { return !commands.isEmpty(); }));
+    EXPECT_EQ(commands.first()["kind"], "mission_start");
+    EXPECT_EQ(commands.first()["missionId"], "m1");
 }
 
 TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFamily) {

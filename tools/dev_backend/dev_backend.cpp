@@ -1844,6 +1844,8 @@ bool DevBackend::listen() {
     d->family->start(qEnvironmentVariable("TESSALY_DEV_REVOKE_DEVICES") == QLatin1String("1"));
     // For the retry walk: every Zovu command runs, then its connection drops.
     d->zovu.setDropCommands(qEnvironmentVariable("TESSALY_DEV_ZOVU_DROP") == QLatin1String("1"));
+    d->zovu.setOfflineVerify(qEnvironmentVariable("TESSALY_DEV_ZOVU_OFFLINE_VERIFY") ==
+                             QLatin1String("1"));
     d->http = std::make_unique<Front>(d.get());
     d->http->bind(tcp.release());
     return true;

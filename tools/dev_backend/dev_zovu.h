@@ -54,6 +54,9 @@ public:
     // own resends of it within two seconds; a later retry gets the stored answer.
     void setDropCommands(bool drop) { dropCommands_ = drop; }
     static constexpr std::int64_t kResendWindowMs = 2000;
+    // TESSALY_DEV_ZOVU_OFFLINE_VERIFY=1: every "mission_verify" answers 503 and is not kept, as
+    // when the family service cannot be reached, so a game result stays saved on the device.
+    void setOfflineVerify(bool offline) { offlineVerify_ = offline; }
 
     // path: the whole request path.
     Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
@@ -91,6 +94,7 @@ private:
     std::function<QDateTime()> now_;
     QHash<QString, Player> players_;
     bool dropCommands_ = false;
+    bool offlineVerify_ = false;
 };
 
 } // namespace tessaly::devbackend

@@ -152,6 +152,8 @@ public:
     QString kind() const;
     std::optional<QString> requestId() const;
     std::optional<QString> missionId() const;
+    // "occurrence", 0 when the command has none.
+    qint64 occurrence() const;
     // "approve" or "not_yet", when the kind has a decision.
     std::optional<QString> decision() const;
 

@@ -514,6 +514,10 @@ std::optional<QString> ZovuCommand::missionId() const {
     return recText(body_, "missionId");
 }
 
+qint64 ZovuCommand::occurrence() const {
+    return zovu_wire::occurrenceOf(body_);
+}
+
 std::optional<QString> ZovuCommand::decision() const {
     return recText(body_, "decision");
 }

@@ -17,6 +17,7 @@
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/player_home/child_lesson_page.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_look.h"
@@ -196,6 +197,7 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
         installZovuKidPages(*this);
     else
         installZovuParentPages(*this);
+    new ZovuMissionPlay(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -229,6 +231,14 @@ void ZovuHub::setOutcomePanel(ZovuPanelBuilder builder) {
 
 void ZovuHub::setSavedProgressPanel(ZovuPanelBuilder builder) {
     savedProgressPanel_ = std::move(builder);
+}
+
+void ZovuHub::setMissionStart(std::function<void(const ZovuMission&)> start) {
+    missionStart_ = std::move(start);
+}
+
+void ZovuHub::setRetryPending(std::function<void()> retry) {
+    retryPending_ = std::move(retry);
 }
 
 void ZovuHub::setMissionFilter(const QString& filter) {
@@ -880,6 +890,10 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
         retry->setFlat(true);
         retry->setMinimumHeight(48);
         connect(retry, &QPushButton::clicked, this, [this] {
+            if (retryPending_) {
+                retryPending_();
+                return;
+            }
             if (const auto& p = controller_->pendingCommand())
                 ui::runOn(this, sendTask(*p));
         });
@@ -1340,6 +1354,10 @@ async::OwnedTask ZovuHub::verifyTask(ZovuMission mission) {
 void ZovuHub::startMission(const ZovuMission& mission) {
     if (controller_->locked())
         return;
+    if (missionStart_) {
+        missionStart_(mission);
+        return;
+    }
     detail(mission.title, [] {
         return std::vector<QWidget*>{
             new ZovuEmpty(QStringLiteral("Mission play"),

@@ -91,6 +91,10 @@ public:
     void setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page);
     void setOutcomePanel(ZovuPanelBuilder builder);
     void setSavedProgressPanel(ZovuPanelBuilder builder);
+    // The child's play of a mission, and "Retry confirmation"; without them the hub sends the
+    // held command again and shows a plain note for a start.
+    void setMissionStart(std::function<void(const ZovuMission&)> start);
+    void setRetryPending(std::function<void()> retry);
 
     // ---- state ----
     const ZovuHubArguments& arguments() const { return args_; }
@@ -109,6 +113,10 @@ public:
     const std::optional<ZovuMission>& outcomeMission() const { return outcomeMission_; }
     void setOutcomeMission(std::optional<ZovuMission> mission);
     const std::optional<QString>& celebratedRequestId() const { return celebratedRequestId_; }
+    // An award already celebrated elsewhere (the practice page's completion panel).
+    void noteCelebrated(std::optional<QString> requestId) {
+        celebratedRequestId_ = std::move(requestId);
+    }
     const std::optional<QString>& filteredRequestId() const { return filteredRequestId_; }
     bool actionOpened() const { return actionOpened_; }
     // The family copy in the hub's language.
@@ -221,6 +229,8 @@ private:
     std::map<QString, std::unique_ptr<ZovuHubPage>> pages_;
     ZovuPanelBuilder outcomePanel_;
     ZovuPanelBuilder savedProgressPanel_;
+    std::function<void(const ZovuMission&)> missionStart_;
+    std::function<void()> retryPending_;
 
     std::optional<QString> celebratedRequestId_;
     std::optional<QString> answeredRequestId_;

@@ -4,6 +4,7 @@
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
 #include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/missions/zovu_wallet.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_experience.h"
@@ -400,18 +401,6 @@ public:
     }
 };
 
-class ZovuParentMorePage : public ZovuHubPage {
-public:
-    std::vector<QWidget*> items(ZovuHub& hub) override {
-        auto* empty = new ZovuEmpty(hub.tr(QStringLiteral("More")),
-                                    QStringLiteral("Devices, messages and family management for "
-                                                   "this page are not built yet."),
-                                    zovuPartsIcon("choice"));
-        empty->setObjectName(QStringLiteral("parent-more-not-built"));
-        return {empty};
-    }
-};
-
 } // namespace
 
 // ---- shared pieces ---------------------------------------------------------------------------
@@ -772,14 +761,7 @@ std::vector<QWidget*> zovuGalaxy(ZovuHub& hub) {
     if (home && home->capabilities.catalogue)
         out.push_back(zovuButton(
             QStringLiteral("reward-ideas"), hub.tr(QStringLiteral("Reward ideas")), false,
-            [&hub] {
-                hub.detail(QStringLiteral("Reward ideas"), [] {
-                    return std::vector<QWidget*>{
-                        new ZovuEmpty(QStringLiteral("Reward ideas"),
-                                      QStringLiteral("The reward ideas sheet is not built yet."))};
-                });
-            },
-            !blocked));
+            [&hub] { zovuRewardIdeas(hub); }, !blocked));
     const QList<ZovuReward> rewards = home ? home->rewards.items : QList<ZovuReward>{};
     if (rewards.isEmpty() && !c.confirmed())
         out.push_back(zovuUnconfirmed(hub, QStringLiteral("rewards")));
@@ -881,7 +863,7 @@ void installZovuParentPages(ZovuHub& hub) {
     hub.setPage(zovu_tab::kHome, std::make_unique<ZovuParentHomePage>());
     hub.setPage(zovu_tab::kMissions, std::make_unique<ZovuMissionsPage>());
     hub.setPage(zovu_tab::kRewards, std::make_unique<ZovuParentRewardsPage>());
-    hub.setPage(zovu_tab::kMore, std::make_unique<ZovuParentMorePage>());
+    hub.setPage(zovu_tab::kMore, zovuMorePage());
     hub.setPage(zovu_tab::kZovu, std::make_unique<ZovuRavizPage>());
     hub.setPage(zovu_tab::kCreate, std::make_unique<ZovuCreatePage>());
 }

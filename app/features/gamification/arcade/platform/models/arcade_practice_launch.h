@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace tessaly::gamification {
+class IssuedRewardSession;
+}
+
 namespace tessaly::arcade {
 
 // A practice another feature asks the hub to open directly: one game at one step, in one
@@ -52,6 +56,8 @@ using ArcadeRewardSessionIssued =
     std::function<QCoro::Task<void>(std::shared_ptr<const gamification::IssuedRewardSession>)>;
 inline constexpr ui::ScreenArgumentKey<ArcadeRewardSessionIssued> kArcadeRewardSessionIssued{
     "onRewardSessionIssued"};
+// Keeps the word game's saved round of this practice apart from any other practice of the game.
+inline const QString kArcadePracticeSlot = QStringLiteral("practiceSlot");
 
 inline size_t qHash(const ArcadePracticeLaunch& p, size_t seed = 0) {
     return qHashMulti(seed, p.gameId(), p.level(), p.language(), p.label());

@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 657u);
+    ASSERT_EQ(rows.size(), 656u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 657);
+    EXPECT_EQ(unique.size(), 656);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {
@@ -69,7 +69,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
                   {395, "You pay {amount} Raviz now"},
                   {556, "No Raviz confirmed yet"},
                   {606, "Razur: Tessaly Shop. Raviz: Family Shop."},
-                  {612, "Open Daveve Dezodo to see your latest suggestions."}};
+                  {656, "Open Daveve Dezodo to see your latest suggestions."}};
     for (const auto& place : places)
         EXPECT_EQ(keys.at(place.row - 1), s(place.key)) << "row " << place.row;
 

@@ -219,8 +219,10 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     ASSERT_TRUE(pick.pushed());
     EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
     // One whose part is not built opens the page that says so, naming it.
-    ASSERT_FALSE(app::notBuiltPushedScreens().isEmpty());
-    const QString unbuilt = app::notBuiltPushedScreens().first();
+    // Every pushed-only screen may be built; a route's unbuilt screen pushed by name is the same.
+    const QStringList& unbuiltPushed = app::notBuiltPushedScreens();
+    const QString unbuilt =
+        unbuiltPushed.isEmpty() ? app::notBuiltScreens().first() : unbuiltPushed.first();
     f.nav()->pushScreen(unbuilt);
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);

@@ -1013,7 +1013,6 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     {"Tessaly · Centre", "Tessaly · Sentrum"},
 
     // The parent's learning plan.
-    {"Refresh", "Herlaai"},
     {"Retry", "Probeer weer"},
     {"Skill Packs", "Vaardigheidspakke"},
     {"Choose existing practice packs for your child.", "Kies bestaande oefenpakke vir jou kind."},

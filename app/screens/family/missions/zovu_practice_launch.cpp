@@ -3,7 +3,6 @@
 #include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/core/user_errors.h"
-#include "app/features/gamification/rounds/issued_reward_session.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/ui/language_scope.h"

@@ -1,5 +1,6 @@
 #include "app/screens/family/player_home/player_mode_screen.h"
 
+#include "app/core/async.h"
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -16,6 +17,7 @@
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/child_lesson_open.h"
@@ -45,8 +47,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace tessaly::family {
 
@@ -663,14 +667,100 @@ void PlayerModeScreen::openLesson(std::optional<QString> assignmentId) {
                   openChildLesson(std::move(host), std::move(assignmentId)));
 }
 
-void PlayerModeScreen::openArcade(ChildArcadeRequest request) {
-    if (home_->loading() || home_->disconnected() || home_->busy() || !home_->home())
-        return;
-    home_->setBusy(true);
-    ui::runOn(this, arcadeTask(*home_->home(), std::move(request)));
+namespace {
+
+// Opens the gate once the arcade's task is over, however it ends (also when the home goes while
+// the arcade is open), and on a later turn, so no waiter resumes inside the ending task.
+class PlayerHomeArcadeOver {
+public:
+    explicit PlayerHomeArcadeOver(std::shared_ptr<async::Gate> gate) : gate_(std::move(gate)) {}
+    PlayerHomeArcadeOver(const PlayerHomeArcadeOver&) = delete;
+    PlayerHomeArcadeOver& operator=(const PlayerHomeArcadeOver&) = delete;
+    ~PlayerHomeArcadeOver() {
+        if (!gate_)
+            return;
+        async::Gate* gate = gate_.get();
+        QTimer::singleShot(0, gate, [held = std::move(gate_)] { held->open(); });
+    }
+
+private:
+    std::shared_ptr<async::Gate> gate_;
+};
+
+QCoro::Task<void> playerHomeArcadeGone(std::shared_ptr<async::Gate> closed) {
+    auto waiting = closed->wait();
+    co_await std::move(waiting);
 }
 
-async::OwnedTask PlayerModeScreen::arcadeTask(Json home, ChildArcadeRequest request) {
+// A round from the child's learning pages: once the arcade closed, what was played there goes
+// up before the page reads its results again.
+QCoro::Task<void> playerHomeRoundPlayed(QPointer<PlayerModeScreen> home,
+                                        std::shared_ptr<async::Gate> closed) {
+    auto waiting = closed->wait();
+    co_await std::move(waiting);
+    if (!home)
+        co_return;
+    auto uploading = home->uploadLearning();
+    co_await std::move(uploading);
+}
+
+QCoro::Task<void> playerHomeRefused(std::exception_ptr error) {
+    std::rethrow_exception(error);
+    co_return;
+}
+
+} // namespace
+
+void PlayerModeScreen::openArcade(ChildArcadeRequest request) {
+    startArcade(std::move(request));
+}
+
+QCoro::Task<void> PlayerModeScreen::arcadeClosed(ChildArcadeRequest request) {
+    return playerHomeArcadeGone(startArcade(std::move(request)));
+}
+
+std::shared_ptr<async::Gate> PlayerModeScreen::startArcade(ChildArcadeRequest request) {
+    auto closed = std::make_shared<async::Gate>();
+    if (home_->loading() || home_->disconnected() || home_->busy() || !home_->home()) {
+        closed->open();
+        return closed;
+    }
+    home_->setBusy(true);
+    ui::runOn(this, arcadeTask(*home_->home(), std::move(request), closed));
+    return closed;
+}
+
+QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId, qint64 level,
+                                                QString language) {
+    const std::optional<Json>& shown = home_->home();
+    if (home_->disconnected() || !shown ||
+        json::member(*shown, "playerId") != json::member(home, "playerId") ||
+        !playerHomeCapability(home, "arcade"))
+        return playerHomeDone();
+    ChildArcadeRequest request;
+    try {
+        // A level beyond an int is no step of any game: 0 lets the launch refuse it.
+        const int step = level > 0 && level <= std::numeric_limits<int>::max() ? int(level) : 0;
+        request.practice =
+            arcade::ArcadePracticeLaunch(step, std::move(gameId),
+                                         FamilyV3Copy::of(this).text(QStringLiteral(
+                                             "Your practice choice · play at your own pace")),
+                                         std::move(language));
+    } catch (...) {
+        return playerHomeRefused(std::current_exception());
+    }
+    return playerHomeRoundPlayed(QPointer<PlayerModeScreen>(this), startArcade(std::move(request)));
+}
+
+QCoro::Task<void> PlayerModeScreen::uploadLearning() {
+    if (!learningSync_)
+        return playerHomeDone();
+    return learningSync_->flush();
+}
+
+async::OwnedTask PlayerModeScreen::arcadeTask(Json home, ChildArcadeRequest request,
+                                              std::shared_ptr<async::Gate> closed) {
+    const PlayerHomeArcadeOver over(std::move(closed));
     const int g = home_->generation();
     const int r = SessionScopeChanges::revision();
     const QString language = ui::TessalyCopy::of(this).code();
@@ -840,17 +930,38 @@ void PlayerModeScreen::openMissionsPage() {
     });
 }
 
+// The child's learning pages over a client of their own on the home's service, closed with the
+// page.
+LearningHubArguments PlayerModeScreen::childLearningHub(const QString& section) const {
+    LearningHubArguments a;
+    a.repository = std::make_shared<PlayerRepository>(options_.home.repository);
+    a.path = QStringLiteral("/learning");
+    a.section = section;
+    a.ownsRepository = true;
+    return a;
+}
+
 void PlayerModeScreen::openProgressPage() {
     if (home_->disconnected() || !home_->home())
         return;
-    const Json& home = *home_->home();
-    if (app::Navigator* nav = app::Navigator::of(this))
-        nav->pushScreen(
-            QStringLiteral("LearningHubScreen"),
-            {{QStringLiteral("path"), QStringLiteral("/learning")},
-             {QStringLiteral("initialTab"), QStringLiteral("insights")},
-             {QStringLiteral("playerId"), json::toQString(json::member(home, "playerId"))},
-             {QStringLiteral("name"), playerHomePlayer(home).displayName}});
+    app::Navigator* nav = app::Navigator::of(this);
+    if (!nav)
+        return;
+    const Json home = *home_->home();
+    LearningHubArguments a = childLearningHub(QStringLiteral("insights"));
+    a.childView = true;
+    a.playerId = json::toQString(json::member(home, "playerId"));
+    a.playerName = playerHomePlayer(home).displayName;
+    // A round again: its game at its level and in its language, as this home's player.
+    QPointer<PlayerModeScreen> self(this);
+    a.onPlayRound = [self, home](LearningResultRow row) -> QCoro::Task<void> {
+        if (!self)
+            return playerHomeDone();
+        return self->playAtLevel(home, row.gameId, row.difficulty, row.language);
+    };
+    QVariantMap o;
+    ui::putScreenArgument(o, kLearningHubArguments, std::move(a));
+    nav->pushScreen(QStringLiteral("LearningHubScreen"), o);
 }
 
 void PlayerModeScreen::openLearningPage(const QString& firstTab) {
@@ -859,9 +970,17 @@ void PlayerModeScreen::openLearningPage(const QString& firstTab) {
     app::Navigator* nav = app::Navigator::of(this);
     if (!nav)
         return;
-    const app::RouteHandle page = nav->pushScreen(
-        QStringLiteral("LearningHubScreen"), {{QStringLiteral("path"), QStringLiteral("/learning")},
-                                              {QStringLiteral("initialTab"), firstTab}});
+    LearningHubArguments a = childLearningHub(firstTab);
+    // A pack or check the grown-up turned on opens in the arcade, chosen on its own tab.
+    QPointer<PlayerModeScreen> self(this);
+    a.onOpenContent = [self](QString kind, QString id) -> QCoro::Task<void> {
+        if (!self)
+            return playerHomeDone();
+        return self->arcadeClosed(arcadeRequestFromLearning(kind, id));
+    };
+    QVariantMap o;
+    ui::putScreenArgument(o, kLearningHubArguments, std::move(a));
+    const app::RouteHandle page = nav->pushScreen(QStringLiteral("LearningHubScreen"), o);
     ui::runOn(this, reloadAfter(page.result(), true));
 }
 

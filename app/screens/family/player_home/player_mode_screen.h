@@ -22,9 +22,15 @@ namespace tessaly::arcade {
 class ArcadeJournals;
 }
 
+namespace tessaly::async {
+class Gate;
+}
+
 namespace tessaly::family {
 
 class PlayerLearningSync;
+struct LearningHubArguments;
+struct LearningResultRow;
 
 inline const QString kPlayerModeScreen = QStringLiteral("PlayerModeScreen");
 
@@ -67,6 +73,16 @@ public:
 
     // The child's actions; each does nothing while the home cannot open anything.
     void openArcade(ChildArcadeRequest request = {});
+    // The arcade as openArcade opens it; completes once its page closed (at once when the home
+    // could not open it).
+    QCoro::Task<void> arcadeClosed(ChildArcadeRequest request);
+    // One game at one level in the arcade for the player of `home`, "Your practice choice";
+    // fails with the arcade's own text when the game cannot be practised at that level or in
+    // that language. Does nothing unless the home still shows that player and offers the arcade.
+    // Completes once the arcade closed and the rounds played there went up.
+    QCoro::Task<void> playAtLevel(const Json& home, QString gameId, qint64 level, QString language);
+    // Sends the rounds the journal holds now; never fails.
+    QCoro::Task<void> uploadLearning();
     void openLesson(std::optional<QString> assignmentId = std::nullopt);
     void openMissionsPage();
     void openProgressPage();
@@ -96,7 +112,10 @@ private:
     void prepareLook();
     void openIntent(const ChildLearningIntent& intent);
     void pushKidPage(const QString& title, std::function<std::vector<QWidget*>()> cards);
-    async::OwnedTask arcadeTask(Json home, ChildArcadeRequest request);
+    std::shared_ptr<async::Gate> startArcade(ChildArcadeRequest request);
+    async::OwnedTask arcadeTask(Json home, ChildArcadeRequest request,
+                                std::shared_ptr<async::Gate> closed);
+    LearningHubArguments childLearningHub(const QString& section) const;
     async::OwnedTask returnTask();
     async::OwnedTask signOutTask();
     async::OwnedTask reloadAfter(QCoro::Task<QVariant> closed, bool flushLearning);

@@ -1,10 +1,14 @@
 #include "app/core/preferences.h"
 #include "app/features/family/client/player_client.h"
+#include "app/features/family/learning/learning_hub.h"
 #include "app/features/family/learning/player_learning_sync.h"
 #include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
+#include "app/screens/family/learning/learning_entry_row.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/learning_story_overview.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/player_kid_page.h"
@@ -614,6 +618,154 @@ TEST_F(PlayerModeScreenTest, AGameIntentHandsItsPracticeToTheArcade) {
     EXPECT_EQ(practice,
               arcade::ArcadePracticeLaunch(1, QStringLiteral("word_rocket"),
                                            QStringLiteral("Your game"), QStringLiteral("af")));
+}
+
+// The child's learning pages hand the arcade what the child chose: a pack or check the grown-up
+// turned on, chosen on its own tab, and the galaxy's "Practise" a round again at its game, level
+// and language. Each page reads again once the arcade closed; a level the game does not offer
+// opens nothing and says the adventure could not open.
+TEST_F(PlayerModeScreenTest, TheLearningPagesHandTheArcadeTheChosenContentAndRound) {
+    server.on(QStringLiteral("GET"), kScreenHomePath,
+              FakeResponse::json(200, screenKiranHome(screenRiverside())));
+    server.on(
+        QStringLiteral("GET"), QStringLiteral("/v1/player/learning"),
+        FakeResponse::json(200, Json{{"activated", {"reading_booster", "memory_check"}},
+                                     {"catalogue", Json::array({Json{{"id", "reading_booster"},
+                                                                     {"kind", "pack"},
+                                                                     {"title", "Reading Booster"}},
+                                                                Json{{"id", "memory_check"},
+                                                                     {"kind", "check"},
+                                                                     {"title", "Memory check"}}})},
+                                     {"playerId", "kiran"}}));
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    server.on(
+        QStringLiteral("GET"), QStringLiteral("/v1/player/learning/results"),
+        FakeResponse::json(
+            200,
+            Json{{"playerId", "kiran"},
+                 {"learnerId", "family_player:kiran"},
+                 {"items", Json::array({Json{
+                               {"id", "r-1"},
+                               {"kind", "practice"},
+                               {"gameId", "word_rocket"},
+                               {"language", "af"},
+                               {"difficulty", 2},
+                               {"contentVersion", "arcade-content-v1"},
+                               {"protocol", "arcade-indicators-v1"},
+                               {"attempts", 8},
+                               {"correct", 6},
+                               {"incorrect", 2},
+                               {"durationMs", 60000},
+                               {"startedAt", end.addSecs(-60).toString(Qt::ISODate).toStdString()},
+                               {"completedAt", end.toString(Qt::ISODate).toStdString()},
+                               {"adaptive", false}}})}}));
+    PlayerModeScreen* screen = open();
+    settle(screen);
+    const auto hubArguments = [&] {
+        EXPECT_EQ(pushedScreens.last().first, QStringLiteral("LearningHubScreen"));
+        const LearningHubArguments a =
+            ui::screenArgument(pushedScreens.last().second, kLearningHubArguments);
+        EXPECT_EQ(a.path, QStringLiteral("/learning"));
+        EXPECT_TRUE(a.ownsRepository);
+        EXPECT_EQ(a.repository ? a.repository->basePath() : QString(), QStringLiteral("/player"));
+        return a;
+    };
+    const auto closeArcade = [&](int depth) {
+        navigator->pop();
+        EXPECT_TRUE(waitUntil([&] { return navigator->depth() == depth; }));
+        EXPECT_TRUE(waitUntil([&] { return !screen->controller().busy(); }));
+    };
+
+    const struct {
+        const char* section;
+        const char* id;
+        const char* chosen;    // the arcade's key for it
+        const char* notChosen; // the other kind's key, left out
+    } rows[] = {{"packs", "reading_booster", "initialPackId", "initialCheckId"},
+                {"checks", "memory_check", "initialCheckId", "initialPackId"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.section);
+        ASSERT_TRUE(waitUntil(
+            [&] { return !screen->controller().loading() && !screen->controller().busy(); }));
+        screen->openLearningPage(QString::fromLatin1(row.section));
+        pump(10);
+        const LearningHubArguments a = hubArguments();
+        EXPECT_EQ(a.section, QString::fromLatin1(row.section));
+        EXPECT_FALSE(a.childView);
+        auto hub = std::make_unique<LearningHubScreen>(a);
+        ASSERT_TRUE(waitUntil([&] { return !hub->controller()->loading(); }));
+        auto* entry = hub->findChild<LearningEntryRow*>(QStringLiteral("learning-entry-") +
+                                                        QString::fromLatin1(row.id));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        const int reads =
+            server.count(QStringLiteral("GET"), QStringLiteral("/v1/player/learning"));
+        entry->click();
+        ASSERT_TRUE(waitUntil([&] { return pushedScreens.last().first == kArcadePlatformScreen; }));
+        const QVariantMap& o = pushedScreens.last().second;
+        EXPECT_EQ(o.value(QStringLiteral("initialTab")).toString(),
+                  QString::fromLatin1(row.section));
+        EXPECT_EQ(o.value(QString::fromLatin1(row.chosen)).toString(), QString::fromLatin1(row.id));
+        EXPECT_FALSE(o.contains(QString::fromLatin1(row.notChosen)));
+        EXPECT_FALSE(o.contains(QString::fromLatin1(arcade::kArcadeInitialPractice.name)));
+        pump(20);
+        EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/v1/player/learning")), reads)
+            << "the page reads again only once the arcade closed";
+        closeArcade(2);
+        EXPECT_TRUE(waitUntil([&] {
+            return server.count(QStringLiteral("GET"), QStringLiteral("/v1/player/learning")) ==
+                   reads + 1;
+        }));
+        hub.reset();
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+    }
+
+    // The galaxy: the language slice's page plays its round again.
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->controller().loading() && !screen->controller().busy(); }));
+    screen->openProgressPage();
+    pump(10);
+    const LearningHubArguments galaxy = hubArguments();
+    EXPECT_TRUE(galaxy.childView);
+    EXPECT_EQ(galaxy.section, QStringLiteral("insights"));
+    EXPECT_EQ(galaxy.playerId, std::optional<QString>(QStringLiteral("kiran")));
+    EXPECT_EQ(galaxy.playerName, std::optional<QString>(QStringLiteral("Kiran")));
+    LearningHubScreen* hub = nullptr;
+    navigator->push([&] { return hub = new LearningHubScreen(galaxy); });
+    ASSERT_TRUE(waitUntil([&] { return !hub->controller()->loading(); }));
+    ASSERT_NE(hub->storyOverview(), nullptr);
+    hub->storyOverview()->explore(arcade::DevelopmentalSection::language);
+    ASSERT_EQ(hub->storyOverview()->openDetails().size(), 1);
+    auto* practise = hub->storyOverview()->openDetails().first()->findChild<QPushButton*>(
+        QStringLiteral("learning-practise"));
+    ASSERT_NE(practise, nullptr);
+    const QString results = QStringLiteral("/v1/player/learning/results");
+    const int reads = server.count(QStringLiteral("GET"), results);
+    practise->click();
+    ASSERT_TRUE(waitUntil([&] { return pushedScreens.last().first == kArcadePlatformScreen; }));
+    EXPECT_TRUE(hub->controller()->busy());
+    const QVariantMap& o = pushedScreens.last().second;
+    EXPECT_EQ(o.value(QStringLiteral("initialTab")).toString(), QStringLiteral("games"));
+    EXPECT_EQ(
+        ui::screenArgument(o, arcade::kArcadeInitialPractice),
+        arcade::ArcadePracticeLaunch(2, QStringLiteral("word_rocket"),
+                                     QStringLiteral("Your practice choice · play at your own pace"),
+                                     QStringLiteral("af")));
+    closeArcade(3);
+    ASSERT_TRUE(waitUntil([&] { return !hub->controller()->busy(); }));
+    EXPECT_EQ(server.count(QStringLiteral("GET"), results), reads + 1);
+    EXPECT_FALSE(hub->controller()->error().has_value());
+
+    LearningResultRow beyond;
+    beyond.gameId = QStringLiteral("word_rocket");
+    beyond.language = QStringLiteral("en");
+    beyond.difficulty = 99;
+    const int pushes = pushedScreens.size();
+    runTask(hub->controller()->playChildRound(beyond, galaxy.onPlayRound));
+    EXPECT_EQ(hub->controller()->error(), std::optional<QString>(learning_hub_text::kRoundFailed));
+    EXPECT_EQ(pushedScreens.size(), pushes);
+    EXPECT_FALSE(screen->controller().busy());
 }
 
 QCoro::Task<std::optional<QString>> screenJournalScope() {

@@ -13,6 +13,7 @@
 #include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/missions/zovu_award_burst.h"
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
+#include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_mission_completion.h"
@@ -874,6 +875,16 @@ TEST_F(ZovuPlayHubTest, DoShowsTheCentreAssignmentsOnTheHubsControllerOrSaysTher
         EXPECT_NE(h.findChild<QWidget*>(QStringLiteral("assignment-results")), nullptr);
     }
     EXPECT_EQ(server.count(QStringLiteral("GET"), kChildAssignments), 2);
+}
+
+TEST_F(ZovuPlayHubTest, AMissionCardOpenedByItsToggleShowsItsActions) {
+    ZovuHub& h = open();
+    h.go(zovu_tab::kDo);
+    auto* card = h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0"));
+    ASSERT_NE(card, nullptr);
+    card->toggleButton()->click();
+    EXPECT_TRUE(card->isOpen());
+    EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("mission-open-details")), nullptr);
 }
 
 TEST_F(ZovuPlayHubTest, AnAssignedGamePlaysThroughTheHostAndTheAssignmentsAreReadAgain) {

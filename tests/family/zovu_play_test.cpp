@@ -11,6 +11,7 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/learning/kid_learning_shelf.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_award_burst.h"
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
@@ -909,6 +910,41 @@ TEST_F(ZovuPlayHubTest, AnAssignedGamePlaysThroughTheHostAndTheAssignmentsAreRea
     EXPECT_EQ(played, QStringList{"word_rocket:2:en"});
     EXPECT_TRUE(test::waitUntil(
         [&] { return server.count(QStringLiteral("GET"), kChildAssignments) == 2; }));
+}
+
+TEST_F(ZovuPlayHubTest, TheGalaxyOpensOnTheHubsClientAndPlaysARoundAtItsLevel) {
+    QStringList played;
+    ZovuHub& h = open([&](ZovuHubArguments& a) {
+        a.onPlayAtLevel = [&played](QString game, QString level, QString language) {
+            played << game + u':' + level + u':' + language;
+        };
+    });
+    h.go(zovu_tab::kDo);
+    auto* galaxy = h.findChild<QAbstractButton*>(QStringLiteral("kid-do-galaxy"));
+    ASSERT_NE(galaxy, nullptr);
+    galaxy->click();
+    ASSERT_EQ(pushed.last(), QStringLiteral("LearningHubScreen"));
+    const LearningHubArguments args =
+        ui::screenArgument(pushedOptions.last(), kLearningHubArguments);
+    EXPECT_EQ(args.repository, h.controller().repository());
+    EXPECT_FALSE(args.ownsRepository);
+    EXPECT_TRUE(args.childView);
+    EXPECT_EQ(args.section, QStringLiteral("insights"));
+    EXPECT_EQ(args.playerId, QStringLiteral("kiran"));
+    EXPECT_EQ(args.playerName, QStringLiteral("Kiran"));
+    ASSERT_TRUE(args.onPlayRound);
+    LearningResultRow round;
+    round.gameId = QStringLiteral("word_rocket");
+    round.difficulty = 3;
+    round.language = QStringLiteral("en");
+    test::runTask(args.onPlayRound(round));
+    ASSERT_TRUE(test::waitUntil([&] { return !played.isEmpty() && !h.launching(); }));
+    EXPECT_EQ(played, QStringList{"word_rocket:3:en"});
+    // A round without its game is refused.
+    round.gameId.clear();
+    test::runTask(args.onPlayRound(round));
+    test::pump(20);
+    EXPECT_EQ(played.size(), 1);
 }
 
 TEST_F(ZovuPlayHubTest, TheHomeShelfDrawsTheHomesLearningAndSeeAllOpensTheLearningPages) {

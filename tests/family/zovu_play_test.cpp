@@ -1,5 +1,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/client/family_repository.h"
+#include "app/features/family/learning/learning_assignment_controller.h"
+#include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/missions/zovu_catalogue.h"
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/family/missions/zovu_practice_target.h"
@@ -7,8 +9,12 @@
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/progress_changes.h"
+#include "app/screens/family/learning/kid_learning_shelf.h"
+#include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_award_burst.h"
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
+#include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_mission_completion.h"
@@ -738,14 +744,17 @@ protected:
         FamilyClientTest::TearDown();
     }
 
-    ZovuHub& open() {
+    ZovuHub& open(const std::function<void(ZovuHubArguments&)>& adjust = {}) {
         ZovuHubArguments a;
         a.kidMode = true;
         a.playerId = QStringLiteral("kiran");
         a.playerName = QStringLiteral("Kiran");
         a.repository = std::make_shared<FamilyRepository>(options(QStringLiteral("/player")));
+        if (adjust)
+            adjust(a);
         ZovuHubServices services;
         services.recovery = sources();
+        services.scope = [this] { return test::answerText(scope); };
         auto* navigator =
             new app::Navigator(nullptr, [this](const QString& name, const QVariantMap& o) {
                 pushed << name;
@@ -795,6 +804,183 @@ TEST_F(ZovuPlayHubTest, AHomeTaskOpensItsDetailSheetAndTheLaunchLastsUntilItClos
     EXPECT_FALSE(pushed.contains("ArcadePlatformScreen"));
     h.openSheet()->close(false);
     ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+}
+
+// ---- the child's pages ----
+
+const QString kChildAssignments = QStringLiteral("/v1/player/learning/assignments-v1");
+
+Json childAssignments() {
+    return Json{{"version", "learning-assignments-v1"},
+                {"items", Json::array({Json{{"id", "as-1"},
+                                            {"title", "Rocket words"},
+                                            {"message", ""},
+                                            {"centreName", "Riverside"},
+                                            {"gameId", "word_rocket"},
+                                            {"difficulty", 2},
+                                            {"language", "en"},
+                                            {"targetRounds", 3},
+                                            {"completedRounds", 1},
+                                            {"status", "assigned"}}})},
+                {"canAssign", false},
+                {"shared", true},
+                {"hasMore", false},
+                {"activities", Json::array()}};
+}
+
+QStringList kidPageTexts(const QWidget& root) {
+    QStringList out;
+    for (const QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root))
+            out << label->text();
+    return out;
+}
+
+TEST_F(ZovuPlayHubTest, DoShowsTheCentreAssignmentsOnTheHubsControllerOrSaysThereAreNone) {
+    server.on(QStringLiteral("GET"), kChildAssignments, [](const test::RecordedRequest&) {
+        return test::FakeResponse::json(200, childAssignments());
+    });
+    struct Case {
+        const char* name;
+        bool fromCentre;
+        bool world;
+        bool panel;
+    };
+    for (const Case& k :
+         {Case{"neither", false, false, false}, Case{"a centre learner", true, false, true},
+          Case{"a connected world", false, true, true}}) {
+        SCOPED_TRACE(k.name);
+        ZovuHub& h = open([&](ZovuHubArguments& a) {
+            a.learningFromCentre = k.fromCentre;
+            if (k.world)
+                a.centreWorld = LearningWorld{};
+        });
+        h.go(zovu_tab::kDo);
+        auto* panel = h.findChild<LearningAssignmentsPanel*>();
+        EXPECT_EQ(panel != nullptr, k.panel);
+        EXPECT_EQ(kidPageTexts(h).contains(QStringLiteral("No centre missions yet")), !k.panel);
+        // The family's running missions stay on the page either way.
+        EXPECT_TRUE(kidPageTexts(h).join(u'\n').contains(QStringLiteral("Practise a game")));
+        if (!panel) {
+            EXPECT_EQ(h.assignmentController(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(panel->controller(), h.assignmentController());
+        EXPECT_FALSE(panel->ownsController());
+        ASSERT_TRUE(
+            test::waitUntil([&] { return h.assignmentController()->document().has_value(); }));
+        // A rebuild shows the same rows without reading them again.
+        h.rebuild();
+        test::pump(20);
+        EXPECT_EQ(h.findChild<LearningAssignmentsPanel*>()->controller(), h.assignmentController());
+        EXPECT_NE(h.findChild<QWidget*>(QStringLiteral("assignment-results")), nullptr);
+    }
+    EXPECT_EQ(server.count(QStringLiteral("GET"), kChildAssignments), 2);
+}
+
+TEST_F(ZovuPlayHubTest, AMissionCardOpenedByItsToggleShowsItsActions) {
+    ZovuHub& h = open();
+    h.go(zovu_tab::kDo);
+    auto* card = h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0"));
+    ASSERT_NE(card, nullptr);
+    card->toggleButton()->click();
+    EXPECT_TRUE(card->isOpen());
+    EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("mission-open-details")), nullptr);
+}
+
+TEST_F(ZovuPlayHubTest, AnAssignedGamePlaysThroughTheHostAndTheAssignmentsAreReadAgain) {
+    server.on(QStringLiteral("GET"), kChildAssignments, [](const test::RecordedRequest&) {
+        return test::FakeResponse::json(200, childAssignments());
+    });
+    QStringList played;
+    ZovuHub& h = open([&](ZovuHubArguments& a) {
+        a.learningFromCentre = true;
+        a.onPlayAssigned = [&played](QString game, QString level, QString language) {
+            played << game + u':' + level + u':' + language;
+        };
+    });
+    h.go(zovu_tab::kDo);
+    QPushButton* play = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        play = h.findChild<QPushButton*>(QStringLiteral("assignment-play"));
+        return play && play->isEnabled();
+    }));
+    play->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !played.isEmpty() && !h.launching(); }));
+    EXPECT_EQ(played, QStringList{"word_rocket:2:en"});
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return server.count(QStringLiteral("GET"), kChildAssignments) == 2; }));
+}
+
+TEST_F(ZovuPlayHubTest, TheGalaxyOpensOnTheHubsClientAndPlaysARoundAtItsLevel) {
+    QStringList played;
+    ZovuHub& h = open([&](ZovuHubArguments& a) {
+        a.onPlayAtLevel = [&played](QString game, QString level, QString language) {
+            played << game + u':' + level + u':' + language;
+        };
+    });
+    h.go(zovu_tab::kDo);
+    auto* galaxy = h.findChild<QAbstractButton*>(QStringLiteral("kid-do-galaxy"));
+    ASSERT_NE(galaxy, nullptr);
+    galaxy->click();
+    ASSERT_EQ(pushed.last(), QStringLiteral("LearningHubScreen"));
+    const LearningHubArguments args =
+        ui::screenArgument(pushedOptions.last(), kLearningHubArguments);
+    EXPECT_EQ(args.repository, h.controller().repository());
+    EXPECT_FALSE(args.ownsRepository);
+    EXPECT_TRUE(args.childView);
+    EXPECT_EQ(args.section, QStringLiteral("insights"));
+    EXPECT_EQ(args.playerId, QStringLiteral("kiran"));
+    EXPECT_EQ(args.playerName, QStringLiteral("Kiran"));
+    ASSERT_TRUE(args.onPlayRound);
+    LearningResultRow round;
+    round.gameId = QStringLiteral("word_rocket");
+    round.difficulty = 3;
+    round.language = QStringLiteral("en");
+    test::runTask(args.onPlayRound(round));
+    ASSERT_TRUE(test::waitUntil([&] { return !played.isEmpty() && !h.launching(); }));
+    EXPECT_EQ(played, QStringList{"word_rocket:3:en"});
+    // A round without its game is refused.
+    round.gameId.clear();
+    test::runTask(args.onPlayRound(round));
+    test::pump(20);
+    EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(ZovuPlayHubTest, TheHomeShelfDrawsTheHomesLearningAndSeeAllOpensTheLearningPages) {
+    const auto learning = [](const char* pack) {
+        return Json{
+            {"activated", Json::array({pack})},
+            {"catalogue", Json::array({Json{{"id", pack}, {"kind", "pack"}, {"title", pack}}})}};
+    };
+    struct Case {
+        const char* name;
+        bool zovuLearning;
+        QString row;
+    };
+    for (const Case& k :
+         {Case{"the Zovu home's", true, QStringLiteral("kid-shelf-pack-reading_booster")},
+          Case{"the child's home's", false, QStringLiteral("kid-shelf-pack-memory_booster")}}) {
+        SCOPED_TRACE(k.name);
+        if (k.zovuLearning)
+            home["learning"] = learning("reading_booster");
+        else
+            home.erase("learning");
+        QStringList opened;
+        ZovuHub& h = open([&](ZovuHubArguments& a) {
+            a.learning = learningHomeFromJson(learning("memory_booster"));
+            a.onOpenPacks = [&opened] { opened << QStringLiteral("packs"); };
+            a.onOpenChecks = [&opened] { opened << QStringLiteral("checks"); };
+        });
+        ASSERT_NE(h.findChild<KidLearningShelf*>(), nullptr);
+        EXPECT_NE(h.findChild<QWidget*>(k.row), nullptr);
+        h.findChild<QPushButton*>(QStringLiteral("kid-shelf-packs-all"))->click();
+        h.findChild<QPushButton*>(QStringLiteral("kid-shelf-checks-all"))->click();
+        EXPECT_EQ(opened, (QStringList{"packs", "checks"}));
+    }
+    // Without a way to the learning pages there is no shelf.
+    ZovuHub& bare = open();
+    EXPECT_EQ(bare.findChild<KidLearningShelf*>(), nullptr);
 }
 
 } // namespace

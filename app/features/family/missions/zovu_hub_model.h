@@ -67,6 +67,8 @@ struct ZovuHubArguments {
     bool homeLessonOpening = false;
     std::optional<LearningWorld> centreWorld;
     bool learningFromCentre = false;
+    // The child's home's learning object, for the shelf when the Zovu home carries none.
+    std::optional<LearningHomeObject> learning;
     // None: a new client on "/player" in Kid Mode and "/families" otherwise.
     std::shared_ptr<FamilyRepository> repository;
     // The family's players as the opener has them; none: the hub loads them.
@@ -94,6 +96,8 @@ inline constexpr ui::ScreenArgumentKey<ZovuHubArguments> kZovuHubArguments{"zovu
 // What the hub needs of the run besides its arguments: the attempt journal's collaborators.
 struct ZovuHubServices {
     ZovuAttemptRecovery::Sources recovery;
+    // The sign-in scope the child's centre assignments are kept under; none: the current one.
+    std::function<QCoro::Task<std::optional<QString>>()> scope;
 };
 
 inline constexpr ui::ScreenServiceKey<ZovuHubServices> kZovuHubServices{"zovuHub"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/features/family/learning/learning_documents.h"
 
 #include <QList>
 #include <QString>
@@ -129,6 +130,8 @@ struct ZovuHome {
     QList<ZovuHistoryMoment> history;
     ZovuCapabilities capabilities;
     std::optional<QString> timeZone;
+    // What the child's learning shelf draws; none when the home carries no "learning" object.
+    std::optional<LearningHomeObject> learning;
 };
 
 // One command for the player's "/commands" endpoint, without its "requestId" until the

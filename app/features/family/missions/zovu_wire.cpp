@@ -1,6 +1,7 @@
 #include "app/features/family/missions/zovu_wire.h"
 
 #include "app/api/path_segment.h"
+#include "app/features/family/learning/learning_documents_json.h"
 
 namespace tessaly::family::zovu_wire {
 namespace {
@@ -411,6 +412,8 @@ ZovuHome readZovuHome(const Json& json) {
     h.capabilities.initialAllowance = recFlag(caps, "initialAllowance");
     h.capabilities.create = recFlag(caps, "create");
     h.timeZone = recText(json, "timeZone");
+    if (const Json& learning = json::member(json, "learning"); learning.is_object())
+        h.learning = learningHomeFromJson(learning);
     return h;
 }
 

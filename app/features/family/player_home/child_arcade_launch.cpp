@@ -4,6 +4,7 @@
 #include "app/core/json_variant.h"
 #include "app/features/family/client/family_records.h"
 #include "app/features/family/client/family_repository.h"
+#include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/player_home/child_arcade_preparation.h"
 
 #include <QHash>
@@ -18,6 +19,13 @@ bool playerHomeCapability(const Json& home, const char* name) {
 bool playerHomeFromCentre(const Json& home) {
     return json::member(home, "sourceKind") == Json("student") &&
            !json::toQString(json::member(home, "centreId")).trimmed().isEmpty();
+}
+
+std::optional<LearningHomeObject> playerHomeLearning(const Json& home) {
+    const Json& learning = json::member(home, "learning");
+    if (!learning.is_object())
+        return std::nullopt;
+    return learningHomeFromJson(learning);
 }
 
 FamilyPlayer playerHomePlayer(const Json& home) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/features/family/learning/learning_documents.h"
 #include "app/features/family/player_home/child_learning_intent.h"
 #include "app/features/gamification/arcade/platform/models/arcade_practice_launch.h"
 
@@ -18,6 +19,8 @@ struct FamilyPlayer;
 bool playerHomeCapability(const Json& home, const char* name);
 // The home's "sourceKind" is "student" and its "centreId" is not blank.
 bool playerHomeFromCentre(const Json& home);
+// The home's "learning" object; none when it has no object there.
+std::optional<LearningHomeObject> playerHomeLearning(const Json& home);
 
 // The home read as the child for display: its player record, or, when the document is not a
 // complete one, what it does carry (a name, an avatar, its progress).

@@ -5,6 +5,7 @@
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
+#include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/family/missions/zovu_events.h"
 #include "app/features/family/missions/zovu_family_selection.h"
@@ -178,6 +179,7 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     o.playerName = args_.playerName;
     o.playerId = args_.playerId;
     o.recovery = services.recovery;
+    assignmentScope_ = services.scope;
     controller_ = std::make_unique<ZovuController>(std::move(o));
     connect(controller_.get(), &ZovuController::changed, this, &ZovuHub::changed);
     progress_ = connect(&gamification::ProgressChanges::instance(),
@@ -219,6 +221,8 @@ ZovuHub::~ZovuHub() {
     disconnect(controller_.get(), nullptr, this, nullptr);
     controller_->dispose();
     cardGroup_->dispose();
+    if (assignments_)
+        assignments_->dispose();
 }
 
 void ZovuHub::setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page) {
@@ -327,6 +331,17 @@ QString ZovuHub::learningTitle() const {
 
 bool ZovuHub::commandsBlocked() const {
     return controller_->locked() || controller_->sending() || controller_->pendingCommand();
+}
+
+LearningAssignmentController* ZovuHub::assignments() {
+    if (!assignments_) {
+        LearningAssignmentController::Options o;
+        o.client = controller_->repository();
+        o.path = QStringLiteral("/learning/assignments-v1");
+        o.scope = assignmentScope_;
+        assignments_ = new LearningAssignmentController(std::move(o), this);
+    }
+    return assignments_;
 }
 
 int ZovuHub::savedOffset(const QString& playerId, const QString& tab) const {

@@ -54,6 +54,7 @@ namespace tessaly::family {
 
 class FamilyRepository;
 class FamilyV3Copy;
+class LearningAssignmentController;
 class ZovuCardGroup;
 class ZovuController;
 class ZovuHub;
@@ -95,6 +96,10 @@ public:
     // held command again and shows a plain note for a start.
     void setMissionStart(std::function<void(const ZovuMission&)> start);
     void setRetryPending(std::function<void()> retry);
+    // The child pages' game launch: a centre assignment when `assigned`, else a round at a level.
+    using KidGame =
+        std::function<void(const QString& game, int level, const QString& language, bool assigned)>;
+    void setKidGame(KidGame play) { kidGame_ = std::move(play); }
 
     // ---- state ----
     const ZovuHubArguments& arguments() const { return args_; }
@@ -136,6 +141,11 @@ public:
     bool showFeedback() const { return !args_.kidMode; }
     // The controller can neither act nor be asked to: locked, sending or holding a command.
     bool commandsBlocked() const;
+    // The child's centre-assigned practice on the hub's family client, made on first use and
+    // kept while the hub lives, so every "Do" page shows the same rows and waiting command.
+    LearningAssignmentController* assignments();
+    // Null until the first assignments().
+    LearningAssignmentController* assignmentController() const { return assignments_; }
 
     // ---- operations ----
     void go(const QString& tab);
@@ -160,6 +170,11 @@ public:
     void teamShop(std::optional<ZovuRewardCopy> copy = std::nullopt, bool create = false);
     void openLearning();
     void openCurrentLesson();
+    // Nothing without the launch of setKidGame.
+    void playKidGame(const QString& game, int level, const QString& language, bool assigned) {
+        if (kidGame_)
+            kidGame_(game, level, language, assigned);
+    }
     void learningAdult(const QString& section);
     void practiceWorkspace(std::optional<QString> game = std::nullopt, bool missionMode = false,
                            int tab = 1);
@@ -231,6 +246,7 @@ private:
     ZovuPanelBuilder savedProgressPanel_;
     std::function<void(const ZovuMission&)> missionStart_;
     std::function<void()> retryPending_;
+    KidGame kidGame_;
 
     std::optional<QString> celebratedRequestId_;
     std::optional<QString> answeredRequestId_;
@@ -267,6 +283,8 @@ private:
     QWidget* header_ = nullptr;
     QMetaObject::Connection progress_;
     std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
+    LearningAssignmentController* assignments_ = nullptr;
+    std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;
     bool building_ = false;
     bool filling_ = false;
     bool builtLocked_ = false;

@@ -1,5 +1,9 @@
+#include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/screens/family/learning/kid_learning_shelf.h"
+#include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
 #include "app/screens/family/missions/zovu_kit.h"
@@ -54,7 +58,11 @@ QWidget* kidLessonCard(ZovuHub& hub) {
     return card;
 }
 
-// The learning hub as the child's galaxy.
+QCoro::Task<void> kidPagesDone() {
+    co_return;
+}
+
+// The learning hub as the child's galaxy, on the hub's own client, which stays open.
 void kidProgress(ZovuHub& hub) {
     const ZovuController& c = hub.controller();
     if (c.locked() || c.playerId() != hub.arguments().playerId)
@@ -63,18 +71,69 @@ void kidProgress(ZovuHub& hub) {
     if (!nav)
         return;
     const QString player = c.playerId();
+    LearningHubArguments a;
+    a.repository = c.repository();
+    a.path = QStringLiteral("/learning");
+    a.section = QStringLiteral("insights");
+    a.childView = true;
+    a.playerId = player;
+    a.playerName = hub.childName();
+    if (hub.arguments().onPlayAtLevel) {
+        QPointer<ZovuHub> shown(&hub);
+        a.onPlayRound = [shown, player](LearningResultRow round) {
+            // The round plays for the child the galaxy was opened for, or not at all.
+            if (shown && !shown->controller().locked() &&
+                shown->controller().playerId() == player && shown->arguments().playerId == player &&
+                !round.gameId.isEmpty() && !round.language.isEmpty())
+                shown->playKidGame(round.gameId, int(round.difficulty), round.language, false);
+            return kidPagesDone();
+        };
+    }
     QVariantMap o;
-    o.insert(QStringLiteral("path"), QStringLiteral("/learning"));
-    o.insert(QStringLiteral("section"), QStringLiteral("insights"));
-    o.insert(QStringLiteral("parentView"), false);
-    o.insert(QStringLiteral("sharedGuidance"), false);
-    o.insert(QStringLiteral("closeRepository"), false);
-    o.insert(QStringLiteral("refreshResults"), false);
-    o.insert(QStringLiteral("childGalaxy"), true);
-    o.insert(QStringLiteral("playerId"), player);
-    o.insert(QStringLiteral("childName"), hub.childName());
-    ui::putScreenArgument(o, kZovuFamilyRepository, c.repository());
+    ui::putScreenArgument(o, kLearningHubArguments, std::move(a));
     nav->pushScreen(QStringLiteral("LearningHubScreen"), o);
+}
+
+// The centre's assigned practice on the hub's own controller, which the panel neither loads
+// again once it holds rows nor disposes.
+QWidget* kidAssignments(ZovuHub& hub) {
+    const QString player = hub.controller().playerId();
+    const bool playable = bool(hub.arguments().onPlayAssigned);
+    return hub.reuse(
+        QStringLiteral("kid-assignments"),
+        player + (playable ? QStringLiteral(":play") : QString()), [&hub, player, playable] {
+            LearningAssignmentsPanelOptions o;
+            o.repository = hub.controller().repository();
+            o.path = QStringLiteral("/learning/assignments-v1");
+            o.view = AssignmentsView::child;
+            o.playerId = player;
+            o.controller = hub.assignments();
+            if (playable)
+                o.onPlay = [&hub](const LearningAssignment& row) {
+                    if (row.gameId.isEmpty() || !row.difficulty || row.language.isEmpty())
+                        return;
+                    hub.playKidGame(row.gameId, *row.difficulty, row.language, true);
+                };
+            return new LearningAssignmentsPanel(std::move(o));
+        });
+}
+
+// The grown-up's picks, packs and checks; "See all" opens the child's learning pages.
+QWidget* kidShelf(ZovuHub& hub) {
+    const ZovuHubArguments& a = hub.arguments();
+    const auto& home = hub.controller().home();
+    KidLearningShelfInputs in;
+    in.learning = home && home->learning ? home->learning : a.learning;
+    in.onSeeAllPacks = a.onOpenPacks;
+    in.onSeeAllChecks = a.onOpenChecks;
+    in.onOpenContent = a.onOpenLearningItem;
+    if (a.onPlaySavedPick) {
+        const ZovuPlayAction play = a.onPlaySavedPick;
+        in.onPlayPick = [play](QString game, int band, QString language) {
+            play(std::move(game), QString::number(band), std::move(language));
+        };
+    }
+    return new KidLearningShelf(std::move(in));
 }
 
 class ZovuKidHomePage : public ZovuHubPage {
@@ -122,10 +181,7 @@ public:
             QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
             c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }));
         if (a.onOpenPacks || a.onOpenChecks)
-            out.push_back(kidPagesCard(QStringLiteral("kid-learning-shelf"),
-                                       QStringLiteral("My Skill Packs"),
-                                       QStringLiteral("Your saved practice picks and checks."),
-                                       a.onOpenPacks ? a.onOpenPacks : a.onOpenChecks));
+            out.push_back(kidShelf(hub));
         if (a.onOpenLeaderboard)
             out.push_back(
                 kidPagesCard(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
@@ -146,21 +202,7 @@ public:
             out.push_back(kidLessonCard(hub));
         }
         if (a.learningFromCentre || a.centreWorld) {
-            QVariantMap o;
-            o.insert(QStringLiteral("path"), QStringLiteral("/learning/assignments-v1"));
-            o.insert(QStringLiteral("playerId"), hub.controller().playerId());
-            auto* open = kidPagesCard(
-                QStringLiteral("kid-assignments"), QStringLiteral("Centre missions"),
-                QStringLiteral("The games your centre picked for you."),
-                a.onPlayAssigned ? std::function<void()>([&hub] {
-                    if (auto* nav = app::Navigator::of(&hub))
-                        nav->pushScreen(
-                            QStringLiteral("LearningAssignmentsPanel"),
-                            QVariantMap{{QStringLiteral("playerId"), hub.controller().playerId()},
-                                        {QStringLiteral("childView"), true}});
-                })
-                                 : std::function<void()>());
-            out.push_back(open);
+            out.push_back(kidAssignments(hub));
         } else {
             out.push_back(new ZovuEmpty(
                 hub.tr(QStringLiteral("No centre missions yet")),

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/detach.h"
+#include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/family/missions/zovu_lesson_start.h"
 #include "app/features/family/player_home/child_arcade_preparation.h"
@@ -62,6 +63,9 @@ ZovuMissionPlay::ZovuMissionPlay(ZovuHub& hub) : QObject(&hub), hub_(hub) {
     connect(&hub_.controller(), &ZovuController::changed, this, &ZovuMissionPlay::changed);
     hub_.setMissionStart([this](const ZovuMission& m) { start(m); });
     hub_.setRetryPending([this] { retryPending(); });
+    hub_.setKidGame([this](const QString& game, int level, const QString& language, bool assigned) {
+        playKidGame(game, level, language, assigned);
+    });
     hub_.setOutcomePanel([this](ZovuHub&) { return outcomePanel(); });
     hub_.setSavedProgressPanel([this](ZovuHub&) { return savedProgressPanel(); });
     reloadSavedAttempts();
@@ -687,6 +691,8 @@ void ZovuMissionPlay::playKidGame(const QString& game, int level, const QString&
 
 async::OwnedTask ZovuMissionPlay::playTask(QString game, int level, QString language,
                                            bool assigned) {
+    const QString player = hub_.controller().playerId();
+    const int revision = SessionScopeChanges::revision();
     hub_.setLaunching(true);
     hub_.rebuild();
     const ZovuPlayAction action =
@@ -694,6 +700,12 @@ async::OwnedTask ZovuMissionPlay::playTask(QString game, int level, QString lang
     std::exception_ptr failure;
     try {
         action(game, QString::number(level), language);
+        // The round may have counted towards an assignment: the "Do" page shows it at once.
+        if (LearningAssignmentController* assignments = hub_.assignmentController();
+            assignments && identity(player, revision)) {
+            auto reload = assignments->load();
+            co_await std::move(reload);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

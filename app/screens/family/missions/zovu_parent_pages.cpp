@@ -95,8 +95,12 @@ ZovuExpandableCard* zovuPartsLazyCard(ZovuExpandableCardOptions o,
         if (!card->details())
             card->setDetails(details());
     };
-    QObject::connect(card->header(), &QAbstractButton::pressed, card, make);
-    QObject::connect(card->header(), &QAbstractButton::clicked, card, make);
+    // The header and its "+" both open the card; either makes the details before it opens.
+    for (QAbstractButton* opener :
+         {static_cast<QAbstractButton*>(card->header()), card->toggleButton()}) {
+        QObject::connect(opener, &QAbstractButton::pressed, card, make);
+        QObject::connect(opener, &QAbstractButton::clicked, card, make);
+    }
     return card;
 }
 

@@ -330,6 +330,7 @@ QWidget* PlayerModeScreen::missionsFace() {
     if (const auto xp = json::asInt(json::member(json::member(home, "progress"), "xp")))
         a.xp = *xp;
     a.learningFromCentre = playerHomeFromCentre(home);
+    a.learning = playerHomeLearning(home);
     QPointer<PlayerModeScreen> self(this);
     // The home's actions: the arcade (also its store, packs and checks), the lessons, the
     // learning pages, the family messages and the child's things.

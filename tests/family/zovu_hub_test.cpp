@@ -250,12 +250,15 @@ TEST_F(ZovuHubTest, APendingCommandDisablesTheStripAndTheActionsAndShowsTheRetry
     ASSERT_TRUE(test::waitUntil(
         [&] { return h.controller().pendingCommand().has_value() && !h.controller().sending(); }));
     test::pump(20);
-    EXPECT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands.first()["decision"], "not_yet");
     EXPECT_TRUE(shown("zovu-pending"));
-    EXPECT_FALSE(find<QAbstractButton>("child-orb-maya")->isEnabled());
-    EXPECT_FALSE(find<QAbstractButton>("zovu-new-mission")->isEnabled());
-    EXPECT_FALSE(find<QAbstractButton>("zovu-refresh")->isEnabled());
+    for (const char* name : {"child-orb-maya", "zovu-new-mission", "zovu-refresh"}) {
+        auto* b = find<QAbstractButton>(name);
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+    }
+    ASSERT_TRUE(h.scrollArea());
     EXPECT_EQ(h.scrollArea()->verticalScrollBar()->value(), 0);
     // The retry sends the same request again.
     answerCommand = {};

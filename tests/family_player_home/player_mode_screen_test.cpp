@@ -290,6 +290,40 @@ TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     runTask(missions->controller().load(true));
     pump(50);
     EXPECT_EQ(pushedScreens.size(), 1);
+
+    // The hub's play actions open the arcade on that game, level and language under their own
+    // labels; a level the game does not offer throws the arcade's text and opens nothing.
+    const struct {
+        ZovuPlayAction ZovuHubArguments::*action;
+        const char* label;
+    } plays[] = {
+        {&ZovuHubArguments::onPlayAtLevel, "Your practice choice · play at your own pace"},
+        {&ZovuHubArguments::onPlayAssigned, "Assigned by your Vadevera Varuv"},
+        {&ZovuHubArguments::onPlaySavedPick, "Your saved practice pick · choose your own pace"},
+    };
+    for (const auto& play : plays) {
+        SCOPED_TRACE(play.label);
+        ASSERT_TRUE(bool(hub.*play.action));
+        ASSERT_TRUE(waitUntil([&] { return !missions->controller().busy(); }));
+        const int depth = navigator->depth();
+        const qsizetype before = pushedScreens.size();
+        (hub.*play.action)(QStringLiteral("word_rocket"), QStringLiteral("2"),
+                           QStringLiteral("af"));
+        ASSERT_TRUE(waitUntil([&] { return pushedScreens.size() == before + 1; }));
+        EXPECT_EQ(pushedScreens.last().first, kArcadePlatformScreen);
+        EXPECT_EQ(ui::screenArgument(pushedScreens.last().second, arcade::kArcadeInitialPractice),
+                  arcade::ArcadePracticeLaunch(2, QStringLiteral("word_rocket"),
+                                               QString::fromUtf8(play.label),
+                                               QStringLiteral("af")));
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == depth; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !missions->controller().busy(); }));
+    const int pushes = pushedScreens.size();
+    EXPECT_ANY_THROW(hub.onPlayAtLevel(QStringLiteral("word_rocket"), QStringLiteral("99"),
+                                       QStringLiteral("en")));
+    pump(20);
+    EXPECT_EQ(pushedScreens.size(), pushes);
 }
 
 // "Parent Mode" and "Exit Kid Mode" are offered only on a locked phone whose boundary shows no

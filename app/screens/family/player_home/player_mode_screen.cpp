@@ -350,6 +350,21 @@ QWidget* PlayerModeScreen::missionsFace() {
         if (self)
             self->openArcade(arcadeRequestFromHub(kind, id));
     };
+    if (playerHomeCapability(home, "arcade")) {
+        const QString player = missionsPlayer_;
+        const auto play = [self, player](QString label) {
+            return [self, player, label](QString game, QString level, QString language) {
+                if (self)
+                    self->playFromHub(player, std::move(game), level, std::move(language), label);
+            };
+        };
+        a.onPlayAtLevel = play(FamilyV3Copy::of(this).text(
+            QStringLiteral("Your practice choice · play at your own pace")));
+        // As written: the centre's name for its teacher is not translated.
+        a.onPlayAssigned = play(QStringLiteral("Assigned by your Vadevera Varuv"));
+        a.onPlaySavedPick = play(FamilyV3Copy::of(this).text(
+            QStringLiteral("Your saved practice pick · choose your own pace")));
+    }
     a.onOpenPacks = [self] {
         if (self)
             self->openLearningPage(QStringLiteral("packs"));
@@ -751,6 +766,24 @@ QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId
         return playerHomeRefused(std::current_exception());
     }
     return playerHomeRoundPlayed(QPointer<PlayerModeScreen>(this), startArcade(std::move(request)));
+}
+
+void PlayerModeScreen::playFromHub(const QString& playerId, QString gameId, const QString& level,
+                                   QString language, const QString& label) {
+    const std::optional<Json>& shown = home_->home();
+    if (home_->disconnected() || !shown ||
+        json::toQString(json::member(*shown, "playerId")) != playerId ||
+        !playerHomeCapability(*shown, "arcade"))
+        return;
+    bool whole = false;
+    const qlonglong asked = level.toLongLong(&whole);
+    // A level that is no whole number within an int is no step of any game: 0 is refused.
+    const int step =
+        whole && asked > 0 && asked <= std::numeric_limits<int>::max() ? int(asked) : 0;
+    ChildArcadeRequest request;
+    request.practice =
+        arcade::ArcadePracticeLaunch(step, std::move(gameId), label, std::move(language));
+    openArcade(std::move(request));
 }
 
 QCoro::Task<void> PlayerModeScreen::uploadLearning() {

@@ -81,6 +81,11 @@ public:
     // that language. Does nothing unless the home still shows that player and offers the arcade.
     // Completes once the arcade closed and the rounds played there went up.
     QCoro::Task<void> playAtLevel(const Json& home, QString gameId, qint64 level, QString language);
+    // The missions hub's play actions: the arcade on one game, level and language under `label`.
+    // Throws the arcade's own text at once when the game cannot be practised so; does nothing
+    // unless the home still shows `playerId` and offers the arcade.
+    void playFromHub(const QString& playerId, QString gameId, const QString& level,
+                     QString language, const QString& label);
     // Sends the rounds the journal holds now; never fails.
     QCoro::Task<void> uploadLearning();
     void openLesson(std::optional<QString> assignmentId = std::nullopt);

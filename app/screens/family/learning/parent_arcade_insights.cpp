@@ -162,7 +162,10 @@ QWidget* ParentArcadeInsights::syncedView() {
     scroll->setObjectName(QStringLiteral("insights-synced-view"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own look shows behind the hub, not the viewport's default fill.
+    scroll->viewport()->setAutoFillBackground(false);
     hub_ = new LearningHubBody(std::move(a), scroll->viewport());
+    applyLook(hub_);
     scroll->setWidget(hub_);
     synced_view_ = scroll;
     return scroll;

@@ -315,6 +315,8 @@ TEST_F(ParentLearningPlanTest, ProgressTellsTheStoryWhosePeriodOutlivesARefreshA
     ASSERT_TRUE(test::waitUntil([&] { return !p->loading() && p->loads() == 2; }));
     EXPECT_EQ(p->storyOverview(), story);
     EXPECT_EQ(story->days(), 7);
+    // What the story drew before the refresh is deleted first, as a running app's loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(h.click("story-history"));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
     EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("ParentLearningPlanResults"));

@@ -430,6 +430,8 @@ TEST_F(PracticeWorkspacePageTest, InsightsPacksAndChecksArePlacedOnFirstOpeningA
     EXPECT_TRUE(ws->tabBuilt(0));
     EXPECT_FALSE(ws->tabBuilt(2));
     EXPECT_FALSE(ws->tabBuilt(3));
+    // The overview drawn before the load is deleted first, as a running app's loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(h.find<QLabel>("workspace-allowance")->text(),
               QStringLiteral("40 family Raviz available"));
     ASSERT_TRUE(h.click("workspace-see-insights"));

@@ -159,6 +159,7 @@ TEST_F(ParentArcadeInsightsTest, SyncedActivityIsTheHubInPlaceAndItPlaysOnlyPlay
     // The chips move between the views; the hub and what it loaded stay.
     insights->chooseOriginal();
     EXPECT_FALSE(hub->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !insights->loading(); }));
     insights->chooseSynced();
     test::pump();
     EXPECT_EQ(insights->syncedHub(), hub);
@@ -315,7 +316,9 @@ TEST_F(ParentLearningPlanTest, ProgressTellsTheStoryWhosePeriodOutlivesARefreshA
     ASSERT_TRUE(test::waitUntil([&] { return !p->loading() && p->loads() == 2; }));
     EXPECT_EQ(p->storyOverview(), story);
     EXPECT_EQ(story->days(), 7);
-    // What the story drew before the refresh is deleted first, as a running app's loop would.
+    // The story drawn after the refresh is shown and the earlier one deleted, as a running
+    // app's loop would.
+    test::pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(h.click("story-history"));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));

@@ -430,7 +430,9 @@ TEST_F(PracticeWorkspacePageTest, InsightsPacksAndChecksArePlacedOnFirstOpeningA
     EXPECT_TRUE(ws->tabBuilt(0));
     EXPECT_FALSE(ws->tabBuilt(2));
     EXPECT_FALSE(ws->tabBuilt(3));
-    // The overview drawn before the load is deleted first, as a running app's loop would.
+    // The overview drawn after the load is shown and the earlier one deleted, as a running app's
+    // loop would.
+    test::pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(h.find<QLabel>("workspace-allowance")->text(),
               QStringLiteral("40 family Raviz available"));

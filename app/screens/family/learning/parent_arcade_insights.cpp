@@ -13,7 +13,6 @@
 #include "app/screens/gamification/arcade/widgets/arcade_detailed_stats.h"
 #include "app/screens/gamification/arcade/widgets/arcade_skill_insights.h"
 #include "app/services/scope_changes.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 
 #include <QHBoxLayout>

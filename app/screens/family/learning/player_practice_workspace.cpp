@@ -17,7 +17,6 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/ui/language_scope.h"
-#include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"

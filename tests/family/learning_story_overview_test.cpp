@@ -5,12 +5,15 @@
 #include "app/screens/family/learning/learning_story_overview.h"
 #include "app/screens/family/learning/practice_mix_chart.h"
 #include "app/ui/navigator.h"
+#include "app/ui/zovu_look.h"
 #include "tests/support/coro.h"
+#include "tests/support/widget_harness.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtMath>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -193,6 +196,26 @@ TEST(StoryOverview, ChangeCardsNameTheChangeInWholePoints) {
     EXPECT_EQ(storyTexts(building, "story-change-status"),
               (QStringList{"✨ Building a clearer picture", "✨ Building a clearer picture"}));
     EXPECT_TRUE(storyTexts(building, "story-change-points").isEmpty());
+    // Under the family look, whose buttons have a height and fill of their own, a card keeps its
+    // own fill and the height of all its lines.
+    auto* page = new QWidget;
+    page->setStyleSheet(family::ZovuLook::theme().styleSheet);
+    auto* column = new QVBoxLayout(page);
+    QList<Json> rounds;
+    for (int i = 0; i < 6; ++i)
+        rounds.append(storyRound(QStringLiteral("r-%1").arg(i), i < 3 ? 0.5 : 0.6, 1 + i));
+    column->addWidget(new LearningStoryOverview(storyInputs(rounds)));
+    WidgetHarness h(page, QSize(900, 1400));
+    const QList<QPushButton*> cards = page->findChildren<QPushButton*>();
+    int checked = 0;
+    for (QPushButton* card : cards) {
+        if (!card->objectName().startsWith(QStringLiteral("insight-change-")))
+            continue;
+        ++checked;
+        EXPECT_GE(card->height(), card->layout()->minimumSize().height());
+        EXPECT_NE(card->grab().toImage().pixelColor(card->width() / 2, 4), QColor(0xB6A0FF));
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 TEST(StoryOverview, DetailPagesOpenFromTheRingAndARefreshClosesThemOff) {

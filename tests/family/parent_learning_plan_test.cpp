@@ -2,6 +2,9 @@
 #include "app/features/family/learning/arcade_insights_identity.h"
 #include "app/features/family/learning/learning_plan_reads.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/learning_story_overview.h"
+#include "app/screens/family/learning/parent_arcade_insights.h"
 #include "app/screens/family/learning/parent_learning_plan.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -123,6 +126,45 @@ TEST_F(ArcadeInsightsIdentityTest, OnlyAnIdentityThatFitsTogetherNamesAJournal) 
             EXPECT_EQ(slug, c.slug);
         EXPECT_EQ(server.count(QStringLiteral("GET"), kLearning), c.learning.is_null() ? 0 : 1);
     }
+}
+
+// --- the parent's insights --------------------------------------------------------------------
+
+class ParentArcadeInsightsTest : public test::FamilyClientTest {};
+
+TEST_F(ParentArcadeInsightsTest, SyncedActivityIsTheHubInPlaceAndItPlaysOnlyPlayableGames) {
+    server.on(QStringLiteral("GET"), kLearning + QStringLiteral("/results"),
+              FakeResponse::json(200, Json{{"items", Json::array()}, {"hasMore", false}}));
+    QStringList played;
+    ParentArcadeInsightsInputs in;
+    in.repository = std::make_shared<FamilyRepository>(options());
+    in.familyId = QStringLiteral("fam");
+    in.playerId = QStringLiteral("kid");
+    in.onPlayGame = [&](const arcade::ArcadeGameDefinition& game) { played << game.id; };
+    test::WidgetHarness h(new ParentArcadeInsights(std::move(in)), QSize(900, 700));
+    auto* insights = static_cast<ParentArcadeInsights*>(h.widget());
+    LearningHubBody* hub = insights->syncedHub();
+    ASSERT_NE(hub, nullptr) << "Synced activity is shown first, with the hub in it";
+    const LearningHubArguments& a = hub->arguments();
+    EXPECT_EQ(a.path, QStringLiteral("/fam/players/kid/learning"));
+    EXPECT_EQ(a.section, QStringLiteral("insights"));
+    EXPECT_TRUE(a.parentView && a.embedded);
+    EXPECT_FALSE(a.ownsRepository || a.centreView || a.childView);
+    ASSERT_TRUE(test::waitUntil([&] { return hub->progressPanel() != nullptr; }));
+    EXPECT_NE(h.find("learning-hub-refresh-results"), nullptr);
+    // Only a built-in game that can be played and is no check reaches the host.
+    for (const char* id : {"word_rocket", "memory_check", "echo_mission", "no_such_game"})
+        a.onOpenGame(QString::fromLatin1(id));
+    EXPECT_EQ(played, QStringList{QStringLiteral("word_rocket")});
+    // The chips move between the views; the hub and what it loaded stay.
+    insights->chooseOriginal();
+    EXPECT_FALSE(hub->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !insights->loading(); }));
+    insights->chooseSynced();
+    test::pump();
+    EXPECT_EQ(insights->syncedHub(), hub);
+    EXPECT_TRUE(hub->isVisible());
+    EXPECT_EQ(server.count(QStringLiteral("GET"), kLearning + QStringLiteral("/results")), 1);
 }
 
 // --- the learning plan ------------------------------------------------------------------------
@@ -248,6 +290,39 @@ TEST_F(ParentLearningPlanTest, InsightsOpenRecentResultsOnTopAndAScopeChangeEnds
     EXPECT_FALSE(p->current());
     EXPECT_EQ(p->error(), QStringLiteral("Your account changed. Reopen this player."));
     EXPECT_TRUE(h.find("learning-plan-account-changed")->isVisible());
+}
+
+TEST_F(ParentLearningPlanTest, ProgressTellsTheStoryWhosePeriodOutlivesARefreshAndOpensResults) {
+    server.on(QStringLiteral("GET"), kProgress, FakeResponse::json(200, learner("personal")));
+    ParentLearningPlanArguments a;
+    a.family.id = QStringLiteral("fam");
+    a.player = FamilyPlayer::fromJson(learner("personal"));
+    a.repository = std::make_shared<FamilyRepository>(options());
+    auto* navigator = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
+    QPointer<ParentLearningPlan> p;
+    navigator->push([&] { return p = new ParentLearningPlan(std::move(a), nullptr); },
+                    QStringLiteral("ParentLearningPlan"));
+    test::WidgetHarness h(navigator, QSize(1000, 800));
+    ASSERT_TRUE(test::waitUntil([&] { return p && !p->loading() && p->loads() == 1; }));
+    LearningStoryOverview* story = p->storyOverview();
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->objectName(), QStringLiteral("story-fam-kid"));
+    EXPECT_EQ(story->inputs().learnerId, QStringLiteral("family_player:kid"));
+    EXPECT_EQ(story->inputs().learnerName, QStringLiteral("Kiran"));
+    EXPECT_FALSE(story->inputs().childView);
+    EXPECT_FALSE(story->inputs().stale);
+    story->chooseDays(7);
+    p->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return !p->loading() && p->loads() == 2; }));
+    EXPECT_EQ(p->storyOverview(), story);
+    EXPECT_EQ(story->days(), 7);
+    // The story drawn after the refresh is shown and the earlier one deleted, as a running
+    // app's loop would.
+    test::pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(h.click("story-history"));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("ParentLearningPlanResults"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/learning/practice_workspace.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_arcade_insights.h"
 #include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/session_scoped_content.h"
 #include "app/services/scope_changes.h"
@@ -421,13 +423,17 @@ TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterThe
     EXPECT_TRUE(h.find("workspace-account-changed") != nullptr);
 }
 
-TEST_F(PracticeWorkspacePageTest, InsightsArePlacedOnFirstOpeningAndKeptAfterwards) {
+TEST_F(PracticeWorkspacePageTest, InsightsPacksAndChecksArePlacedOnFirstOpeningAndKeptAfterwards) {
     test::WidgetHarness h(page(false, 0), QSize(800, 700));
     auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());
     ASSERT_TRUE(test::waitUntil([&] { return !ws->state()->loading(); }));
     EXPECT_TRUE(ws->tabBuilt(0));
     EXPECT_FALSE(ws->tabBuilt(2));
     EXPECT_FALSE(ws->tabBuilt(3));
+    // The overview drawn after the load is shown and the earlier one deleted, as a running app's
+    // loop would.
+    test::pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(h.find<QLabel>("workspace-allowance")->text(),
               QStringLiteral("40 family Raviz available"));
     ASSERT_TRUE(h.click("workspace-see-insights"));
@@ -442,6 +448,32 @@ TEST_F(PracticeWorkspacePageTest, InsightsArePlacedOnFirstOpeningAndKeptAfterwar
                            QStringLiteral("/v1/families/fam/players/kid/progress")),
               0)
         << "nothing loads until Original insights";
+    auto* shownInsights = qobject_cast<ParentArcadeInsights*>(insights);
+    ASSERT_NE(shownInsights, nullptr);
+    ASSERT_NE(shownInsights->syncedHub(), nullptr) << "its synced activity is the hub in place";
+    // Skill Packs and Checks hold the player's hub in place, each built on its first visit.
+    const std::pair<int, const char*> tabs[] = {{3, "packs"}, {4, "checks"}};
+    for (const auto& [tab, section] : tabs) {
+        SCOPED_TRACE(section);
+        ws->state()->selectTab(tab);
+        ASSERT_TRUE(ws->tabBuilt(tab));
+        auto* hub = ws->tabContent(tab)->findChild<LearningHubBody*>();
+        ASSERT_NE(hub, nullptr);
+        const LearningHubArguments& a = hub->arguments();
+        EXPECT_EQ(a.path, QStringLiteral("/fam/players/kid/learning"));
+        EXPECT_EQ(a.section, QString::fromLatin1(section));
+        EXPECT_TRUE(a.parentView && a.embedded);
+        EXPECT_FALSE(a.ownsRepository || a.centreView || a.childView || a.onOpenGame ||
+                     a.onPractise || a.onOpenContent || a.onPlayRound);
+        ASSERT_TRUE(test::waitUntil([&] { return !hub->controller()->loading(); }));
+        ws->state()->selectTab(0);
+        ws->state()->selectTab(tab);
+        EXPECT_EQ(ws->tabContent(tab)->findChild<LearningHubBody*>(), hub);
+    }
+    EXPECT_EQ(server.count(QStringLiteral("GET"),
+                           QStringLiteral("/v1/families/fam/players/kid/learning")),
+              2)
+        << "each hub loaded once";
 }
 
 } // namespace

@@ -113,12 +113,9 @@ void registerFamilyLearningScreens(ui::ScreenRegistry& registry) {
                            });
 }
 
-LearningHubScreen::LearningHubScreen(LearningHubArguments arguments, const QString& language,
-                                     QWidget* parent)
+LearningHubBody::LearningHubBody(LearningHubArguments arguments, QWidget* parent)
     : QWidget(parent), args_(std::move(arguments)) {
-    setObjectName(QStringLiteral("LearningHubScreen"));
-    if (!language.isEmpty())
-        ui::opensInLanguage(this, language);
+    setObjectName(QStringLiteral("learning-hub-body"));
     LearningHubSettings s;
     s.repository = args_.repository;
     s.path = args_.path;
@@ -130,81 +127,105 @@ LearningHubScreen::LearningHubScreen(LearningHubArguments arguments, const QStri
     s.playerId = args_.playerId;
     s.playerName = args_.playerName;
     controller_ = new LearningHubController(std::move(s), this);
+    holder_ = new QVBoxLayout(this);
+    holder_->setContentsMargins(18, 18, 18, 18);
+    connect(controller_, &LearningHubController::changed, this, [this] { rebuild(); });
+    // Drawn now in the language it opens in, and again whenever that changes.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) { rebuild(); });
+    reload();
+}
+
+LearningHubBody::~LearningHubBody() = default;
+
+QString LearningHubBody::text(const QString& english) const {
+    return FamilyV3Copy::of(this).learning(english, args_.childView);
+}
+
+void LearningHubBody::reload() {
+    async::detach(QStringLiteral("learning.hub.load"), controller_->load());
+}
+
+namespace {
+
+QString learningHubTitle(const LearningHubArguments& args, const FamilyV3Copy& copy) {
+    if (args.childView)
+        return copy.text(QStringLiteral("My learning galaxy"));
+    if (args.section == u"checks")
+        return copy.text(QStringLiteral("My Checks"));
+    if (args.section == u"insights")
+        return copy.text(args.centreView ? QStringLiteral("Learning guidance")
+                                         : QStringLiteral("Learning progress"));
+    if (args.section == u"leaderboard")
+        return copy.text(QStringLiteral("Leaderboard"));
+    return copy.text(args.parentView ? QStringLiteral("Learning packs")
+                                     : QStringLiteral("My Skill Packs"));
+}
+
+} // namespace
+
+LearningHubScreen::LearningHubScreen(LearningHubArguments arguments, const QString& language,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("LearningHubScreen"));
+    if (!language.isEmpty())
+        ui::opensInLanguage(this, language);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget;
-    holder_ = new QVBoxLayout(body);
-    holder_->setContentsMargins(18, 18, 18, 18);
-    if (args_.embedded) {
-        column->addWidget(body);
-    } else {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("learning-hub-scroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        body->setObjectName(QStringLiteral("learning-hub-body"));
-        scroll->setStyleSheet(
-            QStringLiteral("QScrollArea#learning-hub-scroll, QWidget#qt_scrollarea_viewport, "
-                           "QWidget#learning-hub-body { background: transparent; border: none; }"));
-        scroll->setWidget(body);
-        refresh_ = new QPushButton(QStringLiteral("⟳"));
-        refresh_->setObjectName(QStringLiteral("learning-hub-refresh"));
-        refresh_->setMinimumSize(48, 48);
-        connect(refresh_, &QPushButton::clicked, this, [this] { reload(); });
-        ZovuShellOptions o;
-        o.title = title();
-        if (args_.centreView)
-            o.subtitle = FamilyV3Copy::of(this).text(QStringLiteral("Tessaly · Centre"));
-        o.childMode = !args_.parentView && !args_.centreView;
-        o.body = scroll;
-        o.actions = {refresh_};
-        o.maxContentWidth = 980;
-        shell_ = new ZovuShell(std::move(o));
-        column->addWidget(shell_);
-        ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
-            shell_->setTitle(title());
-            if (refresh_)
-                refresh_->setToolTip(zovuPlainTip(text(QStringLiteral("Refresh learning"))));
-            rebuild();
-        });
+    if (arguments.embedded) {
+        body_ = new LearningHubBody(std::move(arguments), this);
+        column->addWidget(body_);
+        return;
     }
-    connect(controller_, &LearningHubController::changed, this, [this] { rebuild(); });
-    rebuild();
-    reload();
+    // The frame is placed first, so the body is made where it stays and reads its words once.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("learning-hub-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#learning-hub-scroll, QWidget#qt_scrollarea_viewport, "
+                       "QWidget#learning-hub-body { background: transparent; border: none; }"));
+    refresh_ = new QPushButton(QStringLiteral("⟳"));
+    refresh_->setObjectName(QStringLiteral("learning-hub-refresh"));
+    refresh_->setMinimumSize(48, 48);
+    connect(refresh_, &QPushButton::clicked, this, [this] { reload(); });
+    ZovuShellOptions o;
+    o.title = learningHubTitle(arguments, FamilyV3Copy::of(this));
+    if (arguments.centreView)
+        o.subtitle = FamilyV3Copy::of(this).text(QStringLiteral("Tessaly · Centre"));
+    o.childMode = !arguments.parentView && !arguments.centreView;
+    o.body = scroll;
+    o.actions = {refresh_};
+    o.maxContentWidth = 980;
+    shell_ = new ZovuShell(std::move(o));
+    column->addWidget(shell_);
+    body_ = new LearningHubBody(std::move(arguments), scroll->viewport());
+    scroll->setWidget(body_);
+    connect(body_->controller(), &LearningHubController::changed, this,
+            [this] { updateRefresh(); });
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        shell_->setTitle(title());
+        updateRefresh();
+    });
 }
 
 LearningHubScreen::~LearningHubScreen() = default;
 
-QString LearningHubScreen::text(const QString& english) const {
-    return FamilyV3Copy::of(this).learning(english, args_.childView);
+void LearningHubScreen::updateRefresh() {
+    if (!refresh_)
+        return;
+    const LearningHubController& c = *body_->controller();
+    refresh_->setEnabled(!c.loading() && !c.busy() && !c.accountChanged());
+    refresh_->setToolTip(zovuPlainTip(FamilyV3Copy::of(this).learning(
+        QStringLiteral("Refresh learning"), body_->arguments().childView)));
 }
 
 QString LearningHubScreen::title() const {
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
-    if (args_.childView)
-        return copy.text(QStringLiteral("My learning galaxy"));
-    if (args_.section == u"checks")
-        return copy.text(QStringLiteral("My Checks"));
-    if (args_.section == u"insights")
-        return copy.text(args_.centreView ? QStringLiteral("Learning guidance")
-                                          : QStringLiteral("Learning progress"));
-    if (args_.section == u"leaderboard")
-        return copy.text(QStringLiteral("Leaderboard"));
-    return copy.text(args_.parentView ? QStringLiteral("Learning packs")
-                                      : QStringLiteral("My Skill Packs"));
+    return learningHubTitle(body_->arguments(), FamilyV3Copy::of(this));
 }
 
-void LearningHubScreen::reload() {
-    async::detach(QStringLiteral("learning.hub.load"), controller_->load());
-}
-
-void LearningHubScreen::rebuild() {
+void LearningHubBody::rebuild() {
     const LearningHubController& c = *controller_;
-    if (refresh_) {
-        refresh_->setEnabled(!c.loading() && !c.busy() && !c.accountChanged());
-        refresh_->setToolTip(zovuPlainTip(text(QStringLiteral("Refresh learning"))));
-    }
     // The overview and the panel live on across rebuilds: their period and section stay.
     if (overview_)
         overview_->setParent(nullptr);
@@ -273,7 +294,7 @@ void LearningHubScreen::rebuild() {
     v->addStretch(1);
 }
 
-QWidget* LearningHubScreen::catalogueSection() {
+QWidget* LearningHubBody::catalogueSection() {
     const LearningHubController& c = *controller_;
     const bool checks = args_.section == u"checks";
     const QString kind = checks ? QStringLiteral("check") : QStringLiteral("pack");
@@ -309,7 +330,7 @@ QWidget* LearningHubScreen::catalogueSection() {
     return section;
 }
 
-QWidget* LearningHubScreen::catalogueRow(const LearningCatalogueEntry& entry, bool active) {
+QWidget* LearningHubBody::catalogueRow(const LearningCatalogueEntry& entry, bool active) {
     const LearningHubController& c = *controller_;
     const bool check = entry.kind == u"check";
     if (args_.parentView) {
@@ -345,7 +366,7 @@ QWidget* LearningHubScreen::catalogueRow(const LearningCatalogueEntry& entry, bo
     look.accent = QColor::fromRgba(check ? zovu::kSky : zovu::kLavender);
     std::function<void()> tap;
     if (active && !c.loading() && !c.error() && args_.onOpenContent) {
-        QPointer<LearningHubScreen> self(this);
+        QPointer<LearningHubBody> self(this);
         const QString kind = entry.kind;
         const QString id = entry.id;
         tap = [self, kind, id] {
@@ -358,7 +379,7 @@ QWidget* LearningHubScreen::catalogueRow(const LearningCatalogueEntry& entry, bo
     return row;
 }
 
-async::OwnedTask LearningHubScreen::openContent(QString kind, QString id) {
+async::OwnedTask LearningHubBody::openContent(QString kind, QString id) {
     auto opening = args_.onOpenContent(std::move(kind), std::move(id));
     co_await std::move(opening);
     if (controller_->current()) {
@@ -367,7 +388,7 @@ async::OwnedTask LearningHubScreen::openContent(QString kind, QString id) {
     }
 }
 
-QWidget* LearningHubScreen::insightsSection() {
+QWidget* LearningHubBody::insightsSection() {
     const LearningHubController& c = *controller_;
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     auto* section = new QWidget;
@@ -457,7 +478,7 @@ QWidget* LearningHubScreen::insightsSection() {
     return section;
 }
 
-QWidget* LearningHubScreen::leaderboardSection() {
+QWidget* LearningHubBody::leaderboardSection() {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("learning-hub-leaderboard"));

@@ -58,19 +58,18 @@ void registerFamilyLearningScreens(ui::ScreenRegistry& registry);
 // "/player" one without), closed with the screen.
 LearningHubArguments learningHubArgumentsFromKeys(const QVariantMap& options);
 
-// A learner's learning over one learning path for a parent, the child, or centre staff: Skill
-// Packs and checks (the built-in catalogue when the back-end has none), the results as the
-// story overview or the progress panel, or the leaderboard.
-class LearningHubScreen : public QWidget {
+// The hub's body without a page frame: Skill Packs and checks (the built-in catalogue when the
+// back-end has none), the results as the story overview or the progress panel, or the
+// leaderboard, over its own controller. Pages that show the hub inside their own (the practice
+// workspace's tabs, the parent's insights) make it with `embedded` set.
+class LearningHubBody : public QWidget {
     Q_OBJECT
 public:
-    // `language`: the scope's language code the screen opens in (its texts are read at once).
-    explicit LearningHubScreen(LearningHubArguments arguments, const QString& language = {},
-                               QWidget* parent = nullptr);
-    ~LearningHubScreen() override;
+    explicit LearningHubBody(LearningHubArguments arguments, QWidget* parent = nullptr);
+    ~LearningHubBody() override;
 
+    const LearningHubArguments& arguments() const { return args_; }
     LearningHubController* controller() const { return controller_; }
-    QString title() const;
     LearningStoryOverview* storyOverview() const { return overview_; }
     LearningProgressPanel* progressPanel() const { return panel_; }
     void reload();
@@ -86,12 +85,36 @@ private:
 
     LearningHubArguments args_;
     LearningHubController* controller_;
-    ZovuShell* shell_ = nullptr;
     QVBoxLayout* holder_ = nullptr;
     QWidget* content_ = nullptr;
-    QPushButton* refresh_ = nullptr;
     QPointer<LearningStoryOverview> overview_;
     QPointer<LearningProgressPanel> panel_;
+};
+
+// A learner's learning over one learning path for a parent, the child, or centre staff: the
+// hub's body in the family page frame, with its title and refresh action (the body alone when
+// `embedded`).
+class LearningHubScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `language`: the scope's language code the screen opens in (its texts are read at once).
+    explicit LearningHubScreen(LearningHubArguments arguments, const QString& language = {},
+                               QWidget* parent = nullptr);
+    ~LearningHubScreen() override;
+
+    LearningHubBody* body() const { return body_; }
+    LearningHubController* controller() const { return body_->controller(); }
+    QString title() const;
+    LearningStoryOverview* storyOverview() const { return body_->storyOverview(); }
+    LearningProgressPanel* progressPanel() const { return body_->progressPanel(); }
+    void reload() { body_->reload(); }
+
+private:
+    void updateRefresh();
+
+    LearningHubBody* body_ = nullptr;
+    ZovuShell* shell_ = nullptr;
+    QPushButton* refresh_ = nullptr;
 };
 
 } // namespace tessaly::family

@@ -25,6 +25,18 @@ namespace tessaly::family {
 
 namespace {
 
+// A change card is a button holding several lines: it is as tall as its lines, whatever height
+// the page gives its buttons.
+class StoryChangeCard : public QPushButton {
+public:
+    QSize sizeHint() const override {
+        return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    }
+};
+
 QLabel* storyLabel(const QString& text, const char* name = nullptr, bool bold = false,
                    int pointSize = 0) {
     auto* label = new LearningText(text);
@@ -329,7 +341,7 @@ QWidget* LearningStoryOverview::changeCard(const LearningProgressGroup& group) {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     const LearningResultRow& newest = group.rows.first();
     const std::optional<double> trend = group.trend();
-    auto* card = new QPushButton;
+    auto* card = new StoryChangeCard;
     card->setObjectName(QStringLiteral("insight-change-") + group.key);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
@@ -365,10 +377,10 @@ QWidget* LearningStoryOverview::changeCard(const LearningProgressGroup& group) {
     v->addWidget(storyLabel(t(QStringLiteral("Explore the results and next step"))));
     for (QWidget* w : card->findChildren<QWidget*>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its own sheet, not a rule on its name: the group key it is named by is no valid selector.
     card->setStyleSheet(
-        QStringLiteral("QPushButton#%1 { text-align:left; border-radius:16px; "
-                       "border:1px solid #7DE2BD; background:rgba(125,226,189,24); }")
-            .arg(card->objectName()));
+        QStringLiteral("QPushButton { text-align:left; border-radius:16px; padding:0px; "
+                       "border:1px solid #7DE2BD; background:rgba(125,226,189,24); }"));
     const std::optional<arcade::DevelopmentalSection> section = group.section();
     const QString game = newest.gameId;
     QPointer<LearningStoryOverview> self(this);

@@ -7,12 +7,12 @@
 #include "app/features/family/learning/arcade_insights_identity.h"
 #include "app/features/family/learning/learning_paths.h"
 #include "app/features/family/session_scope_rules.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/learning/school_widgets.h"
 #include "app/screens/gamification/arcade/widgets/arcade_assessment_history.h"
 #include "app/screens/gamification/arcade/widgets/arcade_detailed_stats.h"
 #include "app/screens/gamification/arcade/widgets/arcade_skill_insights.h"
 #include "app/services/scope_changes.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 
 #include <QHBoxLayout>
@@ -93,6 +93,11 @@ void ParentArcadeInsights::retry() {
 }
 
 void ParentArcadeInsights::render() {
+    // The synced hub keeps its loaded results while the chips switch: it is moved, not made again.
+    if (synced_view_) {
+        synced_view_->hide();
+        synced_view_->setParent(this);
+    }
     if (body_) {
         column_->removeWidget(body_);
         body_->deleteLater();
@@ -103,6 +108,7 @@ void ParentArcadeInsights::render() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     if (!current()) {
+        delete synced_view_.data();
         auto* text = insightsPlain(
             label(kInsightsAccountChanged, Text::body, QStringLiteral("insights-account-changed")));
         text->setAlignment(Qt::AlignCenter);
@@ -124,37 +130,44 @@ void ParentArcadeInsights::render() {
     chips->addWidget(synced);
     chips->addStretch(1);
     col->addLayout(chips);
-    col->addWidget(synced_ ? syncedView() : originalView(), 1);
+    if (synced_) {
+        QWidget* view = syncedView();
+        col->addWidget(view, 1);
+        view->show();
+    } else {
+        col->addWidget(originalView(), 1);
+    }
     column_->addWidget(body_);
 }
 
 QWidget* ParentArcadeInsights::syncedView() {
-    // The results of every device are the learning hub's insights section for this player.
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("insights-synced-view"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(18, 18, 18, 18);
-    col->addWidget(insightsPlain(
-        label(QStringLiteral("Results received from every device, with the practice they suggest."),
-              Text::body)));
-    auto* open = button(QStringLiteral("Open synced activity"),
-                        QStringLiteral("insights-open-synced"), Button::outlined);
-    connect(open, &QPushButton::clicked, this, [this] {
-        app::Navigator* navigator = app::Navigator::of(this);
-        if (!navigator || !current())
+    if (synced_view_)
+        return synced_view_;
+    // The results of every device: the learning hub's insights section for this player.
+    LearningHubArguments a;
+    a.repository = in_.repository;
+    a.path = learningParentPath(in_.familyId, in_.playerId);
+    a.section = QStringLiteral("insights");
+    a.parentView = true;
+    a.embedded = true;
+    a.onPractise = in_.onPractise;
+    a.onOpenGame = [self = QPointer<ParentArcadeInsights>(this)](const QString& gameId) {
+        const arcade::ArcadeGameDefinition* game = arcade::ArcadeGameRepository::byId(gameId);
+        if (!self || !self->in_.onPlayGame || !game || !game->playable() || game->check)
             return;
-        navigator->pushScreen(QStringLiteral("LearningHubScreen"),
-                              learningHubOptions(in_.repository ? in_.repository->basePath()
-                                                                : QStringLiteral("/families"),
-                                                 in_.familyId, in_.playerId,
-                                                 QStringLiteral("insights")));
-    });
-    auto* row = new QHBoxLayout;
-    row->addWidget(open);
-    row->addStretch(1);
-    col->addLayout(row);
-    col->addStretch(1);
-    return box;
+        self->in_.onPlayGame(*game);
+    };
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("insights-synced-view"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own look shows behind the hub, not the viewport's default fill.
+    scroll->viewport()->setAutoFillBackground(false);
+    hub_ = new LearningHubBody(std::move(a), scroll->viewport());
+    applyLook(hub_);
+    scroll->setWidget(hub_);
+    synced_view_ = scroll;
+    return scroll;
 }
 
 QWidget* ParentArcadeInsights::originalView() {

@@ -5,6 +5,7 @@
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/insights/arcade_skill_insights_service.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,7 @@ class ArcadeJournals;
 namespace tessaly::family {
 
 class FamilyRepository;
+class LearningHubBody;
 
 // What the learning hub of a parent's player is pushed with, by its registered name: the
 // client's base path, the player's learning path, the section and the parent view.
@@ -57,6 +59,8 @@ public:
     // The journal slug read last.
     const QString& slug() const { return slug_; }
     bool current() const;
+    // The learning hub of "Synced activity", once that view has been shown.
+    LearningHubBody* syncedHub() const { return hub_; }
 
     void chooseSynced();
     void chooseOriginal();
@@ -78,6 +82,8 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* original_ = nullptr;
+    QPointer<QWidget> synced_view_;
+    QPointer<LearningHubBody> hub_;
     std::shared_ptr<const arcade::ArcadePlatformSnapshot> snapshot_;
     std::optional<arcade::ArcadeSkillInsightsReport> report_;
 };

@@ -11,7 +11,7 @@
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
-#include "app/screens/family/learning/learning_progress_panel.h"
+#include "app/screens/family/learning/learning_story_overview.h"
 #include "app/screens/family/learning/parent_arcade_insights.h"
 #include "app/screens/family/learning/school_widgets.h"
 #include "app/screens/family/missions/zovu_kit.h"
@@ -110,7 +110,7 @@ ParentLearningPlan::ParentLearningPlan(ParentLearningPlanArguments arguments,
         frame_ = nullptr;
         shell_ = nullptr;
         scroll_ = nullptr;
-        progressPanel_ = nullptr;
+        story_ = nullptr;
         assignments_ = nullptr;
         assignmentsLoads_ = -1;
         render();
@@ -465,9 +465,9 @@ void ParentLearningPlan::render() {
 
 void ParentLearningPlan::renderProgress() {
     QVBoxLayout* col = sectionColumns_[0];
-    // The progress panel keeps its chosen period: it is handed new results, not made again.
-    if (progressPanel_)
-        col->removeWidget(progressPanel_);
+    // The story keeps its chosen period: it is handed new results, not made again.
+    if (story_)
+        col->removeWidget(story_);
     planClear(col);
     if (resultsFailed_) {
         auto* box = new QWidget;
@@ -484,28 +484,26 @@ void ParentLearningPlan::renderProgress() {
         col->addWidget(new ZovuPanel(box, QColor::fromRgba(zovu::kPeach), 18));
     }
     if (results_) {
-        LearningProgressPanelInputs pi;
-        pi.response = *results_;
-        pi.learnerId = results_->learnerId.isEmpty() ? in_.player.playerId : results_->learnerId;
-        pi.stale = loading_ || resultsFailed_;
-        pi.onPractise = [this](LearningResultRow row) {
+        LearningStoryInputs si;
+        si.document = *results_;
+        si.learnerId = results_->learnerId.isEmpty() ? in_.player.playerId : results_->learnerId;
+        si.learnerName = in_.player.displayName;
+        si.onPlayRound = [this](LearningResultRow row) {
             play(gameIntent(row.gameId, int(row.difficulty), row.language));
         };
-        if (progressPanel_)
-            progressPanel_->setInputs(std::move(pi));
+        si.onOpenHistory = [this] { openResults(); };
+        si.stale = loading_ || resultsFailed_;
+        if (story_)
+            story_->setInputs(std::move(si));
         else
-            progressPanel_ = new LearningProgressPanel(std::move(pi));
-        progressPanel_->setObjectName(QStringLiteral("story-") + in_.family.id + u'-' +
-                                      in_.player.playerId);
-        col->addWidget(progressPanel_);
-        col->addWidget(action(QStringLiteral("Recent results"),
-                              QStringLiteral("See practice observations and comparable progress."),
-                              QStringLiteral("🕘"), QStringLiteral("learning-plan-open-results"),
-                              [this] { openResults(); }));
-    } else if (progressPanel_) {
-        progressPanel_->hide();
-        progressPanel_->deleteLater();
-        progressPanel_ = nullptr;
+            story_ = new LearningStoryOverview(std::move(si));
+        story_->setObjectName(QStringLiteral("story-") + in_.family.id + u'-' +
+                              in_.player.playerId);
+        col->addWidget(story_);
+    } else if (story_) {
+        story_->hide();
+        story_->deleteLater();
+        story_ = nullptr;
     }
     col->addWidget(action(
         QStringLiteral("School / preschool progress"),

@@ -33,7 +33,7 @@ namespace tessaly::family {
 
 class FamilyRepository;
 class LearningAssignmentsPanel;
-class LearningProgressPanel;
+class LearningStoryOverview;
 class ZovuShell;
 
 struct ParentLearningPlanArguments {
@@ -73,6 +73,8 @@ public:
     bool centreOpened() const { return centreOpened_; }
     QString language() const;
     LearningAssignmentsPanel* assignmentsPanel() const { return assignments_; }
+    // The story of the synced results in the Progress section, while there are results.
+    LearningStoryOverview* storyOverview() const { return story_; }
     // The Recent results page now pushed, if any.
     QWidget* resultsPage() const { return resultsPage_; }
 
@@ -128,7 +130,7 @@ private:
     QToolButton* refreshTool_ = nullptr;
     QLabel* accountChanged_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    LearningProgressPanel* progressPanel_ = nullptr;
+    LearningStoryOverview* story_ = nullptr;
     LearningAssignmentsPanel* assignments_ = nullptr;
     int assignmentsLoads_ = -1;
     QPointer<QWidget> resultsPage_;

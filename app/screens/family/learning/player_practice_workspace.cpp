@@ -2,10 +2,12 @@
 
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/client/family_repository.h"
+#include "app/features/family/learning/learning_paths.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
 #include "app/screens/family/learning/parent_arcade_insights.h"
 #include "app/screens/family/learning/school_widgets.h"
 #include "app/screens/family/missions/zovu_kit.h"
@@ -15,7 +17,6 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/ui/language_scope.h"
-#include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 #include "app/utils/student_asset_utils.h"
@@ -600,33 +601,24 @@ void PlayerPracticeWorkspace::buildTab(int tab) {
         ii.onOpenChecks = [this] { state_->selectTab(4); };
         content = new ParentArcadeInsights(std::move(ii));
     } else {
-        // The learning hub of this player, on its packs or checks.
-        auto* box = new QWidget;
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(18, 18, 18, 18);
-        const bool packs = tab == 3;
-        col->addWidget(workspacePlain(label(
-            packs ? QStringLiteral("Skill Packs are guided collections of learning activities.")
-                  : QStringLiteral("Checks are short activities to see how they’re doing."),
-            Text::body)));
-        auto* open =
-            button(packs ? QStringLiteral("Open Skill Packs") : QStringLiteral("Open Checks"),
-                   packs ? QStringLiteral("workspace-open-packs")
-                         : QStringLiteral("workspace-open-checks"),
-                   Button::outlined);
-        const QString section = packs ? QStringLiteral("packs") : QStringLiteral("checks");
-        connect(open, &QPushButton::clicked, this, [this, section] {
-            app::Navigator* navigator = app::Navigator::of(this);
-            const PracticeWorkspaceInputs& i = state_->inputs();
-            if (!navigator || !state_->current())
-                return;
-            navigator->pushScreen(
-                QStringLiteral("LearningHubScreen"),
-                learningHubOptions(i.repository->basePath(), i.familyId, i.playerId, section));
-        });
-        col->addWidget(open, 0, Qt::AlignLeft);
-        col->addStretch(1);
-        content = box;
+        // The learning hub of this player on its packs or checks; it loads and acts by itself.
+        LearningHubArguments a;
+        a.repository = in.repository;
+        a.path = learningParentPath(in.familyId, in.playerId);
+        a.section = tab == 3 ? QStringLiteral("packs") : QStringLiteral("checks");
+        a.parentView = true;
+        a.embedded = true;
+        auto* scroll = new QScrollArea(tabs_->widget(tab));
+        scroll->setObjectName(tab == 3 ? QStringLiteral("workspace-packs-hub")
+                                       : QStringLiteral("workspace-checks-hub"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Made where it stays, so its first words are the page's language.
+        auto* hub = new LearningHubBody(std::move(a), scroll->viewport());
+        applyLook(hub);
+        scroll->setWidget(hub);
+        content = scroll;
     }
     content->setObjectName(content->objectName().isEmpty()
                                ? QStringLiteral("workspace-tab-content-%1").arg(tab)

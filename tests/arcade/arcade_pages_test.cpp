@@ -555,8 +555,11 @@ TEST_F(ArcadePagesTest, HomePageRailsChipsAndBadges) {
     save({played("a", "cargo_recall", 1), played("b", "word_rocket", 2)});
     wallet = accountWallet(std::nullopt, true);
     auto hub = openHub();
-    EXPECT_TRUE(texts(hub.get(), "hub-section-title").contains("Keep exploring"));
-    EXPECT_NE(button(hub.get(), QStringLiteral("\u2014 Razur")), nullptr);
+    // The rails and the wallet come with the home's first build, which may take a later turn.
+    EXPECT_TRUE(waitUntil([&] {
+        return texts(hub.get(), "hub-section-title").contains("Keep exploring") &&
+               button(hub.get(), QStringLiteral("\u2014 Razur")) != nullptr;
+    }));
 }
 
 TEST_F(ArcadePagesTest, SupportSuggestionOnlyContinuesWhenRestricted) {

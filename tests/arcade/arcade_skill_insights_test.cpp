@@ -28,6 +28,8 @@ const ArcadeSectionInsight& section(const ArcadeSkillInsightsReport& r, Developm
     throw std::logic_error("no section");
 }
 
+// A pointer into a report that outlives the report dangles: a temporary report is refused.
+const ArcadeActivityEvidence* evidenceOf(ArcadeSkillInsightsReport&&, const QString&) = delete;
 const ArcadeActivityEvidence* evidenceOf(const ArcadeSkillInsightsReport& r, const QString& game) {
     for (const ArcadeSectionInsight& i : r.sections)
         for (const ArcadeActivityEvidence& e : i.evidence)
@@ -132,8 +134,8 @@ TEST(ArcadeSkillInsightsTest, OnlyThisPlayersUnchangedEvidenceIsRead) {
     }
     ArcadePlatformSnapshot twice = journalOf({playedRound(QStringLiteral("word_rocket"), 100)});
     twice.sessions.append(twice.sessions.front().withPracticeXp(12));
-    const auto* e = evidenceOf(ArcadeSkillInsightsService::report(kScope, twice),
-                               QStringLiteral("word_rocket"));
+    const auto report = ArcadeSkillInsightsService::report(kScope, twice);
+    const auto* e = evidenceOf(report, QStringLiteral("word_rocket"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->matchingRounds, 1);
 }
@@ -205,14 +207,14 @@ TEST(ArcadeSkillInsightsTest, InvalidAndUnknownRoundsAreLeftOut) {
     QuickReadingCheckResult check = test::readingCheck(100, QStringLiteral("c1"), {});
     ArcadePlatformSnapshot s = journalOf({});
     s.assessmentResults.append(check);
-    EXPECT_TRUE(evidenceOf(ArcadeSkillInsightsService::report(kScope, s),
-                           QStringLiteral("quick_reading_check")));
+    const auto restored = ArcadeSkillInsightsService::report(kScope, s);
+    EXPECT_TRUE(evidenceOf(restored, QStringLiteral("quick_reading_check")));
     EXPECT_EQ(ArcadeSkillInsightsService::report(kScope, s).savedChecks, 1);
     s.assessmentResults.front().session.contentVersion = QStringLiteral("check-v2-en-9-lost");
     s.assessmentResults.front().session.measurementVersion =
         QStringLiteral("check-v2-en-9-lost:arcade-reading-v1");
-    EXPECT_FALSE(evidenceOf(ArcadeSkillInsightsService::report(kScope, s),
-                            QStringLiteral("quick_reading_check")));
+    const auto lost = ArcadeSkillInsightsService::report(kScope, s);
+    EXPECT_FALSE(evidenceOf(lost, QStringLiteral("quick_reading_check")));
 }
 
 TEST(ArcadeSkillInsightsTest, EvidenceComesFromTheLatestComparableRounds) {
@@ -231,14 +233,14 @@ TEST(ArcadeSkillInsightsTest, EvidenceComesFromTheLatestComparableRounds) {
               ArcadeInsightStatus::buildingEvidence);
 
     rounds.append(playedRound(QStringLiteral("cargo_recall"), 600, 6));
-    e = evidenceOf(ArcadeSkillInsightsService::report(kScope, journalOf(rounds)),
-                   QStringLiteral("cargo_recall"));
+    report = ArcadeSkillInsightsService::report(kScope, journalOf(rounds));
+    e = evidenceOf(report, QStringLiteral("cargo_recall"));
     ASSERT_TRUE(e && e->change);
     EXPECT_NEAR(*e->change, (6 + 5 + 4) / 24.0 - (3 + 2 + 1) / 24.0, 1e-12);
     // A seventh, older round changes nothing of the trend.
     rounds.prepend(playedRound(QStringLiteral("cargo_recall"), 50, 8));
-    e = evidenceOf(ArcadeSkillInsightsService::report(kScope, journalOf(rounds)),
-                   QStringLiteral("cargo_recall"));
+    report = ArcadeSkillInsightsService::report(kScope, journalOf(rounds));
+    e = evidenceOf(report, QStringLiteral("cargo_recall"));
     ASSERT_TRUE(e && e->change);
     EXPECT_NEAR(*e->change, (6 + 5 + 4) / 24.0 - (3 + 2 + 1) / 24.0, 1e-12);
     EXPECT_EQ(e->matchingRounds, 7);
@@ -249,8 +251,8 @@ TEST(ArcadeSkillInsightsTest, EvidenceComesFromTheLatestComparableRounds) {
     longer.incorrect = 1;
     longer.accuracy = 0.9;
     rounds.append(longer);
-    e = evidenceOf(ArcadeSkillInsightsService::report(kScope, journalOf(rounds)),
-                   QStringLiteral("cargo_recall"));
+    report = ArcadeSkillInsightsService::report(kScope, journalOf(rounds));
+    e = evidenceOf(report, QStringLiteral("cargo_recall"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->matchingRounds, 1);
     EXPECT_FALSE(e->change);

@@ -227,8 +227,11 @@ TEST_F(ZovuControllerTest, AcceptedCommandsSetTheirNoticeEventAndRefresh) {
         const auto answer = test::runTask(c.send(k.command));
         ASSERT_TRUE(answer) << k.name;
         EXPECT_EQ(c.notice(), k.notice) << k.name;
-        EXPECT_EQ(events, k.event ? QList<ZovuProductEvent>{*k.event} : QList<ZovuProductEvent>{})
-            << k.name;
+        // Compared by size first: Qt compares two empty lists of plain records with a null
+        // memcmp, which the sanitizer reports.
+        ASSERT_EQ(events.size(), k.event ? 1 : 0) << k.name;
+        if (k.event)
+            EXPECT_EQ(events.first(), *k.event) << k.name;
         ASSERT_TRUE(c.acknowledgedCommand()) << k.name;
         EXPECT_EQ(c.acknowledgedCommand()->kind(), k.command.kind()) << k.name;
         EXPECT_EQ(zovuAnswerJson(*c.acknowledgedAnswer()), k.answer) << k.name;

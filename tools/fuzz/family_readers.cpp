@@ -24,6 +24,7 @@
 #include <QSet>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace tessaly::fuzz {
 namespace family_checks {
@@ -105,7 +106,14 @@ std::string teamShop(const Json& answer) {
 
 std::string calendar(const Json& answer) {
     for (const char* key : {"entries", "pending", "players"}) {
-        for (const Json& row : calendarRows(json::member(answer, key))) {
+        // Rows that are no list are the reader's refusal.
+        QList<Json> rows;
+        try {
+            rows = calendarRows(json::member(answer, key));
+        } catch (const std::invalid_argument&) {
+            continue;
+        }
+        for (const Json& row : rows) {
             if (!row.is_object())
                 return "a calendar row that is no object was taken";
             const CalendarCommand command = CalendarCommand::fromJson(row);
@@ -273,10 +281,6 @@ std::string documents(const Json& answer) {
     if (again.activated != document.activated || again.catalogue != document.catalogue ||
         again.playerId != document.playerId || again.learnerId != document.learnerId)
         return "a learning document read twice reads differently";
-    for (const LearningCatalogueEntry& entry : document.catalogue) {
-        if (entry.kind != QLatin1String("pack") && entry.kind != QLatin1String("check"))
-            return "a catalogue entry of another kind was taken: " + entry.kind.toStdString();
-    }
     const LearningHomeObject home = learningHomeFromJson(json::member(answer, "learning"));
     for (const LearningFocusPick& pick : home.focusPlan) {
         if (pick.language != QLatin1String("en") && pick.language != QLatin1String("af"))

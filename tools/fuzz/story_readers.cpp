@@ -7,6 +7,7 @@
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace tessaly::fuzz {
@@ -24,8 +25,15 @@ std::string questionsReadBack(const QList<CentreStoryQuestion>& questions) {
     } catch (const TessalyException&) {
         return {};
     }
+    // The writer numbers the questions itself: the number a prompt begins with may change.
+    static const QRegularExpression number(QStringLiteral("^\\d+[.)]\\s*"));
+    const auto unnumbered = [](QList<CentreStoryQuestion> list) {
+        for (CentreStoryQuestion& q : list)
+            q.prompt.remove(number);
+        return list;
+    };
     const QList<CentreStoryQuestion> back = BgpParser::parseToCentreQuestions(written);
-    if (back != questions)
+    if (unnumbered(back) != unnumbered(questions))
         return "a question file does not read back as written: " + written.left(2000).toStdString();
     return {};
 }

@@ -70,7 +70,7 @@ std::string familyPlayers(const Json& answer) {
         }
         try {
             const auto candidate = FamilyLinkCandidate::fromJson(item);
-            if (candidate.source != item)
+            if (candidate.source != json::member(item, "source"))
                 return "a link candidate does not send back what it was given";
         } catch (const TessalyException&) {
         }

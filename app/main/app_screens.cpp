@@ -133,6 +133,9 @@
 #include "app/features/family/engagement/family_engagement_copy.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/learning/school_progress_copy.h"
 #include "app/screens/family/learning/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
@@ -181,7 +184,9 @@
 #include "app/session/session_auth.h"
 #include "app/sync/node_sync_service.h"
 // The parent profile with its permanent ID and captain avatar.
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/profile/parent_profile_copy.h"
+#include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/profile/parent_profile_screens.h"
 // The parent's explorer editor.
 #include "app/db_helper/db_helper.h"
@@ -300,6 +305,10 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerFamilyEngagementScreens,
                                           family::registerSchoolProgressScreens,
                                           family::registerCentreLearningAssignmentsScreens,
+                                          family::registerZovuScreens,
+                                          family::registerFamilyLearningScreens,
+                                          family::registerPracticeWorkspaceScreens,
+                                          family::registerParentLearningPlanScreens,
                                           parent::registerParentDashboardScreens,
                                           support::registerProblemReportScreens,
                                           parent_documents::registerParentDocumentScreens,
@@ -894,9 +903,11 @@ ui::ScreenServices screenServices(const AppServices& services) {
     if (services.arcadeJournals)
         s.put(arcade::kArcadeJournalServices, services.arcadeJournals);
     if (services.arcadeHub) {
-        // The hub's launcher, which pushes the game screens by name.
+        // The hub's launcher, which pushes the game screens by name, and the support page's
+        // ways to the parent's own area.
         auto hub = std::make_shared<arcade::ArcadeHubServices>(*services.arcadeHub);
         hub->launcher = arcadeLauncherServices(services);
+        hub->handoffs = arcadeHubHandoffs();
         s.put(arcade::kArcadeHubServices, hub);
     }
     if (services.parentData && services.postLogin)
@@ -945,6 +956,15 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(family::kSchoolReportServices, services.schoolReports);
     if (services.centreStories)
         s.put(stories::kStoryScreenServices, storyScreenServices(services));
+    {
+        auto zovu = std::make_shared<family::ZovuHubServices>();
+        zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();
+        zovu->recovery.preferences = &Preferences::instance();
+        zovu->recovery.journal =
+            family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
+        zovu->recovery.nowMs = family::ZovuAttemptRecovery::systemClock();
+        s.put(family::kZovuHubServices, std::shared_ptr<const family::ZovuHubServices>(zovu));
+    }
     return s;
 }
 
@@ -965,15 +985,7 @@ const QStringList& notBuiltScreens() {
 }
 
 const QStringList& notBuiltPushedScreens() {
-    static const QStringList names{
-        // Opened from the student dashboard's mission control.
-        QStringLiteral("LearningHubScreen"),
-        // The child's Zovu hub, which the calendar's "Open activity" hands an entry to.
-        QStringLiteral("ZovuHub"),
-        // The learning plan and the practice workspace the card actions open.
-        QStringLiteral("ParentLearningPlan"),
-        QStringLiteral("PlayerPracticeWorkspace"),
-    };
+    static const QStringList names{};
     return names;
 }
 

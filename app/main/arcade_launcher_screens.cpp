@@ -173,6 +173,8 @@ void registerArcadeLauncherScreens(ui::ScreenRegistry& registry) {
                                                                    : r.request().game.id;
                 in.store = std::make_shared<quandra::ArcadeQuandraPracticeStore>(r.journal(), key,
                                                                                  selection.key());
+                in.extraContent = hand.completionPanel;
+                in.onRewardSessionIssued = arcadeWordSessionIssued(r.onRewardSessionIssued);
                 in.onComplete = [run](ArcadeGameResult result) {
                     return ArcadeLaunchRun::captureWord(run, std::move(result));
                 };
@@ -252,6 +254,7 @@ void registerArcadeLauncherScreens(ui::ScreenRegistry& registry) {
                 m.mission.stageLaunch = r.staged();
                 m.mission.cognitiveStep = r.cognitiveStep();
                 m.mission.stage = r.request().stage ? r.request().stage->stage : 1;
+                m.afterSave = hand.completionPanel;
                 return hand.protect(
                     new ArcadeMissionScreen(c.service(kArcadeMissionServices), std::move(m)));
             }

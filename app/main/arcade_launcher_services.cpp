@@ -2,7 +2,9 @@
 
 #include "app/api/node_api_client.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/main/app_nav.h"
 #include "app/main/app_services.h"
+#include "app/screens/gamification/arcade/arcade_support_page.h"
 
 namespace tessaly::app {
 
@@ -25,6 +27,16 @@ arcadeLauncherServices(const AppServices& services) {
         return arcade::cloudMissionRewards(run, arcade::ArcadeCloudService::instance());
     };
     return s;
+}
+
+std::shared_ptr<const arcade::ArcadeHubHandoffs> arcadeHubHandoffs() {
+    auto h = std::make_shared<arcade::ArcadeHubHandoffs>();
+    h->parentSignedIn = [] { return arcade::arcadeParentSignedIn(); };
+    h->toParentDashboard = [](QWidget* hub) {
+        AppNav::toParentDashboard(hub, true, ParentDashboardNav{.replace = false});
+    };
+    h->toPublicLogin = [](QWidget* hub) { AppNav::toPublicLogin(hub, false); };
+    return h;
 }
 
 } // namespace tessaly::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/gamification/arcade/arcade_hub_support.h"
 #include "app/screens/gamification/arcade/arcade_launcher_host.h"
 
 #include <memory>
@@ -16,6 +17,10 @@ struct AppServices;
 // confirmed progression over the gateway, and mission reward rounds through the arcade cloud.
 std::shared_ptr<const arcade::ArcadeLauncherServices>
 arcadeLauncherServices(const AppServices& services);
+
+// The support page's hand-offs over the application's navigation: the parent dashboard with
+// the affiliation card and the login, both pushed over the hub.
+std::shared_ptr<const arcade::ArcadeHubHandoffs> arcadeHubHandoffs();
 
 // "ArcadeLaunchedGame" and "ArcadeStageLevels": the pages the hub's launcher pushes by name.
 void registerArcadeLauncherScreens(ui::ScreenRegistry& registry);

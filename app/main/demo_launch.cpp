@@ -152,6 +152,10 @@ QCoro::Task<void> openReportWorkspace(QPointer<Navigator> navigator) {
 // "dev:playerDevices": a child's devices page for "familyId", "playerId" and "playerName".
 const QString kPlayerDevicesDevelopment = QStringLiteral("dev:playerDevices");
 
+// "dev:practiceWorkspace": a parent's practice workspace for "familyId", "playerId" and
+// "playerName", with "missionMode", "tab" and "game" when given.
+const QString kPracticeWorkspaceDevelopment = QStringLiteral("dev:practiceWorkspace");
+
 // "dev:familyPictures": the family picture picker over the first screen, as the reward editor
 // opens it, for "title" and "chore"; the chosen picture is logged by its id.
 const QString kFamilyPicturesDevelopment = QStringLiteral("dev:familyPictures");
@@ -267,7 +271,7 @@ QCoro::Task<void> openCalendarActivity(QPointer<Navigator> navigator, Json entry
 
 // "dev:sharedCalendar": the child's "My Schedule" over its first screen on a paired child
 // device, at "day" (YYYY-MM-DD) with "itemId" focused; its "Open activity" opens the hub's
-// not-built page.
+// page that says it has no player.
 const QString kSharedCalendarDevelopment = QStringLiteral("dev:sharedCalendar");
 
 QCoro::Task<void> openSharedCalendar(DemoLaunch launch, QPointer<Navigator> navigator) {
@@ -440,6 +444,20 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         navigator->pushScreen(QStringLiteral("PlayerDevicesScreen"), options);
         co_return;
     }
+    if (launch.route == kPracticeWorkspaceDevelopment) {
+        // The practice workspace, until the Zovu hub opens it.
+        QVariantMap options;
+        for (const char* key : {"familyId", "playerId", "playerName", "game"})
+            if (launch.arguments.contains(QString::fromLatin1(key)))
+                options.insert(QString::fromLatin1(key),
+                               launch.arguments.value(QString::fromLatin1(key)).toString());
+        options.insert(QStringLiteral("missionMode"),
+                       launch.arguments.value(QStringLiteral("missionMode")).toBool());
+        options.insert(QStringLiteral("tab"),
+                       launch.arguments.value(QStringLiteral("tab"), 1).toInt());
+        navigator->pushScreen(QStringLiteral("PlayerPracticeWorkspace"), options);
+        co_return;
+    }
     if (launch.route == QStringLiteral("dev:familyEngagement")) {
         // The parent's side of a child's encouragement, until the family missions hub opens it.
         QVariantMap options;
@@ -536,7 +554,8 @@ const QStringList& developmentNames() {
                                    QStringLiteral("dev:playAsKid"),
                                    QStringLiteral("dev:myStuff"),
                                    QStringLiteral("dev:rewardGalaxy"),
-                                   QStringLiteral("dev:teamShop")};
+                                   QStringLiteral("dev:teamShop"),
+                                   QStringLiteral("dev:practiceWorkspace")};
     return names;
 }
 

@@ -1,7 +1,10 @@
 // The hub's pages over a journal at its bounds: the home page's first paint in the full hub
 // (from construction to the painted page), and the play page with every game card answering one
 // search keystroke (the sections rebuilt and painted) against the 16 ms of a frame. Run by hand:
-// build/bench/bench_arcade_pages.
+// build/bench/bench_arcade_pages. A keystroke paints twice here (the window's own repaint, then
+// the grab), so its CPU time is the fairer figure on a busy machine: about 10 ms in the g++
+// RelWithDebInfo build, once the cards' labels stopped laying their text out at every pass
+// (callgrind: 64 to 25 million instructions a keystroke).
 #include "app/core/log.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"

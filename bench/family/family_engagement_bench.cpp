@@ -8,6 +8,8 @@
 #include "app/core/json.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/screens/family/engagement/family_engagement_screen.h"
+#include "app/screens/family/missions/zovu_card_group.h"
+#include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"
@@ -149,6 +151,25 @@ struct LoadedPage {
         engagementBenchSettle();
     }
 
+    // The page's frame as drawn, closed and with its first card open, for comparing looks.
+    void saveFrames(const QString& path) {
+        paint();
+        frame.save(path + QStringLiteral("-closed.png"));
+        if (auto* group = screen->cardGroup(); group && !screen->state()->messages().isEmpty()) {
+            const QString first = screen->state()->messages().first().id;
+            auto* card =
+                screen->findChild<ZovuExpandableCard*>(QStringLiteral("zovu-card-") + first);
+            if (card)
+                card->header()->click();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 600)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        paint();
+        frame.save(path + QStringLiteral("-open.png"));
+    }
+
     [[gnu::noinline]] void paint() {
         QPainter p(&frame);
         window.render(&p);
@@ -268,6 +289,13 @@ int main(int argc, char** argv) {
     ui::applyApplicationTheme(ui::ThemeOptions{});
     utils::AssetManifestCache::setBundleFolder(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/../bin/data"));
+    // TESSALY_BENCH_FRAMES=path: the loaded page's frames saved as path-closed.png and
+    // path-open.png instead of a run.
+    if (const QString frames = qEnvironmentVariable("TESSALY_BENCH_FRAMES"); !frames.isEmpty()) {
+        LoadedPage page(500);
+        page.saveFrames(frames);
+        return 0;
+    }
     // A fixed number of opens, for instruction counts under callgrind: the difference between
     // two counts of opens is the cost of the opens between them, free of one-time start-up.
     if (const int runs = qEnvironmentVariableIntValue("TESSALY_BENCH_RUNS"); runs > 0)

@@ -1,10 +1,11 @@
 // The learning panel and story overview rebuild the summary from the results document on every
-// build: one summary of 50 records, and one build and paint of the full panel from it, should
-// each stay within one frame (16 ms).
+// build: one summary of 50 records, and one build and paint of the overview and of the full
+// panel from it, should each stay within one frame (16 ms).
 #include "app/core/json.h"
 #include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/learning/learning_progress_summary.h"
 #include "app/screens/family/learning/learning_progress_panel.h"
+#include "app/screens/family/learning/learning_story_overview.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -73,6 +74,25 @@ void BM_LearningPanelBuildAndPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LearningPanelBuildAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_LearningStoryOverviewBuildAndPaint(benchmark::State& state) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    family::LearningStoryInputs inputs;
+    inputs.document = family::learningResultsFromJson(learningBenchDocument(now));
+    inputs.learnerId = QStringLiteral("family_player:bench");
+    inputs.learnerName = QStringLiteral("Bench");
+    inputs.onPlayRound = [](family::LearningResultRow) {};
+    QImage frame(980, 1600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        family::LearningStoryOverview overview(inputs);
+        overview.resize(980, 1600);
+        overview.ensurePolished();
+        QPainter painter(&frame);
+        overview.render(&painter);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_LearningStoryOverviewBuildAndPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,7 +3,9 @@
 #include "app/screens/gamification/arcade/quick_reading_check_screen.h"
 #include "app/screens/gamification/arcade/skill_pack_screen.h"
 #include "app/screens/gamification/arcade/widgets/arcade_assessment_history.h"
+#include "app/screens/gamification/arcade/widgets/arcade_scope_guard.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screen_registry.h"
 #include "tests/arcade/check_fixtures.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
@@ -203,14 +205,15 @@ TEST(ArcadeAssessmentHistory, TwelveNewestAndTheDetail) {
     for (int i = 0; i < 13; ++i)
         readings.append(readingResult(600 + 60 * i, QStringLiteral("q-%1").arg(i), "en", i % 3));
     readings.append(readingResult(9000, QStringLiteral("af-1"), "af"));
-    auto* nav =
-        new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
-                           [](const QString& screen, const QVariantMap& options) -> QWidget* {
-                               EXPECT_EQ(screen, QStringLiteral("ArcadeCheckDetailScreen"));
-                               const ArcadeCheckDetailArgs a =
-                                   ui::screenArgument(options, kArcadeCheckDetail);
-                               return new ArcadeCheckDetail(a.check, a.previous, a.onPlay);
-                           });
+    ui::ScreenRegistry registry;
+    registerArcadeCheckDetailScreen(registry);
+    auto* nav = new app::Navigator(
+        [](const app::RouteSettings&) -> QWidget* { return nullptr; },
+        [&registry](const QString& screen, const QVariantMap& options) -> QWidget* {
+            EXPECT_EQ(screen, QStringLiteral("ArcadeCheckDetailScreen"));
+            const ui::ScreenBuilder* build = registry.find(screen);
+            return build ? (*build)(ui::ScreenContext{}, options) : nullptr;
+        });
     test::WidgetHarness ui(nav);
     ArcadeAssessmentHistory* history = nullptr;
     std::optional<QString> played;
@@ -218,6 +221,8 @@ TEST(ArcadeAssessmentHistory, TwelveNewestAndTheDetail) {
         history =
             new ArcadeAssessmentHistory(readings, {}, QStringLiteral("en"),
                                         [&](const ArcadeGameDefinition& g) { played = g.id; });
+        // The hub's look, which the detail takes with it.
+        history->setFont(QFont(QStringLiteral("Sen"), 17));
         return history;
     });
     test::pump(5);
@@ -229,7 +234,10 @@ TEST(ArcadeAssessmentHistory, TwelveNewestAndTheDetail) {
     // The newest check against the one before it: a change line and the comparison text.
     ASSERT_TRUE(ui.click(QStringLiteral("checkHistoryOpen0")));
     test::pump(5);
-    QWidget* detail = nav->currentPage();
+    auto* guard = qobject_cast<ArcadeScopeGuard*>(nav->currentPage());
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->font().pointSize(), 17);
+    QWidget* detail = guard->child();
     ASSERT_TRUE(qobject_cast<ArcadeCheckDetail*>(detail));
     EXPECT_TRUE(labelOf(detail, "checkCompareLine")
                     .startsWith(QStringLiteral("Compared with your check on ")));

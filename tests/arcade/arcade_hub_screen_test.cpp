@@ -3,6 +3,7 @@
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
 #include "app/screens/gamification/arcade/arcade_screen.h"
+#include "app/screens/gamification/arcade/arcade_support_page.h"
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "tests/arcade/arcade_journal_fixture.h"
@@ -246,7 +247,17 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
     kid.request.practice = ArcadePracticeLaunch(1, QStringLiteral("hangman"),
                                                 QStringLiteral("Your game"), QStringLiteral("en"));
     kid.serverRewards = true;
-    in = arcadeHubInputsFromOptions(kid.screenOptions());
+    options = kid.screenOptions();
+    // A family mission's completion panel and its watcher of issued reward sessions.
+    ui::putScreenArgument(options, kArcadeCompletionPanel,
+                          ArcadeCompletionPanel([]() -> QWidget* { return nullptr; }));
+    ui::putScreenArgument(
+        options, kArcadeRewardSessionIssued,
+        ArcadeRewardSessionIssued([](std::shared_ptr<const gamification::IssuedRewardSession>)
+                                      -> QCoro::Task<void> { co_return; }));
+    in = arcadeHubInputsFromOptions(options);
+    EXPECT_TRUE(in.completionPanel);
+    EXPECT_TRUE(in.onRewardSessionIssued);
     EXPECT_FALSE(in.rewardsPaused);
     EXPECT_FALSE(in.walletSource);
     EXPECT_EQ(in.practice, kid.request.practice);
@@ -300,7 +311,8 @@ TEST_F(ArcadeHubScreenTest, TheFullHubIsRestrictedUntilLoadedAndForAChild) {
     EXPECT_EQ(screen->menuEntries().last(), "For parents");
 
     screen->state().go(ArcadePlatformPage::support);
-    ASSERT_TRUE(waitUntil([&] { return screen->pageText() == ArcadePlatformScreen::kNotBuilt; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<ArcadeSupportPage*>() != nullptr; }));
+    EXPECT_EQ(screen->pageText(), QString());
     ArcadeHubInputs child = guest;
     child.childMode = true;
     screen->setInputs(child);

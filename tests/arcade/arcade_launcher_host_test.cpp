@@ -104,7 +104,17 @@ protected:
 };
 
 TEST_F(ArcadeLauncherHostTest, WhatEachLaunchOpens) {
-    open({});
+    ArcadeHubInputs inputs;
+    int panels = 0;
+    inputs.completionPanel = [&panels]() -> QWidget* {
+        ++panels;
+        return new QLabel(QStringLiteral("mission complete"));
+    };
+    inputs.onRewardSessionIssued =
+        [](std::shared_ptr<const gamification::IssuedRewardSession>) -> QCoro::Task<void> {
+        co_return;
+    };
+    ArcadePlatformScreen* screen = open(inputs);
     // A stage game from its card opens its level map, not the game.
     start(request("word_rocket"));
     EXPECT_TRUE(
@@ -126,6 +136,11 @@ TEST_F(ArcadeLauncherHostTest, WhatEachLaunchOpens) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->sourceLabel(), QStringLiteral("Included activities"));
     EXPECT_EQ(hands[0].run->cognitiveStep(), 1);
+    // Every launch tells the hub's watcher of its reward session; only an assigned practice
+    // shows the completion panel.
+    EXPECT_TRUE(hands[0].run->onRewardSessionIssued);
+    EXPECT_FALSE(hands[0].completionPanel);
+    EXPECT_FALSE(hands[0].run->request().fromAdventures);
     hands[0].close();
     EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
     // An assigned practice: its label over the game, no stage frame.
@@ -141,7 +156,17 @@ TEST_F(ArcadeLauncherHostTest, WhatEachLaunchOpens) {
     auto* label = guard->child()->findChild<QLabel*>(QStringLiteral("arcadePracticeLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Assigned by your Vadevera Varuv"));
+    ASSERT_TRUE(hands[1].completionPanel);
+    delete hands[1].completionPanel();
+    EXPECT_EQ(panels, 1);
     hands[1].close();
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+    // Started while the star trail is shown: the launch belongs to the trail.
+    screen->state().go(ArcadePlatformPage::adventures);
+    start(request("cargo_recall", ArcadeStage{1, 1}));
+    ASSERT_EQ(hands.size(), 3);
+    EXPECT_TRUE(hands[2].run->request().fromAdventures);
+    hands[2].close();
     EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
 }
 

@@ -331,4 +331,37 @@ TEST_F(ArcadeLauncherTest, PackTagsOnlyTheFirstSessionAndXpIsClamped) {
     EXPECT_EQ(saved(QStringLiteral("s-3")), nullptr);
 }
 
+TEST_F(ArcadeLauncherTest, TheStarTrailMarksRoundsStartedOnItsPage) {
+    // Each stop of the trail in turn; the last one closes the adventure. A round started
+    // elsewhere joins no trail.
+    struct Case {
+        const char* game;
+        bool fromAdventures;
+        std::optional<double> trail;
+        std::optional<double> completed;
+    };
+    const Case cases[] = {
+        {"word_rocket", true, 1.0, std::nullopt},
+        {"meteor_maths", false, std::nullopt, std::nullopt},
+        {"alien_riddles", true, 1.0, std::nullopt},
+        {"meteor_maths", true, 1.0, 1.0},
+    };
+    int minute = 0;
+    for (const Case& c : cases) {
+        ArcadeLaunchRequest r = request(c.game);
+        r.fromAdventures = c.fromAdventures;
+        auto launch = run(r);
+        runTask(ArcadeLaunchRun::prepare(launch));
+        const QString id = QStringLiteral("trail-%1").arg(minute);
+        const QByteArray end = QStringLiteral("2024-05-01T09:%1:00Z")
+                                   .arg(10 + minute++, 2, 10, QLatin1Char('0'))
+                                   .toLatin1();
+        runTask(ArcadeLaunchRun::save(launch, round(id, end.constData(), c.game)));
+        const ArcadeGameSession* s = saved(id);
+        ASSERT_NE(s, nullptr) << c.game;
+        EXPECT_EQ(s->metric(QStringLiteral("vessaStarTrail")), c.trail) << c.game;
+        EXPECT_EQ(s->metric(QStringLiteral("adventureCompleted")), c.completed) << c.game;
+    }
+}
+
 } // namespace

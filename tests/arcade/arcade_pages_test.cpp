@@ -1,9 +1,16 @@
 #include "app/core/detach.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_pages.h"
+#include "app/features/gamification/arcade/store_catalogue_cache.h"
+#include "app/screens/gamification/arcade/arcade_hub_support.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
+#include "app/screens/gamification/arcade/arcade_support_page.h"
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
+#include "app/screens/gamification/arcade/space_theme.h"
+#include "app/screens/gamification/arcade/widgets/arcade_skill_insights.h"
+#include "app/screens/gamification/arcade/widgets/arcade_store_content.h"
 #include "tests/arcade/arcade_journal_fixture.h"
+#include "tests/components/components_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -560,4 +567,137 @@ TEST_F(ArcadePagesTest, SupportSuggestionOnlyContinuesWhenRestricted) {
     go(*hub, ArcadePlatformPage::home);
     EXPECT_NE(button(hub.get(), "Continue practising"), nullptr);
     EXPECT_EQ(button(hub.get(), "Get professional support"), nullptr);
+}
+
+TEST_F(ArcadePagesTest, SkillsAndSupportPagesHandTheParentsRequestsOn) {
+    int requests = 0;
+    QStringList missions;
+    QStringList handoffs;
+    auto services = std::make_shared<ArcadeHubServices>(*hubServices);
+    auto out = std::make_shared<ArcadeHubHandoffs>();
+    out->parentSignedIn = [] { return false; };
+    out->toParentDashboard = [&](QWidget*) { handoffs << "dashboard"; };
+    out->toPublicLogin = [&](QWidget*) { handoffs << "login"; };
+    services->handoffs = out;
+    hubServices = services;
+
+    ArcadeHubInputs in;
+    in.parentView = true;
+    in.onRequestProfessionalAssessment = [&] { ++requests; };
+    in.onCreateMission = [&](const ArcadeGameDefinition& g) { missions << g.id; };
+    {
+        auto hub = openHub(in);
+        go(*hub, ArcadePlatformPage::skills);
+        EXPECT_EQ(hub->pageText(), QString());
+        ASSERT_NE(hub->findChild<ArcadeSkillInsights*>(), nullptr);
+        EXPECT_NE(hub->findChild<QWidget*>(QStringLiteral("arcadeInsightProviderBridge")), nullptr);
+        auto* mission = hub->findChild<QPushButton*>(QStringLiteral("arcadeInsightMission"));
+        ASSERT_NE(mission, nullptr);
+        mission->click();
+        EXPECT_EQ(missions.size(), 1);
+        // The report is worked out once for the snapshot, however often the page is built.
+        go(*hub, ArcadePlatformPage::home);
+        go(*hub, ArcadePlatformPage::skills);
+        QObject* keeper = hub->pages()->findChild<QObject*>(QStringLiteral("arcadeHubSupport"));
+        ASSERT_NE(keeper, nullptr);
+        EXPECT_EQ(keeper->property("insightReports").toInt(), 1);
+        // A new snapshot is a new report.
+        ArcadePlatformStore store = open();
+        hub->state().takeSaved(test::runTask(store.saveSession(played("n", "cargo_recall", 1))),
+                               std::nullopt);
+        go(*hub, ArcadePlatformPage::skills);
+        EXPECT_EQ(keeper->property("insightReports").toInt(), 2);
+
+        go(*hub, ArcadePlatformPage::support);
+        auto* page = hub->findChild<ArcadeSupportPage*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->suggesting());
+        hub->findChild<SpaceButton*>(QStringLiteral("arcadeGetProfessionalSupport"))->click();
+        EXPECT_EQ(requests, 1);
+    }
+    // Without the opener's request the dialog offers the parent's own area: the login here.
+    in.onRequestProfessionalAssessment = nullptr;
+    {
+        auto hub = openHub(in);
+        go(*hub, ArcadePlatformPage::support);
+        hub->findChild<SpaceButton*>(QStringLiteral("arcadeGetProfessionalSupport"))->click();
+        auto* enrol = hub->findChild<QPushButton*>(QStringLiteral("arcadeOpenParentEnrolment"));
+        ASSERT_NE(enrol, nullptr);
+        enrol->click();
+        EXPECT_EQ(handoffs, QStringList{"login"});
+    }
+    // Restricted to the child: no parent actions on the skills page, the guardian's notice in
+    // place of the support page.
+    childDevice = true;
+    in.onRequestProfessionalAssessment = [&] { ++requests; };
+    auto hub = openHub(in);
+    go(*hub, ArcadePlatformPage::skills);
+    ASSERT_NE(hub->findChild<ArcadeSkillInsights*>(), nullptr);
+    EXPECT_EQ(hub->findChild<QPushButton*>(QStringLiteral("arcadeInsightMission")), nullptr);
+    EXPECT_EQ(hub->findChild<QWidget*>(QStringLiteral("arcadeInsightProviderBridge")), nullptr);
+    go(*hub, ArcadePlatformPage::support);
+    EXPECT_EQ(hub->findChild<ArcadeSupportPage*>(), nullptr);
+    EXPECT_EQ(hub->pageText(), ArcadePlatformScreen::kGuardianNotice);
+    EXPECT_EQ(requests, 1);
+}
+
+TEST_F(ArcadePagesTest, TheStorePageFollowsAPurchaseInPlace) {
+    test::Components components;
+    auto services = std::make_shared<ArcadeHubServices>(*hubServices);
+    services->catalogueCache = std::make_shared<StoreCatalogueCache>(
+        database.helper(), [] { return QStringLiteral("https://gateway.example"); });
+    services->rewards = components.rewards.get();
+    services->artwork = components.artwork.get();
+    services->transport = components.transport;
+    hubServices = services;
+    auto hub = openHub();
+    go(*hub, ArcadePlatformPage::store);
+    QPointer<ArcadeStoreContent> store = hub->findChild<ArcadeStoreContent*>();
+    ASSERT_TRUE(store);
+    ArcadeCosmetic free;
+    for (const ArcadeCosmetic& c : builtInCosmetics())
+        if (c.price == 0 && free.id.isEmpty())
+            free = c;
+    int busyShown = 0;
+    QObject::connect(&hub->state(), &ArcadeHubState::changed, [&] {
+        QCoreApplication::processEvents();
+        if (hub->state().busy() && store && store->inputs().busy)
+            ++busyShown;
+    });
+    detachPurchase(*hub, free);
+    ASSERT_TRUE(waitUntil([&] { return storeCalls.size() == 1 && !hub->state().busy(); }));
+    QCoreApplication::processEvents();
+    // The same page, idle again, with the wallet the purchase left.
+    EXPECT_EQ(hub->findChild<ArcadeStoreContent*>(), store.data());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->inputs().busy);
+    EXPECT_GE(busyShown, 1);
+}
+
+TEST_F(ArcadePagesTest, PageTitlesFollowAnAfrikaansProfile) {
+    ArcadePlatformStore store = open();
+    ArcadeProfile profile = test::runTask(store.load()).profile;
+    profile.language = QStringLiteral("af");
+    test::runTask(store.saveProfile(profile));
+    auto hub = openHub();
+    const struct {
+        ArcadePlatformPage page;
+        const char* title;
+    } rows[] = {
+        {ArcadePlatformPage::play, "Vind jou volgende missie"},
+        {ArcadePlatformPage::adventures, "Vessa se Sterrepad"},
+        {ArcadePlatformPage::readyForSchool, "Gereed vir skool"},
+        {ArcadePlatformPage::stats, "My statistiek"},
+        {ArcadePlatformPage::skills, "My vaardighede"},
+        {ArcadePlatformPage::razur, "My Razur"},
+        {ArcadePlatformPage::achievements, "Jou ontdekkings"},
+    };
+    for (const auto& row : rows) {
+        go(*hub, row.page);
+        EXPECT_TRUE(texts(hub.get(), "hub-page-title").contains(QString::fromUtf8(row.title)))
+            << row.title;
+    }
+    go(*hub, ArcadePlatformPage::play);
+    EXPECT_EQ(hub->findChild<QLineEdit*>(QStringLiteral("hub-search"))->placeholderText(),
+              "Soek speletjies");
 }

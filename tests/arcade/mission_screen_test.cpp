@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -287,13 +288,16 @@ TEST(MissionScreen, LeavingAndAFailedSave) {
     EXPECT_FALSE(r.enabled("backFromResults"));
     EXPECT_FALSE(r.enabled("playAgain"));
     r.screen->leave();
-    auto* layer = r.screen->window()->findChild<support::ModalLayer*>("leaveConfirmation");
+    // The layer removes itself once it has finished, so it is only watched, never kept.
+    QPointer<support::ModalLayer> layer =
+        r.screen->window()->findChild<support::ModalLayer*>("leaveConfirmation");
     ASSERT_TRUE(layer);
     EXPECT_TRUE(r.flow().dialogOpen());
     EXPECT_TRUE(r.shown().contains("Your result has not been saved. Stay to retry saving it."));
     ASSERT_TRUE(r.ui->click(QStringLiteral("stayInGame")) ||
-                test::waitUntil([&] { return layer->isFinished(); }, 10));
-    layer->finish(0);
+                test::waitUntil([&] { return !layer || layer->isFinished(); }, 10));
+    if (layer && !layer->isFinished())
+        layer->finish(0);
     EXPECT_TRUE(test::waitUntil([&] { return !r.flow().dialogOpen(); }));
     EXPECT_FALSE(r.closed);
     ASSERT_TRUE(r.ui->click(QStringLiteral("retrySave")));

@@ -1,6 +1,7 @@
 // The development back-end's centre-assigned practice: Kiran's seeded list for staff, the family
 // and the child, and staff creating and cancelling once per request.
 #include "app/features/family/learning/learning_assignment_controller.h"
+#include "app/features/family/learning/practice_workspace.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
 #include "tools/dev_backend/dev_backend.h"
@@ -141,6 +142,45 @@ TEST_F(DevLearningAssignmentsWalk, StaffAssignAndCancelWhatTheFamilySees) {
     auto other = controller(QStringLiteral("/app/arcade"), assignStaffJwt(*backend, 1), staffPath);
     runTask(other->load());
     EXPECT_EQ(other->error(), assignment_text::kNotAllowed);
+}
+
+QCoro::Task<bool> walkConfirmed(int, int) {
+    co_return true;
+}
+
+// The parent's practice workspace for Kiran: a practice pick joins the stored plan and a
+// word-rocket pick with Raviz becomes a Zovu mission.
+TEST_F(DevLearningAssignmentsWalk, ThePracticeWorkspaceSavesThePlanAndSendsAMission) {
+    bearer = assignFamilyJwt(*backend);
+    FamilyRepositoryOptions ro = options(QStringLiteral("/families"));
+    ro.gatewayBaseUrl = [this]() -> QString { return backend->origin() + QStringLiteral("/v1"); };
+    PracticeWorkspaceInputs in;
+    in.repository = std::make_shared<FamilyRepository>(ro);
+    in.familyId = QStringLiteral("family-naidoo");
+    in.playerId = QStringLiteral("kiran-naidoo");
+    in.playerName = QStringLiteral("Kiran");
+    PracticeWorkspaceHooks hooks;
+    hooks.confirm = [](int picks, int raviz) { return walkConfirmed(picks, raviz); };
+    PracticeWorkspaceState state(std::move(in), std::move(hooks));
+    state.start();
+    ASSERT_TRUE(test::waitUntil([&] { return !state.loading(); }));
+    ASSERT_FALSE(state.error()) << state.error()->toStdString();
+    ASSERT_EQ(state.picks().size(), 1) << "seeded from Kiran's stored plan";
+    EXPECT_EQ(state.picks()[0].band, 2);
+    EXPECT_EQ(state.allowanceText(), QStringLiteral("40"));
+    state.pickGame(QStringLiteral("space_radar"));
+    state.setZovu(QStringLiteral("word_rocket"), true);
+    state.setStars(QStringLiteral("word_rocket"), 5);
+    state.send();
+    ASSERT_TRUE(test::waitUntil([&] { return state.sent() || state.error(); }));
+    ASSERT_FALSE(state.error()) << state.error()->toStdString();
+    EXPECT_EQ(state.notice(), QStringLiteral("Plan sent. 1 Zovu mission confirmed."));
+    const Json results = assignCall(
+        "GET",
+        backend->origin() + "/v1/families/family-naidoo/players/kiran-naidoo/learning/results",
+        Json(), *bearer);
+    EXPECT_EQ(json::member(results, "focusPlan"),
+              Json::array({Json{{"gameId", "space_radar"}, {"band", 1}, {"language", "en"}}}));
 }
 
 TEST(DevLearningAssignments, ARepeatedRequestGetsItsFirstAnswerAndRoundsCount) {

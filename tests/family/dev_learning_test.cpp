@@ -1,8 +1,14 @@
 #include "app/core/json.h"
 #include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/learning/learning_progress_summary.h"
+#include "tools/dev_backend/dev_backend.h"
 #include "tools/dev_backend/dev_learning.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -86,6 +92,104 @@ TEST(DevLearningRoutes, KiransSeededRoundsUploadsCommandsAndSharing) {
                           DevLearning::Viewer::parent)
                   .status,
               404);
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+Json learningOwnerCall(const QByteArray& method, const QString& url, const Json& body = nullptr,
+                       const QString& bearer = {}, int* status = nullptr) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    const QByteArray bytes = body.is_null() ? QByteArray() : json::dump(body);
+    QNetworkReply* reply = nam.sendCustomRequest(request, method, bytes);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto parsed = json::parse(reply->readAll());
+    reply->deleteLater();
+    return parsed.value_or(Json());
+}
+
+devbackend::DevAccount learningOwnerAccount(const devbackend::DevBackend& b, const QString& kind) {
+    for (const devbackend::DevAccount& a : b.accounts())
+        if (a.kind == kind)
+            return a;
+    return {};
+}
+
+TEST(DevLearningRoutes, AParentReadsOnlyTheLearnersOfTheirOwnFamily) {
+    QTemporaryDir dir;
+    devbackend::DevBackend backend(devbackend::DevBackendOptions{dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const devbackend::DevAccount parent = learningOwnerAccount(backend, QStringLiteral("family"));
+    const Json cloud = learningOwnerCall(
+        "POST", backend.cloudOrigin() + "/v1/accounts:signInWithPassword?key=local-api-key",
+        Json{{"email", parent.email.toStdString()},
+             {"password", parent.password.toStdString()},
+             {"returnSecureToken", true}});
+    const QString parentJwt = json::toQString(
+        json::member(learningOwnerCall("POST", backend.origin() + "/v1/app/session",
+                                       Json{{"accountType", "parent"}},
+                                       json::toQString(json::member(cloud, "idToken"))),
+                     "tessalyJwt"));
+    ASSERT_FALSE(parentJwt.isEmpty());
+    const devbackend::DevAccount staff =
+        learningOwnerAccount(backend, QStringLiteral("centre staff"));
+    const Json login = learningOwnerCall(
+        "POST", backend.legacyBase() + "/auth/login",
+        Json{{"email", staff.email.toStdString()}, {"password", staff.password.toStdString()}});
+    const QString staffJwt = json::toQString(json::member(
+        learningOwnerCall("POST", backend.origin() + "/v1/auth/exchange-corvanta-token",
+                          Json{{"sanctumToken", json::member(login, "token")},
+                               {"email", staff.email.toStdString()}}),
+        "tessalyJwt"));
+    ASSERT_FALSE(staffJwt.isEmpty());
+
+    const struct {
+        const char* name;
+        QString path;
+        QString bearer;
+        int status;
+    } cases[] = {
+        {"the guardian", QStringLiteral("/family-naidoo/players/kiran-naidoo/learning/results"),
+         parentJwt, 200},
+        {"no token", QStringLiteral("/family-naidoo/players/kiran-naidoo/learning"), QString(),
+         401},
+        {"another account's valid token",
+         QStringLiteral("/family-naidoo/players/kiran-naidoo/learning/results"), staffJwt, 403},
+        {"another family", QStringLiteral("/family-other/players/kiran-naidoo/learning"), parentJwt,
+         404},
+        {"a player of no family", QStringLiteral("/family-naidoo/players/stranger/learning"),
+         parentJwt, 404},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        int status = 0;
+        const Json answer =
+            learningOwnerCall("GET", backend.origin() + QStringLiteral("/v1/families") + k.path,
+                              nullptr, k.bearer, &status);
+        EXPECT_EQ(status, k.status);
+        if (k.status == 200)
+            EXPECT_EQ(answer["items"].size(), 30u);
+    }
+    // A command of another account changes nothing either.
+    int status = 0;
+    learningOwnerCall(
+        "POST",
+        backend.origin() +
+            QStringLiteral("/v1/families/family-naidoo/players/kiran-naidoo/learning/commands"),
+        Json{{"kind", "centre-sharing"}, {"enabled", true}}, staffJwt, &status);
+    EXPECT_EQ(status, 403);
 }
 
 } // namespace

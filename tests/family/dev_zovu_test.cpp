@@ -121,6 +121,22 @@ TEST_F(DevZovuTest, KiransHomeReadsTheSameForChildAndParentWithItsPages) {
     EXPECT_EQ(get(kChild + "/catalogue", false).status, 403);
 }
 
+TEST_F(DevZovuTest, MayaHasOneRunningMissionAndNoRewards) {
+    DevZovu::Context c = context(true);
+    c.playerId = QString::fromLatin1(DevZovu::kMaya);
+    const DevZovu::Answer a =
+        zovu.handle(QStringLiteral("GET"),
+                    QStringLiteral("/v1/families/family-naidoo/players/maya-naidoo/zovu"),
+                    QUrlQuery(), Json::object(), c);
+    ASSERT_EQ(a.status, 200);
+    const ZovuHome maya = readZovuHome(a.body);
+    ASSERT_EQ(maya.missions.items.size(), 1);
+    EXPECT_EQ(maya.missions.items.first().status, QStringLiteral("ACTIVE"));
+    EXPECT_TRUE(maya.rewards.items.isEmpty());
+    EXPECT_TRUE(maya.redemptions.items.isEmpty());
+    EXPECT_TRUE(maya.pendingReviews.isEmpty());
+}
+
 TEST_F(DevZovuTest, CommandsRunOncePerRequestId) {
     const ZovuMission dishes = *missionOf("mission-dishes");
     const Json approve = command("r-1", zovuCommandJson(ZovuCommand::missionReview(dishes, true)));

@@ -1,8 +1,12 @@
 #include "app/api/api_errors.h"
 #include "app/features/family/home/family_card_action_flow.h"
 #include "app/features/family/home/family_card_targets.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/home/family_card_action_grid.h"
 #include "app/screens/family/home/family_card_action_screen.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -564,11 +568,13 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
     const Case cases[] = {
         {"devices", "PlayerDevicesScreen", nullptr},
         {"team-shop", "TeamShopScreen", nullptr},
-        {"learning-plan", "NotBuiltPage", "ParentLearningPlan"},
+        {"learning-plan", "ParentLearningPlan", nullptr},
+        {"insights", "ParentLearningPlan", nullptr},
         {"school", "SchoolProgressScreen", nullptr},
-        {"packs", "NotBuiltPage", "LearningHubScreen"},
-        {"challenge", "NotBuiltPage", "PlayerPracticeWorkspace"},
-        {"messages", "NotBuiltPage", "ZovuHub"},
+        {"packs", "LearningHubScreen", nullptr},
+        {"challenge", "PlayerPracticeWorkspace", nullptr},
+        {"messages", "ZovuHub", nullptr},
+        {"progress", "ZovuHub", nullptr},
     };
     // The school records open with the read player's own name and language.
     Json player = playerJson();
@@ -603,6 +609,16 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         if (c.notBuilt)
             EXPECT_EQ(lastOptions.value(QStringLiteral("screen")).toString(),
                       QString::fromLatin1(c.notBuilt));
+        if (std::string(c.screen) == "ZovuHub") {
+            // The hub opens on the card's player with the card's section as its first action.
+            const ZovuHubArguments hub = ui::screenArgument(lastOptions, kZovuHubArguments);
+            EXPECT_EQ(hub.familyId, QStringLiteral("f1"));
+            EXPECT_EQ(hub.playerId, QStringLiteral("p1"));
+            EXPECT_EQ(hub.initialTab, QStringLiteral("Home"));
+            EXPECT_EQ(hub.initialAction, QString::fromLatin1(c.action));
+            EXPECT_FALSE(hub.focused);
+            EXPECT_TRUE(hub.repository);
+        }
         if (std::string(c.action) == "school") {
             EXPECT_EQ(lastOptions.value(QStringLiteral("recordsPath")).toString(),
                       QStringLiteral("/f1/players/p1/school-records-v1"));
@@ -611,6 +627,37 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
             EXPECT_EQ(lastOptions.value(QStringLiteral("learnerLanguage")).toString(),
                       QStringLiteral("af"));
             EXPECT_EQ(lastOptions.value(QStringLiteral("parentView")), QVariant(true));
+        }
+        if (std::string(c.action) == "packs") {
+            const family::LearningHubArguments hub =
+                ui::screenArgument(lastOptions, family::kLearningHubArguments);
+            EXPECT_EQ(hub.path, QStringLiteral("/f1/players/p1/learning"));
+            EXPECT_EQ(hub.section, QStringLiteral("packs"));
+            EXPECT_TRUE(hub.parentView);
+            EXPECT_TRUE(hub.ownsRepository);
+            EXPECT_TRUE(hub.repository);
+        }
+        if (std::string(c.action) == "learning-plan" || std::string(c.action) == "insights") {
+            // The player as progress read it, the card's client, and Recent results on top
+            // for "insights" only.
+            const auto args = ui::screenArgument(lastOptions, kParentLearningPlanArguments);
+            EXPECT_EQ(args.family.id, QStringLiteral("f1"));
+            EXPECT_EQ(args.player.displayName, QStringLiteral("Kiran Naidoo"));
+            EXPECT_TRUE(args.repository != nullptr);
+            EXPECT_EQ(args.openResultsFirst, std::string(c.action) == "insights");
+        }
+        if (std::string(c.action) == "challenge") {
+            // A mission for this child on the practice tab, with the card's client handed over.
+            EXPECT_EQ(lastOptions.value(QStringLiteral("familyId")).toString(),
+                      QStringLiteral("f1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerId")).toString(),
+                      QStringLiteral("p1"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("playerName")).toString(),
+                      QStringLiteral("Kiran"));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("missionMode")), QVariant(true));
+            EXPECT_EQ(lastOptions.value(QStringLiteral("tab")).toInt(), 1);
+            EXPECT_EQ(lastOptions.value(QStringLiteral("closeRepository")), QVariant(true));
+            EXPECT_TRUE(ui::screenArgument(lastOptions, kPracticeWorkspaceRepository) != nullptr);
         }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }

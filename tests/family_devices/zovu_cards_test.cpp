@@ -2,9 +2,11 @@
 #include "app/screens/family/missions/parent_surface.h"
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
+#include "app/ui/zovu_look.h"
 #include "tests/support/widget_harness.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -92,6 +94,81 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     EXPECT_TRUE(second->isOpen());
     EXPECT_TRUE(action->isVisible());
     platform::overrideUiSettings(std::nullopt, std::nullopt);
+}
+
+TEST(ZovuExpandableCard, TheToggleMeasuresAndDrawsAsTheStyledToolButtonItReplaces) {
+    for (const bool underLook : {false, true}) {
+        for (const char* glyph : {"+", "\u00d7", "\u2303", "\u2304"}) {
+            SCOPED_TRACE(std::string(glyph) + (underLook ? " under the look" : " outside it"));
+            QWidget host;
+            if (underLook)
+                ZovuLook::applyTo(&host);
+            auto* styled = new QToolButton(&host);
+            styled->setMinimumSize(48, 48);
+            styled->setStyleSheet(
+                QStringLiteral("QToolButton { color: #FFBD9A; font-size: 20px; font-weight: 800; "
+                               "background: transparent; border: none; padding: 6px 10px; }"));
+            auto* toggle = new ZovuCardToggle(QColor(0xFF, 0xBD, 0x9A), underLook, &host);
+            const auto drawn = [glyph](QWidget* button) {
+                button->setProperty("text", QString::fromUtf8(glyph));
+                button->ensurePolished();
+                button->resize(button->sizeHint().expandedTo(button->minimumSize()));
+                QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            const QImage expected = drawn(styled);
+            const QImage got = drawn(toggle);
+            EXPECT_EQ(toggle->size(), styled->size());
+            EXPECT_TRUE(got == expected);
+        }
+    }
+}
+
+TEST(ZovuExpandableCard, DetailsMadeOnOpeningAreMadeOnceInTheCardAndShownWhileOpen) {
+    for (const bool motion : {false, true}) {
+        SCOPED_TRACE(motion ? "animated" : "at once");
+        platform::overrideUiSettings(std::nullopt, !motion);
+        ZovuCardGroup group;
+        int made = 0;
+        ZovuExpandableCardOptions o;
+        o.id = QStringLiteral("late");
+        o.title = QStringLiteral("Late card");
+        o.status = QStringLiteral("state");
+        o.group = &group;
+        o.makeDetails = [&made](QWidget* place) {
+            ++made;
+            auto* details = new QLabel(QStringLiteral("made late"), place);
+            details->setFixedHeight(60);
+            return details;
+        };
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* late = new ZovuExpandableCard(std::move(o));
+        column->addWidget(late);
+        column->addStretch(1);
+        test::WidgetHarness harness(page, QSize(600, 500));
+        QApplication::processEvents();
+        const int closed = late->height();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(late->details(), nullptr);
+
+        for (int round = 0; round < 2; ++round) {
+            late->header()->click();
+            QTest::qWait(motion ? 400 : 20);
+            ASSERT_NE(late->details(), nullptr);
+            EXPECT_TRUE(late->isAncestorOf(late->details()));
+            EXPECT_TRUE(late->details()->isVisible());
+            EXPECT_GE(late->height(), closed + 60);
+            late->header()->click();
+            QTest::qWait(motion ? 400 : 20);
+            EXPECT_FALSE(late->details()->isVisible());
+            EXPECT_EQ(late->height(), closed);
+        }
+        EXPECT_EQ(made, 1);
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
+    }
 }
 
 TEST(ZovuExpandableCard, OpeningBelowATallOpenCardKeepsTheTappedCardInPlace) {

@@ -155,6 +155,10 @@ TEST_F(FamilyEngagementTest, CardsShowTheirFallbacksAndOnlyUnreadOnesOfferGotItT
             EXPECT_EQ(title->textFormat(), Qt::PlainText);
             EXPECT_EQ(title->text(), QString::fromUtf8(row.title));
             EXPECT_EQ(cardText(c, "zovu-card-status"), QString::fromUtf8(row.status));
+            // The details come with the card's first opening.
+            EXPECT_EQ(cardText(c, "family-engagement-message"), QStringLiteral("<none>"));
+            c->header()->click();
+            QApplication::processEvents();
             EXPECT_EQ(cardText(c, "family-engagement-message"), QString::fromUtf8(row.body));
             EXPECT_EQ(c->findChild<QPushButton*>(QStringLiteral("family-engagement-got-it")) !=
                           nullptr,

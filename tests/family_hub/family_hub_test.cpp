@@ -1,10 +1,13 @@
 #include "app/api/session_links.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/hub/family_hub_controller.h"
+#include "app/features/family/missions/zovu_family_selection.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/hub/family_hub_screen.h"
 #include "app/screens/family/hub/family_link_dialog.h"
 #include "app/screens/family/presentation/collection_gallery.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/navigator.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/process_state.h"
@@ -479,6 +482,54 @@ TEST_F(FamilyHubTest, AfrikaansTitleComesFromTheFamilyTableAndServerTextStaysPla
          h->widget()->findChildren<QLabel*>(QStringLiteral("collection-card-title")))
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(page(*h)->property("pageName").toString(), u"/family/home");
+}
+
+TEST_F(FamilyHubTest, TheMissionsOpenerOpensTheRememberedPlayerElseTheFirst) {
+    families(Json::array({familyJson("f1", "Naidoo family", true)}));
+    members("f1", Json::array({playerJson("kiran", "Kiran", "student"),
+                               playerJson("maya", "Maya", "personal")}));
+    struct Case {
+        const char* remembered;
+        const char* opened;
+    } cases[] = {{"maya", "maya"}, {"gone", "kiran"}, {nullptr, "kiran"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "none");
+        ZovuFamilySelection::resetForTests();
+        if (c.remembered)
+            ZovuFamilySelection::remember(QStringLiteral("f1"), QString::fromLatin1(c.remembered));
+        QStringList pushed;
+        QVariantMap options;
+        auto* nav = new app::Navigator(nullptr, [&](const QString& name, const QVariantMap& o) {
+            pushed << name;
+            options = o;
+            return new QWidget;
+        });
+        test::WidgetHarness h(nav);
+        QPointer<FamilyHubScreen> screen;
+        nav->push(
+            [&] {
+                FamilyHubInput input;
+                input.family = summary("f1", "Naidoo family");
+                screen = new FamilyHubScreen(std::move(input), repository());
+                return screen.data();
+            },
+            QStringLiteral("FamilyHubScreen"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return screen && screen->hub().players().size() == 2 && !screen->hub().busy();
+        }));
+        test::pump(10);
+        ASSERT_TRUE(h.click(QStringLiteral("family-hub-open-missions")));
+        ASSERT_EQ(pushed, QStringList{"ZovuHub"});
+        const ZovuHubArguments args = ui::screenArgument(options, kZovuHubArguments);
+        EXPECT_EQ(args.familyId, QStringLiteral("f1"));
+        EXPECT_EQ(args.playerId, QString::fromLatin1(c.opened));
+        EXPECT_EQ(args.initialTab, QStringLiteral("Home"));
+        EXPECT_TRUE(args.canLinkPlayers);
+        ASSERT_TRUE(args.players);
+        EXPECT_EQ(args.players->size(), 2);
+        EXPECT_TRUE(args.onManageFamily);
+        EXPECT_FALSE(args.focused || args.kidMode || args.startMission);
+    }
 }
 
 } // namespace

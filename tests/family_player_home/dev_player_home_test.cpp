@@ -13,7 +13,8 @@ DevJson devPlayerRecord(const char* id, const char* kind) {
 }
 
 // Kiran reads as a riverside learner with his centre lesson; Maya keeps legacy rewards; the home
-// player earns through the home rewards. A completed lesson stays completed.
+// player earns through the home rewards; only Kiran's home is the family mission hub. A
+// completed lesson stays completed.
 TEST(DevPlayerHome, TheHomesCarryTheirCapabilitiesAndKiransLesson) {
     DevPlayerHome homes;
     const struct {
@@ -34,7 +35,7 @@ TEST(DevPlayerHome, TheHomesCarryTheirCapabilitiesAndKiransLesson) {
         EXPECT_EQ(caps["arcadeRewards"], row.rewards);
         EXPECT_EQ(caps["arcade"], true);
         EXPECT_EQ(caps["familyMessages"], true);
-        EXPECT_EQ(caps["zovu"], false);
+        EXPECT_EQ(caps["zovu"], row.lessons) << "Kiran alone plays family missions";
         EXPECT_EQ(answer.body.contains("homeLesson"), row.lessons);
         EXPECT_EQ(answer.body["displayName"], row.id) << "the record is kept";
     }

@@ -1,6 +1,7 @@
 #include "app/core/preferences.h"
 #include "app/features/family/client/player_client.h"
 #include "app/features/family/learning/player_learning_sync.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
@@ -192,7 +193,7 @@ protected:
 };
 
 // The face follows the state: the empty face while loading, disconnected or never loaded; the
-// simple face for a home; the simple face under the missions line for a home with "zovu".
+// simple face for a home; the missions hub for a home with "zovu".
 TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     const struct {
         const char* name;
@@ -264,18 +265,27 @@ TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     EXPECT_FALSE(refresh->isEnabled());
     settle(loading);
 
-    // "zovu" shows the missions line over the simple face, and only then.
-    Json zovu = screenRiverside();
-    zovu["zovu"] = true;
+    // "zovu" makes the missions hub, pushed over the home by its name, the child's whole home,
+    // once for the child however often the home reloads.
+    Json withZovu = screenRiverside();
+    withZovu["zovu"] = true;
     server.on(QStringLiteral("GET"), kScreenHomePath,
-              FakeResponse::json(200, screenKiranHome(zovu)));
+              FakeResponse::json(200, screenKiranHome(withZovu)));
+    pushedScreens.clear();
     PlayerModeScreen* missions = open();
     settle(missions);
     EXPECT_EQ(missions->face(), PlayerModeScreen::Face::missions);
-    EXPECT_EQ(screenLabelText(missions, QStringLiteral("player-home-missions-not-built")),
-              QStringLiteral("Family missions are not built yet."));
-    EXPECT_NE(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
+    ASSERT_TRUE(waitUntil([this] { return !pushedScreens.isEmpty(); }));
+    EXPECT_EQ(pushedScreens.last().first, QStringLiteral("ZovuHub"));
+    const ZovuHubArguments hub = ui::screenArgument(pushedScreens.last().second, kZovuHubArguments);
+    EXPECT_TRUE(hub.kidMode);
+    EXPECT_TRUE(bool(hub.onOpenArcade));
+    EXPECT_TRUE(bool(hub.onOpenStuff));
+    EXPECT_EQ(missions->findChild<QWidget*>(QStringLiteral("player-home-simple-under-missions")),
               nullptr);
+    runTask(missions->controller().load(true));
+    pump(50);
+    EXPECT_EQ(pushedScreens.size(), 1);
 }
 
 // "Parent Mode" and "Exit Kid Mode" are offered only on a locked phone whose boundary shows no

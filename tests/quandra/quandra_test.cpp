@@ -35,12 +35,14 @@ public:
     Json document = Json::object();
     bool refuse = false;
     int writes = 0;
+    // Refuses every write from this many on.
+    std::optional<int> refuseFrom;
     QCoro::Task<Json> read() override {
         Json d = document;
         co_return d;
     }
     QCoro::Task<Json> update(std::function<Json(const Json&)> change) override {
-        if (refuse)
+        if (refuse || (refuseFrom && writes >= *refuseFrom))
             throw TessalyException(QStringLiteral("disk full"));
         document = change(document);
         ++writes;
@@ -180,6 +182,14 @@ TEST(WordGame, GuessesSavedFirstWordsWonLostAndDrawnWithoutRepeats) {
     ASSERT_TRUE(g->currentResult());
     EXPECT_TRUE(g->currentResult()->won);
     EXPECT_EQ(g->currentResult()->wrongGuesses, 2);
+    // What the arcade saves of the word: its guesses and length in the list's language.
+    const QVariantMap& extra = g->currentResult()->extra;
+    EXPECT_EQ(extra.value(QStringLiteral("correctGuesses")), 3);
+    EXPECT_EQ(extra.value(QStringLiteral("guessCount")), 5);
+    EXPECT_EQ(extra.value(QStringLiteral("wordLength")), 3);
+    EXPECT_EQ(extra.value(QStringLiteral("language")), QStringLiteral("en"));
+    EXPECT_FALSE(extra.contains(QStringLiteral("stageWordCount")));
+    EXPECT_FALSE(extra.contains(QStringLiteral("rewardXp")));
     EXPECT_EQ(g->xpTotal(), 8);
     EXPECT_EQ(store->document["xp"], 8);
     EXPECT_FALSE(store->document.contains("checkpoint"));
@@ -199,6 +209,59 @@ TEST(WordGame, GuessesSavedFirstWordsWonLostAndDrawnWithoutRepeats) {
     g->newRound().start(); // no word was finished: a new one all the same
     test::waitUntil([&] { return !g->loading(); });
     EXPECT_FALSE(g->word().isEmpty());
+}
+
+TEST(WordGame, AnEndedWordWhoseResultWasNotKeptEndsOnRetryOrWhenReopened) {
+    auto store = std::make_shared<MemoryStore>();
+    auto g = game(store, {"ant"});
+    type(*g, QStringLiteral("an"));
+    // The last letter is kept, the word's end is not.
+    store->refuseFrom = store->writes + 1;
+    type(*g, QStringLiteral("t"));
+    EXPECT_TRUE(g->over());
+    EXPECT_FALSE(g->currentResult());
+    EXPECT_FALSE(g->finishing());
+    EXPECT_EQ(g->message(), QuandraController::kCluesNotSaved);
+    // Reopened over the same store: the word ends as it loads.
+    store->refuseFrom.reset();
+    auto reopened = game(store, {"ant"});
+    test::waitUntil([&] { return reopened->currentResult().has_value(); });
+    ASSERT_TRUE(reopened->currentResult());
+    EXPECT_TRUE(reopened->currentResult()->won);
+    EXPECT_FALSE(store->document.contains("checkpoint"));
+    // The first one keeps it on a retry; the word counts once.
+    const Json xp = store->document["xp"];
+    runTask(g->retrySaveNow());
+    ASSERT_TRUE(g->currentResult());
+    EXPECT_EQ(store->document["xp"], xp);
+}
+
+TEST(WordGame, AStageWordThatEndedBeforeItsResultWasKeptEndsAsItReopensAndTheStageGoesOn) {
+    auto store = std::make_shared<MemoryStore>();
+    const QStringList words{"ant", "bee", "cow", "dog", "eel", "fox", "gnu", "hen", "elk", "yak"};
+    store->document = Json{{"checkpoint",
+                            {{"word", "eel"},
+                             {"guesses", Json::array({"a", "b", "c", "d", "f", "g"})},
+                             {"sessionId", "stage-1"},
+                             {"stageIndex", 4},
+                             {"stageSolved", 2},
+                             {"stageWords", Json::array({"ant", "bee", "cow", "dog", "eel", "fox",
+                                                         "gnu", "hen", "elk", "yak"})}}}};
+    QuandraController::Options o;
+    o.wordList = words;
+    o.store = store;
+    o.wordListPath = QStringLiteral("test");
+    o.stageMode = true;
+    QuandraController g(std::move(o));
+    g.load().start();
+    test::waitUntil([&] { return g.currentResult().has_value(); });
+    ASSERT_TRUE(g.currentResult());
+    EXPECT_FALSE(g.currentResult()->won);
+    EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("wordsSolved")), 2);
+    g.newRound().start();
+    test::waitUntil([&] { return !g.loading(); });
+    EXPECT_EQ(g.stageIndex(), 5);
+    EXPECT_EQ(g.word(), QStringLiteral("fox"));
 }
 
 TEST(WordGame, TheScreenKeysLeavingAndCompletion) {
@@ -399,6 +462,8 @@ TEST(WordGame, StageModeWaitsForTheTenthWord) {
         solve(*screen);
         test::pump(20);
         EXPECT_EQ(reported, i == 9 ? 1 : 0) << i;
+        EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("wordsSolved")), i + 1);
+        EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("stageWordCount")), 10);
         if (i < 9) {
             g.newRound().start();
             test::waitUntil([&] { return !g.currentResult(); });

@@ -2,6 +2,7 @@
 #include "app/core/utf8_text.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_routes.h"
+#include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/screens/not_built_page.h"
@@ -218,20 +219,24 @@ TEST(Navigation, ScreensNoRouteOpensArePushedByTheirRegisteredName) {
     ASSERT_TRUE(pick.pushed());
     EXPECT_EQ(f.nav()->currentPage()->objectName(), s("username-pick"));
     // One whose part is not built opens the page that says so, naming it.
-    f.nav()->pushScreen(s("ZovuHub"));
+    // Every pushed-only screen may be built; a route's unbuilt screen pushed by name is the same.
+    const QStringList& unbuiltPushed = app::notBuiltPushedScreens();
+    const QString unbuilt =
+        unbuiltPushed.isEmpty() ? app::notBuiltScreens().first() : unbuiltPushed.first();
+    f.nav()->pushScreen(unbuilt);
     auto* page = qobject_cast<screens::NotBuiltPage*>(f.nav()->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), s("ZovuHub"));
+    EXPECT_EQ(page->screenName(), unbuilt);
     EXPECT_EQ(page->routeName(), QString());
     EXPECT_EQ(f.nav()->routeNames(),
-              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), s("ZovuHub")}));
+              (QStringList{s("/apiLogin"), s("UsernamePickScreen"), unbuilt}));
     EXPECT_TRUE(reported.empty());
 
     // Any other name is a programming error: reported, nothing pushed.
     EXPECT_FALSE(f.nav()->pushScreen(s("NoSuchScreen")).pushed());
     EXPECT_EQ(reported.size(), 1u);
-    f.nav()->pushScreenAndRemoveAll(s("ZovuHub"));
-    EXPECT_EQ(f.nav()->routeNames(), QStringList{s("ZovuHub")});
+    f.nav()->pushScreenAndRemoveAll(unbuilt);
+    EXPECT_EQ(f.nav()->routeNames(), QStringList{unbuilt});
     EXPECT_TRUE(pick.finished());
 }
 

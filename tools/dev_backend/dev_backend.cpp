@@ -1159,6 +1159,26 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             route->playerId = trimmedAt(base.body, "playerId");
             DevLearning::Answer r =
                 learning.handle(method, *route, body, DevLearning::Viewer::child);
+            // Uploaded practice rounds count for the learner's open centre assignments.
+            if (r.status == 200 && method == QLatin1String("POST") &&
+                route->rest == QLatin1String("/results"))
+                for (const Json& item : body.value("items", Json::array())) {
+                    if (!item.is_object() || item.value("kind", Json()) != "practice" ||
+                        !item.value("difficulty", Json()).is_number_integer())
+                        continue;
+                    const std::string key =
+                        item.value("kind", std::string()) + ":" + item.value("id", std::string());
+                    bool accepted = false;
+                    for (const Json& a : r.body.value("accepted", Json::array()))
+                        accepted = accepted || a == key;
+                    if (accepted)
+                        assignments.countRound(
+                            route->playerId,
+                            QString::fromStdString(item.value("gameId", std::string())),
+                            int(item["difficulty"].get<std::int64_t>()),
+                            QString::fromStdString(item.value("language", std::string())),
+                            QString::fromStdString(item.value("completedAt", std::string())));
+                }
             if (r.status == 200 && route->rest.isEmpty())
                 for (const Json& game : playerHome.handle(method, path, base.body)
                                             .body.value("activated", Json::array()))
@@ -1168,8 +1188,19 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
     // A parent's view of a child's learning, ahead of the family service's other routes.
     if (family)
         if (const auto route = DevLearning::parentRoute(path)) {
-            if (!verifyJwt(authorization))
+            const std::optional<Json> claims = verifyJwt(authorization);
+            if (!claims)
                 return error(401, QStringLiteral("invalid token"), "BAD_TOKEN");
+            // A valid token is not enough: the family service answers the learner's progress
+            // only to the account that holds the family, and its refusal stands here too.
+            const QStringList parts = path.split(u'/');
+            const DevFamily::Answer owner = family->handle(
+                QStringLiteral("GET"),
+                QStringLiteral("/v1/families/") + parts[3] + QStringLiteral("/players/") +
+                    parts[5] + QStringLiteral("/progress"),
+                query, Json::object(), claims);
+            if (owner.status != 200)
+                return {owner.status, owner.body};
             const DevLearning::Answer r =
                 learning.handle(method, *route, body, DevLearning::Viewer::parent);
             return {r.status, r.body};
@@ -1813,6 +1844,8 @@ bool DevBackend::listen() {
     d->family->start(qEnvironmentVariable("TESSALY_DEV_REVOKE_DEVICES") == QLatin1String("1"));
     // For the retry walk: every Zovu command runs, then its connection drops.
     d->zovu.setDropCommands(qEnvironmentVariable("TESSALY_DEV_ZOVU_DROP") == QLatin1String("1"));
+    d->zovu.setOfflineVerify(qEnvironmentVariable("TESSALY_DEV_ZOVU_OFFLINE_VERIFY") ==
+                             QLatin1String("1"));
     d->http = std::make_unique<Front>(d.get());
     d->http->bind(tcp.release());
     return true;

@@ -77,7 +77,7 @@ Json learningSeed(const QDateTime& now) {
 }
 
 std::optional<DevLearning::Route> learningRest(const QString& below) {
-    for (const char* rest : {"", "/results", "/leaderboard", "/commands"})
+    for (const char* rest : {"", "/results", "/leaderboard", "/commands", "/workspace"})
         if (below == QLatin1String(rest))
             return DevLearning::Route{QString(), QString::fromLatin1(rest)};
     return std::nullopt;
@@ -128,8 +128,11 @@ DevLearning::Learner& DevLearning::learner(const QString& playerId) {
     if (it == learners_.end()) {
         Learner l;
         l.activated = Json::array({"reading_booster"});
-        if (playerId == kKiran)
+        if (playerId == kKiran) {
             l.rows = learningSeed(now_());
+            l.focusPlan =
+                Json::array({Json{{"gameId", "word_rocket"}, {"band", 2}, {"language", "en"}}});
+        }
         it = learners_.insert(playerId, l);
     }
     return *it;
@@ -167,8 +170,7 @@ Json DevLearning::results(const QString& playerId, Viewer viewer) {
              {"playerId", learningU8(playerId)},
              {"centreSharing", l.centreSharing},
              {"shared", l.centreSharing},
-             {"focusPlan",
-              Json::array({Json{{"gameId", "word_rocket"}, {"band", 2}, {"language", "en"}}})}};
+             {"focusPlan", l.focusPlan}};
     if (playerId == kKiran)
         out["centreId"] = "riverside";
     return out;
@@ -199,6 +201,8 @@ DevLearning::Answer DevLearning::command(const QString& playerId, const Json& bo
         l.activated = next;
         return {200, Json{{"activated", l.activated}}};
     }
+    if (kind == "focus-plan")
+        return focusPlan(l, body);
     if (kind == "centre-sharing") {
         const auto enabled = body.find("enabled");
         if (enabled == body.end() || !enabled->is_boolean())
@@ -207,6 +211,47 @@ DevLearning::Answer DevLearning::command(const QString& playerId, const Json& bo
         return {200, Json{{"centreSharing", l.centreSharing}, {"shared", l.centreSharing}}};
     }
     return {400, learningFailure("BAD_REQUEST", "Unknown learning command.")};
+}
+
+// The practice plan a parent saved replaces the whole plan; a Zovu mission is possible for the
+// word rocket's first three levels in both languages.
+Json DevLearning::workspace(const QString& playerId, Viewer viewer) {
+    Learner& l = learner(playerId);
+    Json activities = Json::array();
+    for (const char* language : {"en", "af"})
+        for (int band = 1; band <= 3; ++band)
+            activities.push_back(
+                Json{{"game", "word_rocket"}, {"band", band}, {"language", language}});
+    return Json{{"canManage", viewer == Viewer::parent},
+                {"focusPlan", l.focusPlan},
+                {"practiceActivities", activities},
+                {"practiceAvailability", Json{{"reason", nullptr}}},
+                {"player", Json{{"playerId", learningU8(playerId)}, {"language", "en"}}},
+                {"allowance", Json{{"balance", 40}}},
+                {"progress", Json{{"source", "rewards_account"},
+                                  {"balanceRazurUnits", 12500},
+                                  {"xp", Json{{"total", 340}}}}},
+                {"timeZone", "Africa/Johannesburg"}};
+}
+
+DevLearning::Answer DevLearning::focusPlan(Learner& l, const Json& body) {
+    const auto entries = body.find("entries");
+    if (entries == body.end() || !entries->is_array() || entries->size() > 40)
+        return {400, learningFailure("BAD_REQUEST", "A focus plan needs its entries.")};
+    Json plan = Json::array();
+    for (const Json& e : *entries) {
+        const bool ok = e.is_object() && e.contains("gameId") && e["gameId"].is_string() &&
+                        e.contains("band") && e["band"].is_number_integer() &&
+                        e["band"].get<std::int64_t>() >= 1 && e["band"].get<std::int64_t>() <= 5 &&
+                        e.contains("language") && (e["language"] == "en" || e["language"] == "af");
+        if (!ok)
+            return {400,
+                    learningFailure("BAD_REQUEST", "Each entry needs a game, band and language.")};
+        plan.push_back(
+            Json{{"gameId", e["gameId"]}, {"band", e["band"]}, {"language", e["language"]}});
+    }
+    l.focusPlan = plan;
+    return {200, Json{{"focusPlan", plan}}};
 }
 
 DevLearning::Answer DevLearning::upload(const QString& playerId, const Json& body) {
@@ -250,6 +295,8 @@ DevLearning::Answer DevLearning::handle(const QString& method, const Route& rout
                                    Json{{"rank", 3}, {"alias", "Comet"}, {"lessonXp", 82}}})}}};
     if (route.rest == QLatin1String("/commands") && method == QLatin1String("POST"))
         return command(route.playerId, body, viewer);
+    if (route.rest == QLatin1String("/workspace") && get && viewer == Viewer::parent)
+        return {200, workspace(route.playerId, viewer)};
     return {404, learningFailure("API_ROUTE_UNAVAILABLE", "This learning route is not offered.")};
 }
 

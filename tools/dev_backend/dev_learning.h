@@ -45,12 +45,15 @@ private:
         Json activated = Json::array();
         bool centreSharing = false;
         Json rows = Json::array();
+        Json focusPlan = Json::array();
     };
     Learner& learner(const QString& playerId);
     Json document(const QString& playerId, Viewer viewer);
     Json results(const QString& playerId, Viewer viewer);
     Answer command(const QString& playerId, const Json& body, Viewer viewer);
     Answer upload(const QString& playerId, const Json& body);
+    Json workspace(const QString& playerId, Viewer viewer);
+    Answer focusPlan(Learner& l, const Json& body);
 
     std::function<QDateTime()> now_;
     QHash<QString, Learner> learners_;

@@ -34,7 +34,8 @@ Json DevPlayerHome::decorated(Json home) const {
                                 {"arcade", true},
                                 {"arcadeRewards", rewards},
                                 {"familyMessages", true},
-                                {"zovu", false}};
+                                // Kiran's home is the family mission hub.
+                                {"zovu", kiran}};
     if (kiran) {
         const bool done = completed_.contains(QString::fromLatin1(kKiranLesson));
         home["homeLesson"] = Json{{"assignmentId", kKiranLesson},

@@ -250,6 +250,21 @@ DevZovu::Player& DevZovu::player(const QString& id) {
                      zovuMoment("allowance", "Starter Raviz", "allowance", "credit", 50),
                      zovuMoment("mission", "Read a story together", "earned", "credit", 2)};
     }
+    if (id == QLatin1String(kMaya)) {
+        // Kiran's sister: a small budget and one mission to practise, no rewards yet.
+        p.allowance = 12;
+        p.earned = 0;
+        p.missions = {Json{{"id", "mission-maya-reading"},
+                           {"occurrence", 0},
+                           {"title", "Read a story aloud"},
+                           {"description", "Read one story aloud to someone at home."},
+                           {"stars", 4},
+                           {"status", "ACTIVE"},
+                           {"verification", "parent_review"},
+                           {"activity", Json{{"kind", "home"}}},
+                           {"repeatDays", nullptr},
+                           {"visualId", "reward_book"}}};
+    }
     return *players_.insert(id, p);
 }
 
@@ -403,7 +418,9 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
         Json created;
         if (idea) {
             Json chosen;
-            for (const Json& i : zovuCatalogue()["items"])
+            // Held for the loop: a member of a temporary would not outlive its first line.
+            const Json catalogue = zovuCatalogue();
+            for (const Json& i : catalogue.at("items"))
                 if (i["id"] == body.value("catalogueId", Json()))
                     chosen = i;
             if (chosen.is_null() || chosen["version"] != body.value("version", Json()))
@@ -508,6 +525,8 @@ DevZovu::Answer DevZovu::command(Player& p, const Json& body, const Context& c) 
     const QString requestId = stringAt(body, "requestId");
     if (requestId.isEmpty())
         return zovuFailure(400, "ZOVU_REQUEST_INVALID", "requestId is required.");
+    if (offlineVerify_ && body.value("kind", Json()) == "mission_verify")
+        return zovuFailure(503, "SERVICE_UNAVAILABLE", "The family service is offline.");
     if (const auto it = p.answers.constFind(requestId); it != p.answers.constEnd()) {
         Answer again = *it;
         if (again.status / 100 == 2)

@@ -17,8 +17,9 @@ namespace tessaly::devbackend {
 // its three pages, the parent's catalogue of ideas and the "/commands" endpoint, for the child
 // ("/v1/player/zovu...") and for a parent ("/v1/families/<family>/players/<player>/zovu...").
 // Kiran starts with a funded allowance, missions in every state, rewards, a reward request and
-// recent moments; everyone else starts empty. A command runs once per "requestId"; a repeat
-// answers the stored result marked "replayed". Kept for the run.
+// recent moments; Maya with a small allowance and one mission; everyone else starts empty. A
+// command runs once per "requestId"; a repeat answers the stored result marked "replayed". Kept for
+// the run.
 class DevZovu {
 public:
     using Json = nlohmann::ordered_json;
@@ -53,12 +54,16 @@ public:
     // own resends of it within two seconds; a later retry gets the stored answer.
     void setDropCommands(bool drop) { dropCommands_ = drop; }
     static constexpr std::int64_t kResendWindowMs = 2000;
+    // TESSALY_DEV_ZOVU_OFFLINE_VERIFY=1: every "mission_verify" answers 503 and is not kept, as
+    // when the family service cannot be reached, so a game result stays saved on the device.
+    void setOfflineVerify(bool offline) { offlineVerify_ = offline; }
 
     // path: the whole request path.
     Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
                   const Json& body, const Context& context);
 
     static constexpr const char* kKiran = "kiran-naidoo";
+    static constexpr const char* kMaya = "maya-naidoo";
 
 private:
     struct Player {
@@ -89,6 +94,7 @@ private:
     std::function<QDateTime()> now_;
     QHash<QString, Player> players_;
     bool dropCommands_ = false;
+    bool offlineVerify_ = false;
 };
 
 } // namespace tessaly::devbackend

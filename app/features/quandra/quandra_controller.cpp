@@ -187,6 +187,7 @@ async::OwnedTask QuandraController::load() {
             sessionId_ = checkpoint->sessionId;
             stageIndex_ = checkpoint->stageIndex;
             stageWords_ = checkpoint->stageWords;
+            stageSolved_ = checkpoint->stageSolved;
             elapsedBefore_ = std::min(kMaxElapsedMs, checkpoint->elapsedMs);
             if (options_.rewards && checkpoint->newRewards) {
                 auto prepare = options_.rewards->prepare(sessionId_, selection(), true, true,
@@ -211,6 +212,12 @@ async::OwnedTask QuandraController::load() {
     loading_ = false;
     runClock();
     notify();
+    // A word that ended before its result was kept (closed, or the save failed) ends now, so
+    // its result shows instead of a board with no move left.
+    if (!word_.isEmpty() && over() && !current_) {
+        auto finish = retrySaveNow();
+        co_await std::move(finish);
+    }
 }
 
 QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
@@ -221,6 +228,7 @@ QCoro::Task<void> QuandraController::startWord(bool nextOfStage) {
     if (!nextOfStage) {
         sessionId_ = newSessionId();
         stageIndex_ = 0;
+        stageSolved_ = 0;
         stageWords_.clear();
         if (rewarded) {
             // Banded content asks the rewards service for its words; a list needs no session.
@@ -288,6 +296,7 @@ QCoro::Task<void> QuandraController::writeCheckpoint(QStringList guesses) {
     c.sessionId = sessionId_;
     c.stageIndex = stageIndex_;
     c.stageWords = stageWords_;
+    c.stageSolved = stageSolved_;
     if (options_.rewards && options_.rewards->newRewards()) {
         c.newRewards = true;
         c.rewardOwner = options_.rewards->rewardOwner();
@@ -339,7 +348,7 @@ async::OwnedTask QuandraController::guess(QString letter) {
     runClock();
     notify();
     if (over()) {
-        auto finish = finishWord();
+        auto finish = retrySaveNow();
         co_await std::move(finish);
     }
 }
@@ -355,10 +364,12 @@ QCoro::Task<void> QuandraController::finishWord() {
     const int xp = wordXp(isWon, wrong);
     std::optional<QString> label;
     const bool lastOfRound = !options_.stageMode || stageIndex_ >= 9;
+    bool settled = false;
     if (options_.rewards && options_.rewards->session() && lastOfRound) {
         auto finish = options_.rewards->finish();
         co_await std::move(finish);
         label = options_.rewards->resultLabel();
+        settled = true;
     }
     const QString id = sessionId_;
     const QString stageKey =
@@ -386,13 +397,32 @@ QCoro::Task<void> QuandraController::finishWord() {
     });
     const Json stored = co_await std::move(write);
     xpTotal_ = json::readInt(stored, {"xp"}).value_or(xpTotal_);
+    if (options_.stageMode && isWon)
+        stageSolved_ = std::min(10, stageSolved_ + 1);
     arcade::ArcadeGameResult result;
     result.won = isWon;
     result.wrongGuesses = wrong;
     result.durationMs = elapsedMs();
     result.extra = {{QStringLiteral("sessionId"), id},
                     {QStringLiteral("word"), word_},
-                    {QStringLiteral("xp"), xp}};
+                    {QStringLiteral("xp"), xp},
+                    {QStringLiteral("language"), language()},
+                    {QStringLiteral("correctGuesses"), int(guesses_.size()) - wrong},
+                    {QStringLiteral("guessCount"), int(guesses_.size())},
+                    {QStringLiteral("wordLength"), int(word_.size())}};
+    if (options_.contentSelection)
+        if (const std::optional<qint64> band = json::readInt(*options_.contentSelection, {"band"}))
+            result.extra.insert(QStringLiteral("contentBand"), int(*band));
+    if (options_.stageMode) {
+        result.extra.insert(QStringLiteral("stageWordCount"), 10);
+        result.extra.insert(QStringLiteral("wordsSolved"), stageSolved_);
+    }
+    // Confirmed figures only: a round the server did not settle reports none.
+    if (settled && options_.rewards->result()) {
+        result.extra.insert(QStringLiteral("rewardXp"), options_.rewards->result()->xp());
+        result.extra.insert(QStringLiteral("rudovIzuzoveDaded"),
+                            options_.rewards->result()->razurUnits());
+    }
     current_ = result;
     last_ = result;
     if (label)
@@ -450,6 +480,8 @@ QCoro::Task<void> QuandraController::retrySaveNow() {
             co_await std::move(save);
         }
     } catch (...) {
+        debugLog(QStringLiteral("[quandra] the finished word was not kept: ") +
+                 logErrorText(std::current_exception()));
         finishing_ = false;
         message_ = kCluesNotSaved;
         notify();

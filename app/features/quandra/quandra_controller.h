@@ -110,6 +110,7 @@ private:
     QString sessionId_;
     QStringList stageWords_;
     int stageIndex_ = 0;
+    int stageSolved_ = 0;
     std::optional<arcade::ArcadeGameResult> current_;
     std::optional<arcade::ArcadeGameResult> last_;
     qint64 xpTotal_ = 0;

@@ -2,6 +2,8 @@
 
 #include "app/db_helper/db_helper.h"
 
+#include <algorithm>
+
 namespace tessaly::quandra {
 
 namespace {
@@ -19,7 +21,7 @@ Json QuandraCheckpoint::toJson() const {
     Json j{{"word", json::toStd(word)}, {"guesses", array(guesses)},
            {"elapsedMs", elapsedMs},    {"sessionId", json::toStd(sessionId)},
            {"stageIndex", stageIndex},  {"stageWords", array(stageWords)},
-           {"newRewards", newRewards}};
+           {"newRewards", newRewards},  {"stageSolved", stageSolved}};
     if (rewardOwner)
         j["rewardOwner"] = json::toStd(*rewardOwner);
     return j;
@@ -36,6 +38,8 @@ std::optional<QuandraCheckpoint> QuandraCheckpoint::fromJson(const Json& json) {
     c.sessionId = json::toQString(json["sessionId"]);
     c.stageIndex = int(json::readInt(json, {"stageIndex"}).value_or(0));
     c.stageWords = json::stringsOf(json.value("stageWords", Json()));
+    c.stageSolved =
+        int(std::clamp<qint64>(json::readInt(json, {"stageSolved"}).value_or(0), 0, 10));
     c.newRewards = json::readBool(json, {"newRewards"}, false);
     c.rewardOwner = json::readString(json, {"rewardOwner"});
     if (c.word.isEmpty() || c.sessionId.isEmpty())

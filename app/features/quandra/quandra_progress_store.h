@@ -21,6 +21,8 @@ struct QuandraCheckpoint {
     QString sessionId;
     int stageIndex = 0;
     QStringList stageWords;
+    // Words of the stage won before this one.
+    int stageSolved = 0;
     bool newRewards = false;
     std::optional<QString> rewardOwner;
 

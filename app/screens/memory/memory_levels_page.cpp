@@ -1,5 +1,6 @@
 #include "app/screens/memory/memory_levels_page.h"
 
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/features/memory/memory_level_config.h"

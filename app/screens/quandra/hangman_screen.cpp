@@ -227,6 +227,9 @@ void HangmanScreen::rebuild() {
                game_->currentResult()->extra.value(QStringLiteral("sessionId")).toString() +
                QString::number(game_->stageIndex()) + game_->message().value_or(QString()) +
                stageMessage_.value_or(QString()) + QString::number(game_->xpTotal());
+    else if (!game_->word().isEmpty() && game_->over() && !game_->finishing())
+        kind = QStringLiteral("unsaved:") + game_->sessionId() +
+               QString::number(game_->stageIndex()) + game_->message().value_or(QString());
     else if (!game_->word().isEmpty())
         kind = QStringLiteral("play:") + game_->sessionId() + QString::number(game_->stageIndex());
     else
@@ -267,6 +270,20 @@ void HangmanScreen::rebuild() {
         shown = new quandra::QuandraResultCard(*result, game_->xpTotal(),
                                                stageMessage_ ? stageMessage_ : game_->message(),
                                                std::move(actions));
+    } else if (kind.startsWith(QLatin1String("unsaved:"))) {
+        // The word is over but its result was not kept: say so and offer to keep it again.
+        auto* panel = new quandra::QuandraLightPanel;
+        auto* column = new QVBoxLayout(panel);
+        auto* text = new QLabel(game_->message().value_or(QuandraController::kCluesNotSaved));
+        text->setObjectName(QStringLiteral("hangmanUnsavedMessage"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto* retry = new quandra::QuandraPlayButton(
+            copy.text("tryAgain"), [this] { ui::runOn(this, game_->retrySave()); });
+        retry->setObjectName(QStringLiteral("hangmanRetrySave"));
+        column->addWidget(retry);
+        shown = panel;
     } else if (!game_->word().isEmpty()) {
         shown = new quandra::QuandraGameContent(game_);
     } else {

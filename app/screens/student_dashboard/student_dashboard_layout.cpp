@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/variant_kind.h"
+#include "app/features/family/learning/learning_paths.h"
 #include "app/features/family/learning/school_paths.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/rewards_display.h"
@@ -604,12 +605,16 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                      text("action.guidance.sub"),
                      QStringLiteral("🧭"),
                      [this, slug] {
+                         // The slug as one path segment; a refused one opens nothing.
+                         QString path;
+                         try {
+                             path = family::learningStaffPath(slug);
+                         } catch (const std::exception&) {
+                             return;
+                         }
                          pushScreen(QStringLiteral("LearningHubScreen"),
                                     {{QStringLiteral("basePath"), QStringLiteral("/app/arcade")},
-                                     {QStringLiteral("path"),
-                                      QString(QStringLiteral("/students/") +
-                                              QString::fromLatin1(QUrl::toPercentEncoding(slug)) +
-                                              QStringLiteral("/learning"))},
+                                     {QStringLiteral("path"), path},
                                      {QStringLiteral("tab"), QStringLiteral("insights")},
                                      {QStringLiteral("staffView"), true}});
                      }});

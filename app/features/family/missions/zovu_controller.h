@@ -143,6 +143,11 @@ public:
     QCoro::Task<std::optional<ZovuCommandAnswer>> verifyMission(ZovuMission mission,
                                                                 bool quiet = false);
     QCoro::Task<void> select(FamilyPlayer player);
+    // The next page of one list of the home, appended in place. Nothing is asked without a
+    // cursor; a page whose "items" is not a list of objects counts as failed and changes
+    // nothing; an answer for another player or scope is dropped.
+    enum class PageLoad { appended, lastPage, dropped, failed };
+    QCoro::Task<PageLoad> loadMore(ZovuSectionKind section);
     // Every page of the family's players (parent only); failures are ignored.
     QCoro::Task<void> loadChildren();
 

@@ -91,7 +91,7 @@ struct ZovuHistoryMoment {
     std::optional<ZovuHistoryEntry> earned() const;
 };
 
-template <class T> struct ZovuSection {
+template <class T> struct ZovuHomeList {
     QList<T> items;
     std::optional<QString> nextCursor; // none once the list is complete
 };
@@ -122,9 +122,9 @@ struct ZovuHome {
     std::optional<qint64> allowanceBalance;
     std::optional<qint64> allowanceRevision;
     std::optional<qint64> earnedBalance;
-    ZovuSection<ZovuMission> missions;
-    ZovuSection<ZovuReward> rewards;
-    ZovuSection<ZovuRedemption> redemptions;
+    ZovuHomeList<ZovuMission> missions;
+    ZovuHomeList<ZovuReward> rewards;
+    ZovuHomeList<ZovuRedemption> redemptions;
     QList<ZovuMission> pendingReviews;
     QList<ZovuHistoryMoment> history;
     ZovuCapabilities capabilities;
@@ -152,6 +152,8 @@ public:
     QString kind() const;
     std::optional<QString> requestId() const;
     std::optional<QString> missionId() const;
+    // "occurrence", 0 when the command has none.
+    qint64 occurrence() const;
     // "approve" or "not_yet", when the kind has a decision.
     std::optional<QString> decision() const;
 

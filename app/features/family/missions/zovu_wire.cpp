@@ -270,8 +270,8 @@ std::optional<bool> recBoolean(const Json& object, const char* key) {
 }
 
 template <class T, class Read>
-ZovuSection<T> recSection(const Json& home, const char* key, Read r) {
-    ZovuSection<T> s;
+ZovuHomeList<T> recSection(const Json& home, const char* key, Read r) {
+    ZovuHomeList<T> s;
     const Json& section = json::member(home, key);
     const Json& items = json::member(section, "items");
     if (items.is_array())
@@ -512,6 +512,10 @@ std::optional<QString> ZovuCommand::requestId() const {
 
 std::optional<QString> ZovuCommand::missionId() const {
     return recText(body_, "missionId");
+}
+
+qint64 ZovuCommand::occurrence() const {
+    return zovu_wire::occurrenceOf(body_);
 }
 
 std::optional<QString> ZovuCommand::decision() const {

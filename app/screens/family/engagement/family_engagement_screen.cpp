@@ -361,7 +361,6 @@ void FamilyEngagementScreen::addCards(int upTo) {
         return;
     const int last = std::min<int>(upTo, int(shown_.size()));
     const bool child = state_->childView();
-    const bool canCommand = state_->canStartCommand();
     QWidget* holder = cards_->parentWidget();
     for (; cardsBuilt_ < last; ++cardsBuilt_) {
         const EngagementMessage& message = shown_.at(cardsBuilt_);
@@ -373,40 +372,45 @@ void FamilyEngagementScreen::addCards(int upTo) {
         card.icon = heart_;
         card.accent = kEngagementAccent;
         card.underLook = false;
+        const bool gotIt = child && !message.read;
+        if (!message.body.isEmpty() || gotIt) {
+            // Made when the card first opens: a closed card has no hidden details to make and
+            // style.
+            card.makeDetails = [this, body = message.body, id = message.id, gotIt](QWidget* place) {
+                return cardDetails(place, body, id, gotIt);
+            };
+        }
         // In its place before the stand-in for the rest, shown at once in a list on screen: the
         // rest has shrunk already, and a card left for a later show would not count meanwhile.
         auto* made = new ZovuExpandableCard(std::move(card), holder);
         cards_->insertWidget(cardsBuilt_, made);
-        // Its details made in their place in the card.
-        QWidget* place = made->detailsParent();
-        const bool gotIt = child && !message.read;
-        if (!message.body.isEmpty() && !gotIt) {
-            // The message alone: no holder of its own to style and lay out.
-            made->setDetails(
-                engagementLabel(message.body, "family-engagement-message", zovu::kText, 15, place));
-        } else if (gotIt) {
-            auto* details = new QWidget(place);
-            auto* lines = new QVBoxLayout(details);
-            lines->setContentsMargins(0, 0, 0, 0);
-            lines->setSpacing(10);
-            if (!message.body.isEmpty())
-                lines->addWidget(engagementLabel(message.body, "family-engagement-message",
-                                                 zovu::kText, 15, details));
-            auto* read =
-                engagementButton(t(QStringLiteral("Got it")),
-                                 QStringLiteral("family-engagement-got-it"), true, details);
-            read->setEnabled(canCommand);
-            const QString id = message.id;
-            connect(read, &QPushButton::clicked, this, [this, id] { state_->markRead(id); });
-            lines->addWidget(read, 0, Qt::AlignLeft);
-            gotIt_ << read;
-            made->setDetails(details);
-        }
         if (holder->isVisible()) {
             made->resize(holder->width(), made->height());
             made->show();
         }
     }
+}
+
+QWidget* FamilyEngagementScreen::cardDetails(QWidget* place, const QString& body, const QString& id,
+                                             bool gotIt) {
+    if (!gotIt) {
+        // The message alone: no holder of its own to style and lay out.
+        return engagementLabel(body, "family-engagement-message", zovu::kText, 15, place);
+    }
+    auto* details = new QWidget(place);
+    auto* lines = new QVBoxLayout(details);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    if (!body.isEmpty())
+        lines->addWidget(
+            engagementLabel(body, "family-engagement-message", zovu::kText, 15, details));
+    auto* read = engagementButton(t(QStringLiteral("Got it")),
+                                  QStringLiteral("family-engagement-got-it"), true, details);
+    read->setEnabled(state_->canStartCommand());
+    connect(read, &QPushButton::clicked, this, [this, id] { state_->markRead(id); });
+    lines->addWidget(read, 0, Qt::AlignLeft);
+    gotIt_ << read;
+    return details;
 }
 
 void FamilyEngagementScreen::placeRest() {
@@ -544,6 +548,12 @@ void FamilyEngagementScreen::buildTopNotes(QWidget* top, QVBoxLayout* column, in
     if (state_->offersPresets()) {
         auto* chips = new QWidget(top);
         chips->setObjectName(QStringLiteral("family-engagement-presets"));
+        // One sheet for every chip, parsed once for the row rather than once per chip.
+        chips->setStyleSheet(
+            QStringLiteral("QPushButton { background: rgba(255, 189, 154, 0.12); color: #F5F6FF; "
+                           "border: 1px solid #FFBD9A; border-radius: 20px; padding: 0 16px; "
+                           "font-weight: 700; } QPushButton:disabled { color: #6B7488; "
+                           "border-color: #3C4860; background: transparent; }"));
         auto* flow = new widgets::FlowLayout(chips, 8);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const EngagementPreset& preset : state_->presets()) {
@@ -552,11 +562,6 @@ void FamilyEngagementScreen::buildTopNotes(QWidget* top, QVBoxLayout* column, in
             chip->setIcon(chipHeart_);
             chip->setMinimumHeight(40);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral(
-                "QPushButton { background: rgba(255, 189, 154, 0.12); color: #F5F6FF; "
-                "border: 1px solid #FFBD9A; border-radius: 20px; padding: 0 16px; "
-                "font-weight: 700; } QPushButton:disabled { color: #6B7488; "
-                "border-color: #3C4860; background: transparent; }"));
             chip->setEnabled(canCommand);
             const QString id = preset.id;
             connect(chip, &QPushButton::clicked, this, [this, id] { state_->sendPreset(id); });

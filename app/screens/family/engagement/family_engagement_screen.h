@@ -69,6 +69,9 @@ private:
     void replace(QPointer<QWidget>& part, QWidget* with, int index);
     void fitWidth(QWidget* part) const;
     void addCards(int upTo);
+    // A card's details, made in `place` when it first opens: its message, and "Got it" for an
+    // unread one on the child's side.
+    QWidget* cardDetails(QWidget* place, const QString& body, const QString& id, bool gotIt);
     // The height of the cards not yet built, from the average of those laid out.
     void placeRest();
     void followScrollBar(int rows);

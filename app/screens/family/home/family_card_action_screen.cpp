@@ -3,8 +3,12 @@
 #include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/features/family/kid_mode/kid_launch_scene.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/devices/player_devices_screen.h"
 #include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/screens/family/learning/player_practice_workspace.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_live.h"
@@ -132,9 +136,57 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
         options.insert(QStringLiteral("learnerLanguage"),
                        tool.player ? tool.player->language : QString());
         options.insert(QStringLiteral("parentView"), true);
+    } else if (tool.kind == FamilyCardToolKind::missionsHub) {
+        ZovuHubArguments hub;
+        hub.familyId = tool.family.id;
+        hub.playerId = tool.playerId;
+        hub.playerName = tool.player && !tool.player->displayName.isEmpty()
+                             ? tool.player->displayName
+                             : flow_->input().childName;
+        hub.repository = flow_->handOff();
+        hub.initialTab = tool.hubTab.isEmpty() ? zovu_tab::kHome : tool.hubTab;
+        hub.initialAction = tool.hubSection;
+        hub.canLinkPlayers = tool.family.linkPlayers;
+        hub.allowPlayOnThisPhone = tool.family.linkPlayers;
+        hub.learningFromCentre = tool.centreLearner;
+        ui::putScreenArgument(options, kZovuHubArguments, std::move(hub));
+    } else if (tool.kind == FamilyCardToolKind::learningHub) {
+        LearningHubArguments args;
+        args.repository = flow_->handOff();
+        args.path = tool.path;
+        args.section = QStringLiteral("packs");
+        args.parentView = true;
+        args.ownsRepository = true;
+        ui::putScreenArgument(options, kLearningHubArguments, std::move(args));
+    } else if (tool.kind == FamilyCardToolKind::practiceWorkspace) {
+        // The card's game as a mission for this child; the page takes the client over.
+        const FamilyCardActionInput& in = flow_->input();
+        options.insert(QStringLiteral("familyId"), tool.family.id);
+        options.insert(QStringLiteral("playerId"), tool.playerId);
+        options.insert(QStringLiteral("playerName"), in.childName);
+        options.insert(QStringLiteral("tab"), 1);
+        options.insert(QStringLiteral("missionMode"), true);
+        if (in.intent && in.intent->gameId)
+            options.insert(QStringLiteral("game"), *in.intent->gameId);
+        if (in.studentSlug)
+            options.insert(QStringLiteral("arcadeSlug"), *in.studentSlug);
+        if (const auto& source = flow_->sourceMap())
+            if (const auto local = json::readNonBlank(*source, {"personalLocalId", "localId"}))
+                options.insert(QStringLiteral("personalLocalId"), *local);
+        options.insert(QStringLiteral("closeRepository"), true);
+        ui::putScreenArgument(options, kPracticeWorkspaceRepository, flow_->handOff());
+    } else if (tool.kind == FamilyCardToolKind::learningPlan && tool.player) {
+        // The plan uses the card's client and plays through Kid Mode on this device.
+        ParentLearningPlanArguments args;
+        args.family = tool.family;
+        args.player = *tool.player;
+        args.repository = flow_->handOff();
+        args.openResultsFirst = tool.insights;
+        args.onOpenLearningWorld = flow_->input().centreWork;
+        ui::putScreenArgument(options, kParentLearningPlanArguments, std::move(args));
     } else {
-        // The learning plan, the practice workspace and both hubs are not built yet: their page
-        // says so in place of this one; a client handed over closes here.
+        // Nothing left here has a page of its own yet: the not-built page says so in place of
+        // this one; a client handed over closes here.
         if (flow_->handedOff())
             flow_->repository()->close();
         options.insert(QStringLiteral("screen"), screen);

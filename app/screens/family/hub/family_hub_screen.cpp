@@ -1,12 +1,15 @@
 #include "app/screens/family/hub/family_hub_screen.h"
 
 #include "app/features/family/hub/family_hub_copy.h"
+#include "app/features/family/missions/zovu_family_selection.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/screens/family/hub/family_link_dialog.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/collection_gallery.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/tessaly_copy.h"
 
 #include <QEvent>
@@ -351,6 +354,15 @@ bool FamilyHubScreen::buildParts(QWidget* top, QWidget* below) {
                 connect(more, &QPushButton::clicked, hub_, &FamilyHubController::moreMembers);
                 column->addWidget(more, 0, Qt::AlignLeft);
             }
+            if (!hub.players().isEmpty()) {
+                // "&&": a button's single "&" would mark a shortcut letter.
+                auto* missions = hubButton(
+                    t(QStringLiteral("Missions & rewards")).replace(u'&', QStringLiteral("&&")),
+                    "family-hub-open-missions", true, body);
+                missions->setEnabled(!hub.busy());
+                connect(missions, &QPushButton::clicked, this, &FamilyHubScreen::openMissions);
+                column->addWidget(missions, 0, Qt::AlignLeft);
+            }
             if (hub.canLink()) {
                 auto* link = hubButton(t(QStringLiteral("Link an existing child")),
                                        "family-hub-link", true, body);
@@ -374,6 +386,36 @@ bool FamilyHubScreen::buildParts(QWidget* top, QWidget* below) {
         column->addWidget(off);
     }
     return members;
+}
+
+void FamilyHubScreen::openMissions() {
+    const auto& family = hub_->family();
+    const QList<FamilyPlayer>& players = hub_->players();
+    auto* nav = app::Navigator::of(this);
+    if (!family || players.isEmpty() || !nav)
+        return;
+    // The player last managed in this family, while it is still one of its players.
+    const FamilyPlayer* chosen = &players.first();
+    if (const auto last = ZovuFamilySelection::last(family->id))
+        for (const FamilyPlayer& p : players)
+            if (p.playerId == *last)
+                chosen = &p;
+    ZovuHubArguments args;
+    args.familyId = family->id;
+    args.playerId = chosen->playerId;
+    args.playerName = chosen->displayName;
+    if (!hub_->playersCursor())
+        args.players = players;
+    args.initialTab = zovu_tab::kHome;
+    args.canLinkPlayers = family->linkPlayers;
+    QPointer<FamilyHubScreen> self(this);
+    args.onManageFamily = [self] {
+        if (auto* n = self ? app::Navigator::of(self) : nullptr)
+            n->pop();
+    };
+    QVariantMap o;
+    ui::putScreenArgument(o, kZovuHubArguments, std::move(args));
+    nav->pushScreen(QStringLiteral("ZovuHub"), o);
 }
 
 void registerFamilyHubScreens(ui::ScreenRegistry& registry) {

@@ -38,6 +38,8 @@ public:
     static inline const QString kPageName = QStringLiteral("/family/home");
 
 private:
+    // The missions hub on the family's remembered player, else its first.
+    void openMissions();
     void render();
     // Fills the parts above and below the members; yields whether the members show.
     bool buildParts(QWidget* top, QWidget* below);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/family/kid_mode/kid_rocket_launch.h"
 #include "app/ui/navigator.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@ class QTimer;
 namespace tessaly::family {
 
 class KidLaunchSignal;
-class KidRocketLaunch;
 
 // The rocket scene as a page of its own while Kid Mode is entered ("/family/kid-launch") or left
 // ("/family/parent-return"). The page cannot be left with the back key. Hold the handle until

@@ -1,5 +1,6 @@
 #include "app/screens/family/learning/learning_progress_panel.h"
 
+#include "app/screens/family/learning/learning_text.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/ui/zovu_look.h"
@@ -9,11 +10,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace tessaly::family {
 
@@ -30,38 +34,72 @@ constexpr arcade::DevelopmentalSection kLearningSections[] = {
 
 QLabel* learningLabel(const QString& text, const char* name = nullptr, bool bold = false,
                       int pointSize = 0) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new LearningText(text);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
-    QFont f = label->font();
-    if (bold)
-        f.setBold(true);
-    if (pointSize > 0)
-        f.setPointSize(pointSize);
-    label->setFont(f);
+    // A font of its own only when it differs: each one set is looked up in the font database.
+    if (bold || pointSize > 0) {
+        QFont f = label->font();
+        if (bold)
+            f.setBold(true);
+        if (pointSize > 0)
+            f.setPointSize(pointSize);
+        label->setFont(f);
+    }
     return label;
 }
 
-// A bar of the week or of a chart: its value on top, the bar, the date below.
+// A bar of the week or of a chart, painted as one widget: its value on top, the bar, the date
+// below. Built of labels and a styled frame, the bars were most of a panel's widgets and of its
+// build time.
+class LearningBar : public QWidget {
+public:
+    LearningBar(QString top, double fraction, QString date)
+        : top_(std::move(top)), date_(std::move(date)), fraction_(std::clamp(fraction, 0.0, 1.0)) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        const int text = m.height();
+        const int wide = std::max({m.horizontalAdvance(top_), m.horizontalAdvance(date_), 18});
+        return {wide + 8, text * 2 + 8 + kLearningBarHeight};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics m(font());
+        const int text = m.height();
+        QFont bold = font();
+        bold.setBold(true);
+        p.setPen(QColor::fromRgba(zovu::kText));
+        p.setFont(bold);
+        p.drawText(QRect(0, 0, width(), text), Qt::AlignHCenter | Qt::AlignVCenter, top_);
+        const int fill = std::max(2, int(kLearningBarHeight * fraction_));
+        const int bottom = height() - text - 4;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFB6A0FF));
+        p.drawRoundedRect(QRectF((width() - 18) / 2.0, bottom - fill, 18, fill), 4, 4);
+        p.setFont(font());
+        p.setPen(QColor::fromRgba(zovu::kText));
+        p.drawText(QRect(0, height() - text, width(), text), Qt::AlignHCenter | Qt::AlignVCenter,
+                   date_);
+    }
+
+private:
+    QString top_;
+    QString date_;
+    double fraction_;
+};
+
 QWidget* learningBar(const QString& top, double fraction, const QString& date,
                      const QString& accessible, const char* name) {
-    auto* bar = new QWidget;
+    auto* bar = new LearningBar(top, fraction, date);
     bar->setObjectName(QString::fromLatin1(name));
     bar->setAccessibleName(accessible);
-    auto* col = new QVBoxLayout(bar);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    col->addWidget(learningLabel(top, nullptr, true), 0, Qt::AlignHCenter);
-    col->addStretch(1);
-    auto* fill = new QFrame;
-    fill->setObjectName(QStringLiteral("learning-bar-fill"));
-    fill->setFixedSize(18, std::max(2, int(kLearningBarHeight * std::clamp(fraction, 0.0, 1.0))));
-    fill->setStyleSheet(QStringLiteral("background:#B6A0FF;border-radius:4px;"));
-    col->addWidget(fill, 0, Qt::AlignHCenter);
-    col->addWidget(learningLabel(date), 0, Qt::AlignHCenter);
-    bar->setMinimumHeight(kLearningBarHeight + 48);
     return bar;
 }
 

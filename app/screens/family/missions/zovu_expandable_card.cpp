@@ -14,7 +14,6 @@
 #include <QPropertyAnimation>
 #include <QSpacerItem>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessaly::family {
@@ -55,10 +54,54 @@ int cardTwoLines(const QLabel* label) {
 }
 
 constexpr int kCardBadge = 44;
+// The toggle's tap target, and the padding its glyph keeps inside it.
+constexpr int kCardToggle = 48;
+constexpr int kCardTogglePadX = 10;
+constexpr int kCardTogglePadY = 6;
 // The accent at 13 %.
 constexpr int kCardBadgeAlpha = 33;
 
 } // namespace
+
+ZovuCardToggle::ZovuCardToggle(QColor ink, bool underLook, QWidget* parent)
+    : QAbstractButton(parent), ink_(std::move(ink)),
+      leastContents_(underLook ? QSize(26, 34) : QSize()) {
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinimumSize(kCardToggle, kCardToggle);
+}
+
+QFont ZovuCardToggle::glyphFont() const {
+    // The size and weight its own, the family inherited.
+    QFont glyph = font();
+    glyph.setPixelSize(20);
+    glyph.setWeight(QFont::ExtraBold);
+    return glyph;
+}
+
+QSize ZovuCardToggle::sizeHint() const {
+    // As a tool button of this padding measures its text: a space either side, at least the
+    // look's least contents, and three pixels more each way.
+    const QFontMetrics metrics(glyphFont());
+    const QSize text = (metrics.size(Qt::TextShowMnemonic, this->text()) +
+                        QSize(2 * metrics.horizontalAdvance(u' '), 0))
+                           .expandedTo(leastContents_);
+    return QSize(std::max(kCardToggle, text.width() + 3 + 2 * kCardTogglePadX),
+                 std::max(kCardToggle, text.height() + 3 + 2 * kCardTogglePadY));
+}
+
+QSize ZovuCardToggle::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void ZovuCardToggle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(glyphFont());
+    painter.setPen(ink_);
+    painter.drawText(
+        rect().adjusted(kCardTogglePadX, kCardTogglePadY, -kCardTogglePadX, -kCardTogglePadY),
+        Qt::AlignCenter, text());
+}
 
 ZovuCardHeader::ZovuCardHeader(QWidget* parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("zovu-card-header"));
@@ -125,15 +168,9 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
     column->setSpacing(0);
 
     header_ = new ZovuCardHeader(this);
-    toggle_ = new QToolButton(header_);
+    toggle_ = new ZovuCardToggle(QColor(accentName), options_.underLook, header_);
     toggle_->setObjectName(QStringLiteral("zovu-card-toggle"));
-    toggle_->setMinimumSize(48, 48);
     toggle_->setCursor(Qt::PointingHandCursor);
-    // Its padding its own, as the look gives it, for a card outside the look to look the same.
-    toggle_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; "
-                                          "font-weight: 800; background: transparent; "
-                                          "border: none; padding: 6px 10px; }")
-                               .arg(accentName));
 
     QWidget* mark = options_.picture;
     if (options_.featureLayout) {
@@ -198,17 +235,36 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
         column->addLayout(holder);
     }
 
+    if (options_.details)
+        region();
+
+    auto tap = [this] {
+        if (group_)
+            group_->toggle(options_.id, this);
+    };
+    connect(header_, &QAbstractButton::clicked, this, tap);
+    connect(toggle_, &QAbstractButton::clicked, this, tap);
+    if (group_)
+        connect(group_, &ZovuCardGroup::changed, this, [this] { follow(true); });
+    follow(false);
+}
+
+QWidget* ZovuExpandableCard::region() {
+    if (region_)
+        return region_;
     region_ = new QWidget(this);
     region_->setObjectName(QStringLiteral("zovu-card-region"));
     auto* regionLayout = new QVBoxLayout(region_);
     regionLayout->setContentsMargins(16, 0, 16, 16);
     if (options_.details) {
-        options_.details->setParent(region_);
+        if (options_.details->parentWidget() != region_)
+            options_.details->setParent(region_);
         regionLayout->addWidget(options_.details);
     }
     region_->setMaximumHeight(0);
     region_->hide();
-    column->addWidget(region_);
+    // Always last in the card, under its header and action.
+    layout()->addWidget(region_);
 
     grow_ = new QPropertyAnimation(region_, "maximumHeight", this);
     grow_->setEasingCurve(QEasingCurve::OutCubic);
@@ -218,25 +274,21 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
         else
             region_->setMaximumHeight(QWIDGETSIZE_MAX);
     });
+    return region_;
+}
 
-    auto tap = [this] {
-        if (group_)
-            group_->toggle(options_.id, this);
-    };
-    connect(header_, &QAbstractButton::clicked, this, tap);
-    connect(toggle_, &QToolButton::clicked, this, tap);
-    if (group_)
-        connect(group_, &ZovuCardGroup::changed, this, [this] { follow(true); });
-    follow(false);
+QWidget* ZovuExpandableCard::detailsParent() {
+    return region();
 }
 
 void ZovuExpandableCard::setDetails(QWidget* details) {
     if (!details || options_.details)
         return;
     options_.details = details;
-    if (details->parentWidget() != region_)
-        details->setParent(region_);
-    region_->layout()->addWidget(details);
+    QWidget* holder = region();
+    if (details->parentWidget() != holder)
+        details->setParent(holder);
+    holder->layout()->addWidget(details);
 }
 
 void ZovuExpandableCard::paintEvent(QPaintEvent*) {
@@ -265,6 +317,15 @@ void ZovuExpandableCard::follow(bool animate) {
     if (!changed && animate)
         return;
 
+    if (open_) {
+        // An open card shows its region, details or none (its margin still opens it a little).
+        QWidget* holder = region();
+        if (!options_.details && options_.makeDetails)
+            setDetails(options_.makeDetails(holder));
+    }
+    // A closed card that never opened has no region to hide.
+    if (!region_)
+        return;
     const int duration = animate ? ZovuLook::motion(this, 180) : 0;
     grow_->stop();
     if (duration <= 0) {
@@ -272,7 +333,9 @@ void ZovuExpandableCard::follow(bool animate) {
         region_->setMaximumHeight(open_ ? QWIDGETSIZE_MAX : 0);
         return;
     }
-    // Measured only here: a closed card never needs its hidden details' size.
+    // Measured only here: a closed card never needs its hidden details' size. Details made just
+    // now are measured with the style they will be shown with.
+    region_->ensurePolished();
     const int full = region_->layout() ? region_->layout()->sizeHint().height() : 0;
     region_->show();
     grow_->setDuration(duration);

@@ -7,6 +7,7 @@
 #include "app/features/family/client/player_client.h"
 #include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/features/family/learning/player_learning_sync.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/player_home_copy.h"
 #include "app/features/family/presentation/learning_provider.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
@@ -206,6 +207,11 @@ void PlayerModeScreen::rebuildFace() {
     Face face = Face::empty;
     if (home && !home_->disconnected())
         face = playerHomeCapability(*home, "zovu") ? Face::missions : Face::simple;
+    // The hub keeps its own state and refreshes itself: a new home of the same child keeps it.
+    const QString player = home ? json::toQString(json::member(*home, "playerId")) : QString();
+    if (face == Face::missions && face_ == Face::missions && faceWidget_ &&
+        missionsPlayer_ == player)
+        return;
     if (faceWidget_) {
         holder_->removeWidget(faceWidget_);
         faceWidget_->hide();
@@ -297,21 +303,102 @@ void PlayerModeScreen::disposeLearningSync() {
     learningSync_ = nullptr;
 }
 
+namespace {
+
+QCoro::Task<void> playerHomeDone() {
+    co_return;
+}
+
+} // namespace
+
 QWidget* PlayerModeScreen::missionsFace() {
-    // The missions hub stands in as the simple face under a plain line until it lands.
-    auto* page = new QWidget(this);
+    const Json& home = *home_->home();
+    missionsPlayer_ = json::toQString(json::member(home, "playerId"));
+    const FamilyPlayer player = playerHomePlayer(home);
+    ZovuHubArguments a;
+    a.kidMode = true;
+    a.playerId = missionsPlayer_;
+    a.playerName = player.displayName;
+    a.schoolGrade = player.schoolGrade.value_or(0);
+    const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
+    if (!arcadeId.isEmpty())
+        a.arcadeId = arcadeId;
+    if (const auto xp = json::asInt(json::member(json::member(home, "progress"), "xp")))
+        a.xp = *xp;
+    a.learningFromCentre = playerHomeFromCentre(home);
+    QPointer<PlayerModeScreen> self(this);
+    // The home's actions: the arcade (also its store, packs and checks), the lessons, the
+    // learning pages, the family messages and the child's things.
+    a.onOpenArcade = [self]() -> QCoro::Task<void> {
+        if (self)
+            self->openArcade();
+        return playerHomeDone();
+    };
+    a.onOpenStore = [self] {
+        if (!self)
+            return;
+        ChildArcadeRequest store;
+        store.tab = QStringLiteral("store");
+        self->openArcade(store);
+    };
+    a.onOpenLearningItem = [self](QString kind, QString id) {
+        if (self)
+            self->openArcade(arcadeRequestFromHub(kind, id));
+    };
+    a.onOpenPacks = [self] {
+        if (self)
+            self->openLearningPage(QStringLiteral("packs"));
+    };
+    a.onOpenChecks = [self] {
+        if (self)
+            self->openLearningPage(QStringLiteral("checks"));
+    };
+    if (playerHomeCapability(home, "homeLessons")) {
+        a.onOpenHomeLesson = [self]() -> QCoro::Task<void> {
+            if (self)
+                self->openLesson();
+            return playerHomeDone();
+        };
+        a.onOpenAssignedLesson = [self](QString assignment) -> QCoro::Task<void> {
+            if (self)
+                self->openLesson(assignment);
+            return playerHomeDone();
+        };
+    }
+    a.onOpenFamily = [self] {
+        if (self)
+            self->openFamily();
+    };
+    a.onOpenStuff = [self] {
+        if (self)
+            self->openStuff();
+    };
+    a.onSignOut = [self] {
+        if (self)
+            self->signOut();
+    };
+    a.onParentMode = [self] {
+        if (self)
+            self->returnToParent();
+    };
+    // The hub is the child's whole home: it covers this page, which stays underneath as the
+    // bottom of the child's navigation.
+    auto* page = new QLabel(text(QStringLiteral("Opening your family missions…")), this);
     page->setObjectName(QStringLiteral("player-home-missions-face"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* line = new QLabel(text(QStringLiteral("Family missions are not built yet.")), page);
-    line->setObjectName(QStringLiteral("player-home-missions-not-built"));
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("background: #20283D; color: #FFBD9A; padding: 8px;"));
-    column->addWidget(line);
-    column->addWidget(simpleFace(true, page), 1);
+    page->setTextFormat(Qt::PlainText);
+    page->setAlignment(Qt::AlignCenter);
+    QVariantMap o;
+    ui::putScreenArgument(o, kZovuHubArguments, a);
+    QPointer<QWidget> face(page);
+    QMetaObject::invokeMethod(
+        page,
+        [self, face, o] {
+            app::Navigator* nav = self && face ? app::Navigator::of(self) : nullptr;
+            if (!nav || self->faceWidget_ != face)
+                return;
+            nav->pushScreen(QStringLiteral("ZovuHub"), o);
+        },
+        Qt::QueuedConnection);
     return page;
 }
 

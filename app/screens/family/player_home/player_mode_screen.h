@@ -120,6 +120,7 @@ private:
     QString learningArcadeId_;
     QVBoxLayout* holder_;
     QWidget* faceWidget_ = nullptr;
+    QString missionsPlayer_; // the player whose hub the missions face shows
     Face face_ = Face::empty;
     bool returning_ = false;
     bool followingStack_ = false;

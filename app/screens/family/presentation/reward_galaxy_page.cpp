@@ -1,5 +1,6 @@
 #include "app/screens/family/presentation/reward_galaxy_page.h"
 
+#include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/core/user_errors.h"
 #include "app/features/family/client/player_client.h"
@@ -37,6 +38,15 @@ QCoro::Task<void> galaxyPageChoose(QString playerId, arcade::ArcadeCosmetic item
         auto again = appearance->refresh(true);
         co_await std::move(again);
     }
+}
+
+// This page has no player: the request is not sent, and the hub it opens says why.
+QCoro::Task<void> galaxyPageAskFamily(QPointer<QWidget> page) {
+    if (page)
+        if (app::Navigator* nav = app::Navigator::of(page))
+            nav->pushScreen(QStringLiteral("ZovuHub"));
+    throw TessalyException(QStringLiteral("Family rewards are asked for from a player's hub."));
+    co_return;
 }
 
 } // namespace
@@ -116,11 +126,8 @@ void RewardGalaxyPage::showGalaxy() {
         }
     }
     const QPointer<RewardGalaxyPage> self(this);
-    in.onRequestFamily = [self](Json) -> QCoro::Task<void> {
-        if (self)
-            if (app::Navigator* nav = app::Navigator::of(self))
-                nav->pushScreen(QStringLiteral("ZovuHub"));
-        co_return;
+    in.onRequestFamily = [self](Json) {
+        return galaxyPageAskFamily(QPointer<QWidget>(self.data()));
     };
     status_->hide();
     if (!galaxy_) {

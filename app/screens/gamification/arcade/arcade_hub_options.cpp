@@ -99,6 +99,10 @@ ArcadeHubInputs arcadeHubInputsFromOptions(const QVariantMap& options) {
         in.isLearningActive = std::move(*active);
     if (auto practice = typedArgument(options, kArcadeInitialPractice))
         in.practice = std::move(*practice);
+    if (auto panel = typedArgument(options, kArcadeCompletionPanel))
+        in.completionPanel = std::move(*panel);
+    if (auto issued = typedArgument(options, kArcadeRewardSessionIssued))
+        in.onRewardSessionIssued = std::move(*issued);
     if (auto request = typedArgument(options, kArcadeProfessionalAssessment))
         in.onRequestProfessionalAssessment = std::move(*request);
     if (auto create = typedArgument(options, kArcadeCreateMission))

@@ -464,7 +464,8 @@ void ArcadeLaunchLevels::render() {
     back->setAccessibleName(back->toolTip());
     back->setEnabled(!busy_);
     back->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,0.08);"
-                                       "color:#FFFFFF;border-radius:22px;font-size:20px;}"));
+                                       "color:#FFFFFF;border-radius:22px;font-size:20px;"
+                                       "padding:0px;}"));
     connect(back, &QPushButton::clicked, this, [this] {
         if (app::Navigator* nav = app::Navigator::of(this))
             app::requestRouteClose(*nav);

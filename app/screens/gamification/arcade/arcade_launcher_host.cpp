@@ -164,9 +164,13 @@ QCoro::Task<bool> ArcadeLauncherHost::runLaunch(ArcadeLaunchRequest request) {
     launching_ = true;
     const int generation = state_->generation();
     const int revision = state_->identity().value();
+    // The star trail counts what was started while its page was shown, its level maps included.
+    request.fromAdventures =
+        request.fromAdventures || state_->page() == ArcadePlatformPage::adventures;
     auto run =
         std::make_shared<ArcadeLaunchRun>(std::move(request), *state_->store(), hubFor(generation),
                                           schoolGrade(), state_->inputs().rewardsPaused);
+    run->onRewardSessionIssued = state_->inputs().onRewardSessionIssued;
     current_ = run;
     bool opened = false;
     bool reload = false;
@@ -185,6 +189,8 @@ QCoro::Task<bool> ArcadeLauncherHost::runLaunch(ArcadeLaunchRequest request) {
             if (navigator)
                 navigator->pop();
         };
+        if (run->request().assignedPractice)
+            hand.completionPanel = state_->inputs().completionPanel;
         hand.protect = [self, run, revision, hand](QWidget* game) -> QWidget* {
             if (!self)
                 return game;

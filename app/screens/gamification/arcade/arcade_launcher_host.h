@@ -26,6 +26,8 @@ struct ArcadeLaunchHand {
     std::function<QWidget*(QWidget*)> protect;
     // Closes the game's route.
     std::function<void()> close;
+    // What shows under an assigned practice's result; empty for every other launch.
+    ArcadeCompletionPanel completionPanel;
 };
 
 // What the hub's launcher reaches the server through, built once by the composition root.

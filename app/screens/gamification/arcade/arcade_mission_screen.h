@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/missions/mission_flow.h"

@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/models/arcade_vocabulary.h"
+#include "app/screens/gamification/arcade/arcade_hub_support.h"
 #include "app/screens/gamification/arcade/arcade_launcher_host.h"
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -45,6 +46,19 @@ const QString ArcadePlatformScreen::kGuardianNotice =
     QStringLiteral("Ask your guardian to manage your collection, purchases or account.");
 
 namespace {
+
+// The "More Arcade options" entries in Afrikaans.
+QString arcadeMenuAfrikaans(const QString& english) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("Ready for School"), QStringLiteral("Gereed vir skool")},
+        {QStringLiteral("Adventures"), QStringLiteral("Avonture")},
+        {QStringLiteral("My Skills"), QStringLiteral("My vaardighede")},
+        {QStringLiteral("Achievements"), QStringLiteral("Prestasies")},
+        {QStringLiteral("My Razur"), QStringLiteral("My Razur")},
+        {QStringLiteral("For parents"), QStringLiteral("Vir ouers")},
+    };
+    return names.value(english, english);
+}
 
 const QString kHubSheet = QStringLiteral(
     "QLabel { color: white; background: transparent; }"
@@ -342,15 +356,15 @@ QString ArcadePlatformScreen::copyLanguage() const {
     return ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
 }
 
-QString ArcadePlatformScreen::viewKey() const {
+QString ArcadePlatformScreen::viewKey(bool withBusy) const {
     const ArcadeHubState& s = *state_;
     return QStringList{QString::number(int(presentation())),
                        QString::number(int(s.page())),
                        QString::number(s.loading()),
-                       QString::number(s.busy()),
+                       withBusy ? QString::number(s.busy()) : QString(),
                        QString::number(s.scopeLost()),
                        QString::number(s.restricted()),
-                       QString::number(bool(s.snapshot())),
+                       QString::number(s.snapshotRevision()),
                        s.message().value_or(QString()),
                        QString::number(s.rewardPending()),
                        QString::number(s.generation()),
@@ -364,7 +378,15 @@ void ArcadePlatformScreen::rebuild() {
     const QString key = viewKey();
     if (shown_ && key == shownKey_)
         return;
+    // The store page follows a purchase's busy flag and the wallet it leaves in place: built
+    // again, it would load its catalogue anew and lose its filter and page.
+    if (shown_ && state_->page() == ArcadePlatformPage::store &&
+        viewKey(false) == shownStableKey_ && pages()->updateStore(shown_)) {
+        shownKey_ = key;
+        return;
+    }
     shownKey_ = key;
+    shownStableKey_ = viewKey(false);
     QWidget* next = nullptr;
     shownSubtitle_.clear();
     switch (presentation()) {
@@ -702,6 +724,7 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     const ArcadeHubInputs& in = state_->inputs();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
     const bool restricted = state_->restricted();
+    const bool afrikaans = copyLanguage() == u"af";
     QPointer<ArcadePlatformScreen> self(this);
     shownTitle_ = copy.text(QStringLiteral("arcade"));
     if (in.parentView && !restricted)
@@ -732,8 +755,9 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     if (!restricted) {
         auto* store = new QToolButton;
         store->setObjectName(QStringLiteral("hub-store"));
-        store->setText(QStringLiteral("\U0001F6CD Store"));
-        store->setToolTip(QStringLiteral("Store"));
+        const QString storeLabel = afrikaans ? QStringLiteral("Winkel") : QStringLiteral("Store");
+        store->setText(QStringLiteral("\U0001F6CD ") + storeLabel);
+        store->setToolTip(storeLabel);
         connect(store, &QToolButton::clicked, this, [self] {
             if (self)
                 self->state_->go(ArcadePlatformPage::store);
@@ -750,7 +774,7 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     menu->setObjectName(QStringLiteral("hub-more-menu"));
     for (const auto& [label, page] : arcadeMenuEntries(restricted)) {
         const ArcadePlatformPage target = page;
-        menu->addAction(label, this, [self, target] {
+        menu->addAction(afrikaans ? arcadeMenuAfrikaans(label) : label, this, [self, target] {
             if (self)
                 self->state_->go(target);
         });
@@ -943,6 +967,7 @@ ArcadeHubPages* ArcadePlatformScreen::pages() {
             if (self)
                 self->showNotice(text);
         };
+        joinArcadeHubSupport(*pages_, services_ ? services_->handoffs : nullptr);
     }
     return pages_;
 }

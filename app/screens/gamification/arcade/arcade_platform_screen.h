@@ -55,7 +55,8 @@ public:
 private:
     void scheduleRebuild();
     void rebuild();
-    QString viewKey() const;
+    // What the shown view is built from; without the busy flag when not `withBusy`.
+    QString viewKey(bool withBusy = true) const;
     QString copyLanguage() const;
     QWidget* buildAssignedPractice();
     QWidget* buildOpeningActivity();
@@ -76,6 +77,7 @@ private:
     QVBoxLayout* holderLayout_ = nullptr;
     QWidget* shown_ = nullptr;
     QString shownKey_;
+    QString shownStableKey_;
     QString shownTitle_;
     QString shownSubtitle_;
     bool rebuildQueued_ = false;

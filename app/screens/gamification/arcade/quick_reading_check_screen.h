@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
 #include "app/features/gamification/arcade/checks/quick_reading_check_run.h"
 #include "app/ui/route_close.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
 #include "app/features/gamification/arcade/checks/skill_pack_progress.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_snapshot.h"

@@ -40,8 +40,33 @@ namespace {
 
 using Rules = ArcadeHubPageRules;
 
+// A wrapped label that remembers its height for the last width: a layout pass asks each label
+// many times, and a plain label lays its text out again for every answer.
+class HubPageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        if (text() != text_ || font() != font_ || heights_.size() > 16) {
+            text_ = text();
+            font_ = font();
+            heights_.clear();
+        }
+        const auto known = heights_.constFind(width);
+        if (known != heights_.constEnd())
+            return *known;
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+    mutable QString text_;
+    mutable QFont font_;
+};
+
 QLabel* pageLabel(const QString& text, const char* name, double scale = 1.0, bool bold = false) {
-    auto* l = new QLabel(text);
+    auto* l = new HubPageLabel(text);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -201,6 +226,58 @@ QString assetPath(const QString& relative) {
         .filePath(QStringLiteral("assets/") + relative);
 }
 
+// The pages' titles, subtitles and headings that the hub copy does not hold, with their
+// Afrikaans; the home page stays English.
+struct HubPageTitle {
+    const char* en;
+    const char* af;
+};
+
+constexpr HubPageTitle kHubPageTitles[] = {
+    {"Find your next mission", "Vind jou volgende missie"},
+    {"Choose a skill. Discover something new.", "Kies \u2019n vaardigheid. Ontdek iets nuuts."},
+    {"Play your assigned mission", "Speel jou toegewysde missie"},
+    {"These games can count for this assigned mission. Razur follows normal rules; return to "
+     "Family to confirm Stars.",
+     "Hierdie speletjies kan vir hierdie toegewysde missie tel. Razur volg die gewone re\u00ebls; "
+     "gaan terug na Gesin om Sterre te bevestig."},
+    {"Search games", "Soek speletjies"},
+    {"All", "Alles"},
+    {"Vessa\u2019s Star Trail", "Vessa se Sterrepad"},
+    {"A little reading. A clever puzzle. A new discovery.",
+     "\u2019n Bietjie lees. \u2019n Slim raaisel. \u2019n Nuwe ontdekking."},
+    {"Ready for School", "Gereed vir skool"},
+    {"Explore foundations one skill at a time.",
+     "Verken die grondslae een vaardigheid op \u2019n slag."},
+    {"My Stats", "My statistiek"},
+    {"Every small step counts.", "Elke klein treetjie tel."},
+    {"Your mission milestones", "Jou missie-mylpale"},
+    {"Personal bests", "Persoonlike beste"},
+    {"Recent missions", "Onlangse missies"},
+    {"My Skills", "My vaardighede"},
+    {"My Progress", "My vordering"},
+    {"Badges", "Kentekens"},
+    {"Growing through practice.", "Groei deur oefening."},
+    {"Make space your own", "Maak die ruimte joune"},
+    {" Razur in your existing wallet", " Razur in jou bestaande beursie"},
+    {"My Razur", "My Razur"},
+    {"Your collection. Your choices.", "Jou versameling. Jou keuses."},
+    {"Your discoveries", "Jou ontdekkings"},
+    {"%1 badges earned through play", "%1 kentekens deur speel verdien"},
+};
+
+QString hubPageTitle(const QString& language, const char* en) {
+    if (language == u"af")
+        for (const HubPageTitle& t : kHubPageTitles)
+            if (qstrcmp(t.en, en) == 0)
+                return QString::fromUtf8(t.af);
+    return QString::fromUtf8(en);
+}
+
+QString storeBalanceLine(const DodarAderur& wallet, const QString& language) {
+    return wallet.formattedBalance() + hubPageTitle(language, " Razur in your existing wallet");
+}
+
 bool isComing(const ArcadeGameDefinition& g) {
     return !g.enabled || g.planned;
 }
@@ -277,7 +354,13 @@ ArcadeDetailSheet::ArcadeDetailSheet(ArcadeHubPages* pages, const ArcadeGameDefi
         "#hub-muted { color: #C1BDD7; } QScrollArea, QScrollArea > QWidget > QWidget { "
         "background: transparent; }"
         "QPushButton#hub-filled { background: #8BE5C5; color: #14132A; border: none; "
-        "border-radius: 18px; padding: 10px 20px; font-weight: bold; }"));
+        "border-radius: 18px; padding: 10px 20px; font-weight: bold; }"
+        // The step list in the sheet's colours: the system's light list showed its current
+        // step white on white.
+        "QComboBox { background: #252346; color: white; border: 1px solid #494363; "
+        "border-radius: 10px; padding: 6px 12px; } QComboBox QAbstractItemView { background: "
+        "#252346; color: white; selection-background-color: #8BE5C5; selection-color: "
+        "#14132A; }"));
     ArcadeHubState* state = pages->state();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(pages->copyLanguage());
     const DevelopmentalActivity& activity = DevelopmentalCatalogue::byId(game.id);
@@ -501,7 +584,7 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
     title->setWordWrap(false);
     l->addWidget(title);
     QLabel* summary = pageLabel(reason.value_or(copy.gameSummary(game)), "hub-muted", 0.9);
-    summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+    summary->setFixedHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addWidget(summary, 1);
     QString footer;
@@ -513,8 +596,17 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
                      .arg(activityAvailabilityLabel(
                          DevelopmentalCatalogue::byId(game.id).availability()));
     l->addWidget(colouredLabel(footer, "hub-card-footer", colour, 0.8, true));
-    for (QLabel* child : card->findChildren<QLabel*>())
+    for (QLabel* child : card->findChildren<QLabel*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A card's lines have their own heights (the summary two lines), so no label asks for
+        // a height at each width: a grid of such cards is laid out again at every keystroke of
+        // the search, and wrapped labels would lay out their text anew each time.
+        if (child != summary)
+            child->setWordWrap(false);
+        QSizePolicy policy = child->sizePolicy();
+        policy.setHeightForWidth(false);
+        child->setSizePolicy(policy);
+    }
     QPointer<ArcadeHubPages> self(this);
     connect(card, &QPushButton::clicked, card, [self, game] {
         if (self && !self->state_->busy())
@@ -583,7 +675,8 @@ QWidget* ArcadeHubPages::refreshRow() {
 }
 
 QWidget* ArcadeHubPages::play(bool missionForm) {
-    const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
+    const QString language = copyLanguage();
+    const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(language);
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-play"));
     const ArcadeHubInputs& in = state_->inputs();
@@ -613,15 +706,16 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         l->addWidget(journey);
     }
     if (missionForm)
-        titleBlock(l, QStringLiteral("Play your assigned mission"),
-                   QStringLiteral("These games can count for this assigned mission. Razur follows "
-                                  "normal rules; return to Family to confirm Stars."));
+        titleBlock(l, hubPageTitle(language, "Play your assigned mission"),
+                   hubPageTitle(language, "These games can count for this assigned mission. Razur "
+                                          "follows normal rules; return to Family to confirm "
+                                          "Stars."));
     else
-        titleBlock(l, QStringLiteral("Find your next mission"),
-                   QStringLiteral("Choose a skill. Discover something new."));
+        titleBlock(l, hubPageTitle(language, "Find your next mission"),
+                   hubPageTitle(language, "Choose a skill. Discover something new."));
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("hub-search"));
-    search->setPlaceholderText(QStringLiteral("Search games"));
+    search->setPlaceholderText(hubPageTitle(language, "Search games"));
     search->setText(query_);
     search->setClearButtonEnabled(true);
     search->setStyleSheet(QStringLiteral("QLineEdit { background: #252346; color: white; border: "
@@ -648,7 +742,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         });
         flow->addWidget(b);
     };
-    chip(QStringLiteral("All"), !section_, std::nullopt);
+    chip(hubPageTitle(language, "All"), !section_, std::nullopt);
     for (DevelopmentalSection s : Rules::sections())
         chip(copy.section(s), section_ == s, s);
     l->addWidget(chips);
@@ -719,8 +813,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-adventures"));
     l->addWidget(refreshRow());
-    titleBlock(l, QStringLiteral("Vessa\u2019s Star Trail"),
-               QStringLiteral("A little reading. A clever puzzle. A new discovery."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Vessa\u2019s Star Trail"),
+               hubPageTitle(copyLanguage(), "A little reading. A clever puzzle. A new discovery."));
     auto* vessa = new QLabel;
     vessa->setObjectName(QStringLiteral("hub-vessa"));
     const QPixmap picture(assetPath(QStringLiteral("images/lumarok/vessa.png")));
@@ -767,8 +861,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
 QWidget* ArcadeHubPages::readyForSchoolPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-ready-for-school"));
-    titleBlock(l, QStringLiteral("Ready for School"),
-               QStringLiteral("Explore foundations one skill at a time."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Ready for School"),
+               hubPageTitle(copyLanguage(), "Explore foundations one skill at a time."));
     l->addWidget(pageLabel(QStringLiteral("Practice completion does not mean school readiness. "
                                           "Each strand has its own progress."),
                            "hub-muted"));
@@ -911,7 +1005,8 @@ QWidget* ArcadeHubPages::statsPage() {
         };
     };
     // Developmental progress.
-    l->addWidget(pageLabel(QStringLiteral("My Progress"), "hub-section-title", 1.2, true));
+    l->addWidget(
+        pageLabel(hubPageTitle(copyLanguage(), "My Progress"), "hub-section-title", 1.2, true));
     l->addWidget(pageLabel(QStringLiteral("Your practice is saved separately for each skill and "
                                           "language."),
                            "hub-muted"));
@@ -947,7 +1042,8 @@ QWidget* ArcadeHubPages::statsPage() {
         pageButton(QStringLiteral("\U0001F4D6  ") + copy.text(QStringLiteral("mySetProgress")),
                    "hub-text", go(ArcadePlatformPage::skillPacks)),
         0, Qt::AlignLeft);
-    titleBlock(l, QStringLiteral("My Stats"), QStringLiteral("Every small step counts."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Stats"),
+               hubPageTitle(copyLanguage(), "Every small step counts."));
     auto* figures = new QWidget;
     auto* flow = new widgets::FlowLayout(figures, 8);
     flow->addWidget(
@@ -978,7 +1074,7 @@ QWidget* ArcadeHubPages::statsPage() {
                             "hub-muted", 0.85));
     l->addWidget(practice);
     // Milestones.
-    l->addWidget(sectionTitle(QStringLiteral("Your mission milestones")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Your mission milestones")));
     const QList<ArcadeMilestone> milestones = Rules::milestones(snap.sessions, language);
     if (milestones.isEmpty())
         l->addWidget(notice(QStringLiteral("Complete a mission to begin your first milestone."),
@@ -992,19 +1088,21 @@ QWidget* ArcadeHubPages::statsPage() {
         l->addWidget(panel);
     }
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(pageButton(QStringLiteral("\u2728  My Skills"), "hub-filled",
-                                  go(ArcadePlatformPage::skills)));
-    buttons->addWidget(pageButton(QStringLiteral("\U0001F3C6  Badges"), "hub-filled",
-                                  go(ArcadePlatformPage::achievements)));
+    buttons->addWidget(
+        pageButton(QStringLiteral("\u2728  ") + hubPageTitle(copyLanguage(), "My Skills"),
+                   "hub-filled", go(ArcadePlatformPage::skills)));
+    buttons->addWidget(
+        pageButton(QStringLiteral("\U0001F3C6  ") + hubPageTitle(copyLanguage(), "Badges"),
+                   "hub-filled", go(ArcadePlatformPage::achievements)));
     l->addLayout(buttons);
-    l->addWidget(sectionTitle(QStringLiteral("Personal bests")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Personal bests")));
     const QList<ArcadeGameSession> bests = Rules::bests(snap, 8);
     if (bests.isEmpty())
         l->addWidget(notice(QStringLiteral("Your first completed mission will start your story."),
                             "hub-notice"));
     for (const ArcadeGameSession& s : bests)
         l->addWidget(resultTile(s, true));
-    l->addWidget(sectionTitle(QStringLiteral("Recent missions")));
+    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Recent missions")));
     const QList<ArcadeGameSession> recent = Rules::recent(snap.sessions, 12);
     if (recent.isEmpty())
         l->addWidget(notice(QStringLiteral("Ready for your first mission?"), "hub-notice"));
@@ -1020,7 +1118,8 @@ QWidget* ArcadeHubPages::statsPage() {
 QWidget* ArcadeHubPages::skillsPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-skills"));
-    titleBlock(l, QStringLiteral("My Skills"), QStringLiteral("Growing through practice."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Skills"),
+               hubPageTitle(copyLanguage(), "Growing through practice."));
     l->addWidget(insightsView ? insightsView(*this) : notBuilt("hub-not-built"));
     l->addStretch(1);
     return page;
@@ -1073,9 +1172,10 @@ DodarAderur ArcadeHubPages::storeWallet() const {
 QWidget* ArcadeHubPages::storePage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-store-page"));
-    titleBlock(l, QStringLiteral("Make space your own"),
-               state_->wallet().formattedBalance() +
-                   QStringLiteral(" Razur in your existing wallet"));
+    titleBlock(l, hubPageTitle(copyLanguage(), "Make space your own"),
+               storeBalanceLine(state_->wallet(), copyLanguage()));
+    if (QLayoutItem* item = l->itemAt(1); item && item->widget())
+        item->widget()->setProperty("storeBalance", true);
     if (state_->restricted()) {
         QFrame* panel = pagePanel("hub-guardian-panel");
         panelLayout(panel)->addWidget(pageLabel(QStringLiteral("Ask your guardian to manage your "
@@ -1098,6 +1198,12 @@ QWidget* ArcadeHubPages::storePage() {
     s.resolveScope = services_->resolveScope;
     s.guardedLoad = guardedCatalogueLoad(services_->rewards ? services_->rewards->guard()
                                                             : gamification::PresentationGuard{});
+    auto* store = new ArcadeStoreContent(std::move(s), storeInputs(), copyLanguage());
+    l->addWidget(store, 1);
+    return page;
+}
+
+ArcadeStoreInputs ArcadeHubPages::storeInputs() const {
     ArcadeStoreInputs in;
     in.wallet = storeWallet();
     QPointer<ArcadeHubState> state(state_);
@@ -1113,16 +1219,27 @@ QWidget* ArcadeHubPages::storePage() {
         auto load = cloud->storeCatalogue(slug);
         co_return co_await std::move(load);
     };
-    auto* store = new ArcadeStoreContent(std::move(s), std::move(in), copyLanguage());
-    l->addWidget(store, 1);
-    return page;
+    return in;
+}
+
+bool ArcadeHubPages::updateStore(QWidget* shown) {
+    auto* page = shown ? shown->findChild<QWidget*>(QStringLiteral("hub-store-page")) : nullptr;
+    auto* store = page ? page->findChild<ArcadeStoreContent*>() : nullptr;
+    if (!store)
+        return false;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("hub-muted")))
+        if (label->property("storeBalance").toBool())
+            label->setText(storeBalanceLine(state_->wallet(), copyLanguage()));
+    store->setInputs(storeInputs());
+    return true;
 }
 
 QWidget* ArcadeHubPages::razurPage() {
     const DodarAderur& wallet = state_->wallet();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-razur"));
-    titleBlock(l, QStringLiteral("My Razur"), QStringLiteral("Your collection. Your choices."));
+    titleBlock(l, hubPageTitle(copyLanguage(), "My Razur"),
+               hubPageTitle(copyLanguage(), "Your collection. Your choices."));
     QFrame* panel = pagePanel("hub-razur-panel");
     QVBoxLayout* p = panelLayout(panel);
     auto* coin = new QLabel;
@@ -1180,8 +1297,8 @@ QWidget* ArcadeHubPages::achievementsPage() {
     const ArcadePlatformSnapshot& snap = *state_->snapshot();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-achievements"));
-    titleBlock(l, QStringLiteral("Your discoveries"),
-               QStringLiteral("%1 badges earned through play")
+    titleBlock(l, hubPageTitle(copyLanguage(), "Your discoveries"),
+               hubPageTitle(copyLanguage(), "%1 badges earned through play")
                    .arg(Rules::earnedAchievements(snap, state_->wallet()).size()));
     auto* grid = new QWidget;
     auto* g = new QGridLayout(grid);

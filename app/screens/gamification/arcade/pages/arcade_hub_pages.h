@@ -23,6 +23,7 @@ namespace tessaly::arcade {
 
 class ArcadeHubPages;
 class ArcadeV3Copy;
+struct ArcadeStoreInputs;
 
 // A grid of game cards: 3 columns from 750 wide, 2 from 460, else 1.
 class ArcadeGameGrid : public QWidget {
@@ -114,6 +115,10 @@ public:
     ArcadeDetailSheet* openSheet() const { return sheet_; }
     QDialog* resultDialog(const ArcadeGameSession& session);
 
+    // Gives the store page shown inside `shown` the hub's current wallet and busy flag; false
+    // when `shown` holds no store page.
+    bool updateStore(QWidget* shown);
+
     // The store's wallet: the player's own, or one that can neither buy nor equip.
     DodarAderur storeWallet() const;
 
@@ -131,6 +136,7 @@ private:
     QWidget* skillsPage();
     QWidget* checksPage();
     QWidget* storePage();
+    ArcadeStoreInputs storeInputs() const;
     QWidget* razurPage();
     QWidget* achievementsPage();
     QWidget* resultTile(const ArcadeGameSession& session, bool best);

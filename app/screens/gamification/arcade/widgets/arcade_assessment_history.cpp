@@ -184,7 +184,11 @@ void ArcadeAssessmentHistory::openDetail(int index) {
     const ArcadeSavedCheck& check = history_.at(index);
     ArcadeCheckDetailArgs args{check,
                                ArcadeAssessmentFeedbackService::previousComparable(check, history_),
-                               onPlay_, revision_, revision_ ? revision_->value() : 0};
+                               onPlay_,
+                               revision_,
+                               revision_ ? revision_->value() : 0,
+                               font(),
+                               palette()};
     QVariantMap options;
     ui::putScreenArgument(options, kArcadeCheckDetail, std::move(args));
     nav->pushScreen(kCheckDetailScreen, options);
@@ -324,12 +328,17 @@ void ArcadeCheckDetail::playNext(const ArcadeGameDefinition& game) {
 }
 
 void registerArcadeCheckDetailScreen(ui::ScreenRegistry& registry) {
-    registry.addPushedOnly(kCheckDetailScreen,
-                           [](const ui::ScreenContext&, const QVariantMap& o) -> QWidget* {
-                               ArcadeCheckDetailArgs a = ui::screenArgument(o, kArcadeCheckDetail);
-                               auto* detail = new ArcadeCheckDetail(a.check, a.previous, a.onPlay);
-                               return new ArcadeScopeGuard(a.scopeRevision, a.revision, detail);
-                           });
+    registry.addPushedOnly(
+        kCheckDetailScreen, [](const ui::ScreenContext&, const QVariantMap& o) -> QWidget* {
+            ArcadeCheckDetailArgs a = ui::screenArgument(o, kArcadeCheckDetail);
+            auto* detail = new ArcadeCheckDetail(a.check, a.previous, a.onPlay);
+            auto* guard = new ArcadeScopeGuard(a.scopeRevision, a.revision, detail);
+            if (a.font)
+                guard->setFont(*a.font);
+            if (a.palette)
+                guard->setPalette(*a.palette);
+            return guard;
+        });
 }
 
 } // namespace tessaly::arcade

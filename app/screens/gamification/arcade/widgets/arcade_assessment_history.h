@@ -3,6 +3,8 @@
 #include "app/core/screen_keys.h"
 #include "app/features/gamification/arcade/checks/arcade_saved_check.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -49,6 +51,9 @@ struct ArcadeCheckDetailArgs {
     ArcadePlayAction onPlay;
     QPointer<ArcadeRevision> scopeRevision;
     int revision = 0;
+    // The look of the page that opened it, so the detail reads as part of the same place.
+    std::optional<QFont> font;
+    std::optional<QPalette> palette;
 };
 inline constexpr ui::ScreenArgumentKey<ArcadeCheckDetailArgs> kArcadeCheckDetail{"arcadeCheck"};
 

@@ -1,9 +1,19 @@
 #pragma once
 
 #include "app/core/screen_keys.h"
+#include "app/features/gamification/rounds/issued_reward_session.h"
 
+#include <QCoro/QCoroTask>
 #include <QHashFunctions>
 #include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tessaly::gamification {
+class IssuedRewardSession;
+}
 
 namespace tessaly::arcade {
 
@@ -34,6 +44,20 @@ private:
 // The practice an opener hands the hub in its options.
 inline constexpr ui::ScreenArgumentKey<ArcadePracticeLaunch> kArcadeInitialPractice{
     "initialPractice"};
+
+// Builds what an assigned practice shows under its result (a family mission's completion panel).
+using ArcadeCompletionPanel = std::function<QWidget*()>;
+inline constexpr ui::ScreenArgumentKey<ArcadeCompletionPanel> kArcadeCompletionPanel{
+    "completionPanel"};
+
+// Told of each round's reward session once it is issued and journalled, before play starts; a
+// failure fails the round's reward start.
+using ArcadeRewardSessionIssued =
+    std::function<QCoro::Task<void>(std::shared_ptr<const gamification::IssuedRewardSession>)>;
+inline constexpr ui::ScreenArgumentKey<ArcadeRewardSessionIssued> kArcadeRewardSessionIssued{
+    "onRewardSessionIssued"};
+// Keeps the word game's saved round of this practice apart from any other practice of the game.
+inline const QString kArcadePracticeSlot = QStringLiteral("practiceSlot");
 
 inline size_t qHash(const ArcadePracticeLaunch& p, size_t seed = 0) {
     return qHashMulti(seed, p.gameId(), p.level(), p.language(), p.label());

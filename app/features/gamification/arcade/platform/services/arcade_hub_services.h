@@ -27,6 +27,7 @@ class ArcadeCloudService;
 class StoreAssetCache;
 class StoreCatalogueCache;
 struct ArcadeLauncherServices;
+struct ArcadeHubHandoffs;
 
 // What the arcade route and the hub run on, built once by the composition root.
 struct ArcadeHubServices {
@@ -49,6 +50,8 @@ struct ArcadeHubServices {
     std::function<QCoro::Task<std::optional<QString>>()> resolveScope;
     // The game screens the hub's launcher opens; without them starting games is refused.
     std::shared_ptr<const ArcadeLauncherServices> launcher;
+    // Where the support page's hand-off to the parent's own area goes; without it, nowhere.
+    std::shared_ptr<const ArcadeHubHandoffs> handoffs;
 };
 inline const ui::ScreenServiceKey<ArcadeHubServices> kArcadeHubServices{"arcade_hub"};
 

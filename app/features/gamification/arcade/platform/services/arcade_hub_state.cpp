@@ -98,6 +98,7 @@ void ArcadeHubState::resetForInputs() {
     identity_->bump();
     store_.reset();
     snapshot_.reset();
+    ++snapshotRevision_;
     developmentStore_.reset();
     development_.clear();
     arcadeXp_ = 0;
@@ -178,6 +179,7 @@ async::OwnedTask ArcadeHubState::load() {
         developmentStore_ = development;
         development_ = progress;
         snapshot_ = std::move(snapshot);
+        ++snapshotRevision_;
         wallet_ = *wallet;
         arcadeXp_ = xp;
         appVersion_ = version;
@@ -359,6 +361,7 @@ QCoro::Task<void> ArcadeHubState::changeArcadeLanguage(QPointer<ArcadeHubState> 
         self->store_->journalKey() != store.journalKey())
         throw ArcadePlatformScopeChanged();
     self->snapshot_ = std::move(saved);
+    ++self->snapshotRevision_;
     Q_EMIT self->changed();
 }
 
@@ -380,6 +383,7 @@ QCoro::Task<bool> ArcadeHubState::saveProfile(QPointer<ArcadeHubState> self, Arc
     if (!self || self->generation_ != generation || self->scopeLost_)
         co_return false;
     self->snapshot_ = std::move(*saved);
+    ++self->snapshotRevision_;
     Q_EMIT self->changed();
     co_return true;
 }
@@ -412,8 +416,10 @@ void ArcadeHubState::takeSaved(std::optional<ArcadePlatformSnapshot> snapshot,
                                std::optional<QList<DevelopmentalProgress>> progress) {
     if (scopeLost_)
         return;
-    if (snapshot)
+    if (snapshot) {
         snapshot_ = std::move(snapshot);
+        ++snapshotRevision_;
+    }
     if (progress)
         development_ = std::move(*progress);
     Q_EMIT changed();
@@ -423,6 +429,7 @@ void ArcadeHubState::scopeChanged() {
     identity_->bump();
     ++generation_;
     snapshot_.reset();
+    ++snapshotRevision_;
     store_.reset();
     developmentStore_.reset();
     development_.clear();

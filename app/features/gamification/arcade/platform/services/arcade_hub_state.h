@@ -47,6 +47,10 @@ struct ArcadeHubInputs {
     // refreshes rewards.
     std::function<QCoro::Task<DodarAderur>()> walletSource;
     std::optional<ArcadePracticeLaunch> practice;
+    // Shown under the assigned practice's result.
+    ArcadeCompletionPanel completionPanel;
+    // Handed to every reward round the launcher makes.
+    ArcadeRewardSessionIssued onRewardSessionIssued;
 
     ArcadePresentation presentation() const;
 };
@@ -128,6 +132,8 @@ public:
 
     const std::optional<ArcadePlatformStore>& store() const { return store_; }
     const std::optional<ArcadePlatformSnapshot>& snapshot() const { return snapshot_; }
+    // Moves whenever the snapshot is replaced or dropped, so views can keep what they derive.
+    int snapshotRevision() const { return snapshotRevision_; }
     const DodarAderur& wallet() const { return wallet_; }
     const QList<DevelopmentalProgress>& development() const { return development_; }
     const std::optional<DevelopmentalProgressStore>& developmentStore() const {
@@ -202,6 +208,7 @@ private:
     QList<DevelopmentalProgress> development_;
     qint64 arcadeXp_ = 0;
     int generation_ = 0;
+    int snapshotRevision_ = 0;
     bool loading_ = true;
     bool busy_ = false;
     bool scopeLost_ = false;

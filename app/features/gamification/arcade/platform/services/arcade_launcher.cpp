@@ -54,7 +54,33 @@ ArcadeGameSession launcherSessionBase(const QString& sessionId, const QString& p
     return s;
 }
 
+QCoro::Task<void> launcherTellSession(ArcadeRewardSessionIssued watcher,
+                                      std::shared_ptr<const gamification::IssuedRewardSession> s) {
+    auto telling = watcher(std::move(s));
+    co_await std::move(telling);
+}
+
 } // namespace
+
+gamification::WordRewardCoordinator::SessionIssued
+arcadeWordSessionIssued(ArcadeRewardSessionIssued watcher) {
+    if (!watcher)
+        return {};
+    return [watcher](gamification::WordRewardSession s) {
+        return launcherTellSession(
+            watcher, std::make_shared<const gamification::WordRewardSession>(std::move(s)));
+    };
+}
+
+gamification::ArcadeRewardService::SessionIssued
+arcadeMissionSessionIssued(ArcadeRewardSessionIssued watcher) {
+    if (!watcher)
+        return {};
+    return [watcher](gamification::ArcadeRewardSession s) {
+        return launcherTellSession(
+            watcher, std::make_shared<const gamification::ArcadeRewardSession>(std::move(s)));
+    };
+}
 
 bool isArcadeMissionGame(const QString& gameId) {
     return launcherMissionGame(gameId);
@@ -546,7 +572,8 @@ std::shared_ptr<MissionRewards> cloudMissionRewards(const ArcadeLaunchRun& run,
         gamification::ArcadeRewardService::Links{
             &cloud, accounts, &cloud.missionJournal(),
             [accounts] { return accounts->currentScopeKey(); }},
-        std::move(stage), std::move(content));
+        std::move(stage), std::move(content),
+        arcadeMissionSessionIssued(run.onRewardSessionIssued));
     return missionRewardsOf(std::move(service));
 }
 

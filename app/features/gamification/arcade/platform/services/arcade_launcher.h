@@ -13,6 +13,8 @@
 #include "app/features/gamification/arcade/stages/arcade_launch_progress.h"
 #include "app/features/gamification/arcade/stages/arcade_native_content.h"
 #include "app/features/gamification/arcade/stages/arcade_practice_grades.h"
+#include "app/features/gamification/rounds/arcade_reward_service.h"
+#include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "app/features/memory/memory_records.h"
 
 #include <QCoro/QCoroTask>
@@ -182,6 +184,8 @@ public:
     std::function<void(ArcadeStageCompletion)> onCompletion;
     // Capture time; the clock by default.
     std::function<ArcadeTime()> now;
+    // The hub's watcher of issued reward sessions, handed to the reward round of the game.
+    ArcadeRewardSessionIssued onRewardSessionIssued;
 
     bool active() const { return active_; }
     void end();
@@ -218,7 +222,14 @@ QCoro::Task<void> syncArcadeConfirmed(ArcadePracticeGrades grades,
                                       api::NodeApiClient::Options client, QString gameId,
                                       QString language);
 
-// The launch's mission reward round through the arcade cloud, bound to its stage and content.
+// The hub's watcher as the word game's and the mission's reward rounds call it; empty for none.
+gamification::WordRewardCoordinator::SessionIssued
+arcadeWordSessionIssued(ArcadeRewardSessionIssued watcher);
+gamification::ArcadeRewardService::SessionIssued
+arcadeMissionSessionIssued(ArcadeRewardSessionIssued watcher);
+
+// The launch's mission reward round through the arcade cloud, bound to its stage and content and
+// telling the launch's watcher of its session.
 std::shared_ptr<MissionRewards> cloudMissionRewards(const ArcadeLaunchRun& run,
                                                     ArcadeCloudService& cloud);
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QSize>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTextLayout;
+
+namespace tessaly::family {
+
+// A wrapped plain-text label that keeps its laid-out text. A layout pass asks each label for its
+// height at the same few widths many times over, the label's own hints laid the text out down to
+// one word per line, and painting laid it out once more: shaping the learning views' texts again
+// and again was most of their build and paint. Its text is set once, when it is made.
+class LearningText : public QLabel {
+public:
+    explicit LearningText(const QString& text, QWidget* parent = nullptr);
+    ~LearningText() override;
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int heightAt(int width) const;
+    int layOut(int width) const;
+
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable int laidWidth_ = 0;
+    mutable int laidHeight_ = 0;
+    mutable QList<std::pair<int, int>> heights_;
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<QSize> minimum_;
+};
+
+} // namespace tessaly::family

@@ -1,0 +1,286 @@
+#pragma once
+
+// The family's Zovu screen: a parent's missions hub for one player of a family at a time, or,
+// in Kid Mode, a child's whole home.
+//
+// Hosting pages. Every tab's page is an object of its own, a ZovuHubPage, that the hub asks for
+// its items on every rebuild (after every change of the controller and every state change of the
+// hub). `setPage(tab, page)` installs the page of a tab for the hub's mode and replaces one
+// installed before; a tab without a page shows the mode's "Home" page. The hub installs the
+// parent's pages with installZovuParentPages (zovu_parent_pages.cpp) and the child's with
+// installZovuKidPages (zovu_kid_pages.cpp) when it is made. Pages read the hub's state and call
+// its operations through the public members below; they keep no state of their own across
+// rebuilds (what a card shows open lives in `cardGroup()`).
+//
+// Status panels. Besides the fixed status blocks, the hub shows what `setOutcomePanel` and
+// `setSavedProgressPanel` build above the page (the result of a checked mission, the child's
+// saved attempts); until those are given, a checked mission shows a plain "not built yet" note.
+
+#include "app/core/json.h"
+#include "app/core/owned_task.h"
+#include "app/features/family/missions/zovu_hub_model.h"
+#include "app/screens/family/missions/zovu_hub_sheet.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessaly::widgets {
+struct LearnerComponentServices;
+}
+
+namespace tessaly::ui {
+class ScreenRegistry;
+}
+
+namespace tessaly::centre_schedule {
+class KidCentreScheduleRepository;
+}
+
+namespace tessaly::family {
+
+class FamilyRepository;
+class FamilyV3Copy;
+class ZovuCardGroup;
+class ZovuController;
+class ZovuHub;
+class ZovuHubSheet;
+class ZovuShell;
+
+class ZovuHubPage {
+public:
+    virtual ~ZovuHubPage() = default;
+    // The page's items, top to bottom; the hub owns them once handed over.
+    virtual std::vector<QWidget*> items(ZovuHub& hub) = 0;
+};
+
+// The family client the practice workspace is pushed with (it leaves it open).
+inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuWorkspaceRepository{
+    "practiceWorkspaceRepository"};
+// The family client and the mission-creation action the learning hub is pushed with.
+inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuFamilyRepository{
+    "familyRepository"};
+inline constexpr ui::ScreenArgumentKey<std::function<void(QString)>> kZovuCreateMission{
+    "onCreateMission"};
+
+using ZovuSheetContent = std::function<std::vector<QWidget*>()>;
+using ZovuPanelBuilder = std::function<QWidget*(ZovuHub& hub)>;
+
+class ZovuHub : public QWidget {
+    Q_OBJECT
+public:
+    ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
+            const widgets::LearnerComponentServices* learners, const QString& languageCode,
+            QWidget* parent = nullptr);
+    ~ZovuHub() override;
+
+    // ---- hosting ----
+    void setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page);
+    void setOutcomePanel(ZovuPanelBuilder builder);
+    void setSavedProgressPanel(ZovuPanelBuilder builder);
+    // The child's play of a mission, and "Retry confirmation"; without them the hub sends the
+    // held command again and shows a plain note for a start.
+    void setMissionStart(std::function<void(const ZovuMission&)> start);
+    void setRetryPending(std::function<void()> retry);
+
+    // ---- state ----
+    const ZovuHubArguments& arguments() const { return args_; }
+    ZovuController& controller() const { return *controller_; }
+    ZovuCardGroup* cardGroup() const { return cardGroup_; }
+    const widgets::LearnerComponentServices* learners() const { return learners_; }
+    bool kidMode() const { return args_.kidMode; }
+    bool childView() const { return args_.kidMode; }
+    const QString& tab() const { return tab_; }
+    const QString& missionFilter() const { return missionFilter_; }
+    // Closes any open card first.
+    void setMissionFilter(const QString& filter);
+    bool busy() const { return busy_; }
+    bool launching() const { return launching_; }
+    void setLaunching(bool launching) { launching_ = launching; }
+    const std::optional<ZovuMission>& outcomeMission() const { return outcomeMission_; }
+    void setOutcomeMission(std::optional<ZovuMission> mission);
+    const std::optional<QString>& celebratedRequestId() const { return celebratedRequestId_; }
+    // An award already celebrated elsewhere (the practice page's completion panel).
+    void noteCelebrated(std::optional<QString> requestId) {
+        celebratedRequestId_ = std::move(requestId);
+    }
+    const std::optional<QString>& filteredRequestId() const { return filteredRequestId_; }
+    bool actionOpened() const { return actionOpened_; }
+    // The family copy in the hub's language.
+    FamilyV3Copy copy() const;
+    QString tr(const QString& english) const;
+
+    // ---- readers of the home ----
+    QString childName() const;
+    std::optional<qint64> balance() const;
+    std::optional<qint64> allowance() const;
+    std::optional<QString> razur() const;
+    QList<ZovuMission> reviews() const;
+    QList<ZovuRedemption> pendingRewards() const;
+    QString centreName() const;
+    bool learningFromCentre() const;
+    QString learningTitle() const;
+    bool showFeedback() const { return !args_.kidMode; }
+    // The controller can neither act nor be asked to: locked, sending or holding a command.
+    bool commandsBlocked() const;
+
+    // ---- operations ----
+    void go(const QString& tab);
+    bool sameIdentity(const QString& playerId, int revision) const;
+    // The one detail sheet; its content is built again on every change of the controller.
+    void detail(const QString& title, ZovuSheetContent content);
+    ZovuHubSheet* openSheet() const { return sheet_; }
+    void refreshView();
+    void rebuild();
+    // Sends after "Confirm" in the hub's dialog, while the player and the scope hold.
+    void confirm(ZovuCommand command, const QString& title, const QString& message);
+    // Sends at once.
+    void send(ZovuCommand command);
+    void editPicture(const QString& targetId, bool mission);
+    void revealMissionStatus();
+    void more(ZovuSectionKind section);
+    void selectPlayer(const FamilyPlayer& player);
+    void createMission(std::optional<QString> game = std::nullopt);
+    void createReward();
+    void openCalendar(std::optional<QDate> initialDay = std::nullopt,
+                      std::optional<QString> initialItemId = std::nullopt);
+    void teamShop(std::optional<ZovuRewardCopy> copy = std::nullopt, bool create = false);
+    void openLearning();
+    void openCurrentLesson();
+    void learningAdult(const QString& section);
+    void practiceWorkspace(std::optional<QString> game = std::nullopt, bool missionMode = false,
+                           int tab = 1);
+    // The result check of a mission: asks the server through the controller.
+    void verifyOutcome(const ZovuMission& mission);
+    // Starts a mission from the calendar or a card: the child's play is not built yet.
+    void startMission(const ZovuMission& mission);
+    // A calendar entry's activity: a home lesson, else the mission it names.
+    void openCalendarItem(Json item);
+    // The mission occurrence as the home lists it (its missions, then its reviews).
+    std::optional<ZovuMission> findMission(const QString& id, qint64 occurrence) const;
+    // While a page is built: the widget kept from the last build under `key` when it was made
+    // for the same `signature`, else a new one from `make`. Widgets not asked for again go.
+    QWidget* reuse(const QString& key, const QString& signature,
+                   const std::function<QWidget*()>& make);
+    // The open confirm dialog, for tests and the listener.
+    QWidget* openDialog() const { return dialog_; }
+
+    // The scrolling page of the current player and tab.
+    QScrollArea* scrollArea() const { return scroll_; }
+    // The saved offset of one player and tab.
+    int savedOffset(const QString& playerId, const QString& tab) const;
+
+Q_SIGNALS:
+    // After every rebuild of the page.
+    void rebuilt();
+
+private:
+    void changed();
+    void progressChanged(const QString& learnerId);
+    void runInitialAction();
+    void buildFrame();
+    QWidget* buildHeader();
+    QWidget* buildParentBar();
+    QWidget* buildKidNavigation(bool rail);
+    std::vector<QWidget*> buildActions();
+    void fillPage();
+    std::vector<QWidget*> statusBlocks();
+    std::vector<QWidget*> pageItems();
+    void rememberOffset();
+    void restoreOffset();
+    void closeDialog();
+    void closeSheet();
+    void resetPlayerState();
+
+    async::OwnedTask confirmTask(ZovuCommand command, QString title, QString message);
+    async::OwnedTask sendTask(ZovuCommand command);
+    async::OwnedTask editPictureTask(QString targetId, bool mission);
+    async::OwnedTask moreTask(ZovuSectionKind section);
+    async::OwnedTask selectTask(FamilyPlayer player);
+    async::OwnedTask refreshTask(bool force, bool verify);
+    async::OwnedTask detailTask(QString title, ZovuSheetContent content);
+    async::OwnedTask calendarTask(std::optional<QDate> day, std::optional<QString> itemId);
+    async::OwnedTask calendarOpenItem(Json item);
+    async::OwnedTask teamShopTask(std::optional<ZovuRewardCopy> copy, bool create);
+    async::OwnedTask learningTask();
+    async::OwnedTask currentLessonTask();
+    async::OwnedTask workspaceTask(std::optional<QString> game, bool missionMode, int tab);
+    async::OwnedTask verifyTask(ZovuMission mission);
+    void endLaunch();
+
+    ZovuHubArguments args_;
+    const widgets::LearnerComponentServices* learners_;
+    QString language_;
+    std::unique_ptr<ZovuController> controller_;
+    ZovuCardGroup* cardGroup_;
+    std::map<QString, std::unique_ptr<ZovuHubPage>> pages_;
+    ZovuPanelBuilder outcomePanel_;
+    ZovuPanelBuilder savedProgressPanel_;
+    std::function<void(const ZovuMission&)> missionStart_;
+    std::function<void()> retryPending_;
+
+    std::optional<QString> celebratedRequestId_;
+    std::optional<QString> answeredRequestId_;
+    QString tab_;
+    bool actionOpened_ = false;
+    bool launching_ = false;
+    bool busy_ = false;
+    QString missionFilter_;
+    QString selected_;
+    QPointer<ZovuHubSheet> sheet_;
+    QPointer<QWidget> dialog_;
+    std::optional<ZovuMission> outcomeMission_;
+    std::optional<QString> watchedArcadeId_;
+    bool settlementDue_ = false;
+    std::optional<QString> verifiedRequestId_;
+    std::optional<QString> scrolledRequestId_;
+    std::optional<QString> filteredRequestId_;
+    int attemptsGeneration_ = 0;
+    int attemptRevision_ = 0;
+    QHash<QString, int> offsets_;      // player id + ":" + tab -> scroll offset
+    QString shownKey_;                 // the player and tab the page shows now
+    std::optional<int> pendingOffset_; // restored once the range allows it
+    struct Kept {
+        QString signature;
+        QPointer<QWidget> widget;
+    };
+    QHash<QString, Kept> kept_;
+    QSet<QString> keptNow_; // the keys asked for during this build
+
+    ZovuShell* shell_ = nullptr;
+    QWidget* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    QWidget* header_ = nullptr;
+    QMetaObject::Connection progress_;
+    std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
+    bool building_ = false;
+    bool filling_ = false;
+    bool builtLocked_ = false;
+    bool builtAfrikaans_ = false;
+};
+
+// Hands a calendar entry to the hub while it is shown.
+QCoro::Task<void> zovuHubOpenCalendarItem(QPointer<ZovuHub> hub, Json item);
+
+// The parent's and the child's pages.
+void installZovuParentPages(ZovuHub& hub);
+void installZovuKidPages(ZovuHub& hub);
+
+// "ZovuHub", pushed by name with kZovuHubArguments.
+void registerZovuScreens(ui::ScreenRegistry& registry);
+
+} // namespace tessaly::family

@@ -1,0 +1,302 @@
+#include "app/features/family/missions/zovu_controller.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/screens/family/missions/zovu_hub.h"
+#include "app/screens/family/missions/zovu_hub_parts.h"
+#include "app/screens/family/missions/zovu_kit.h"
+#include "app/screens/family/missions/zovu_more_page.h"
+#include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/home_lesson_card.h"
+#include "app/screens/family/presentation/provider_mark.h"
+#include "app/ui/navigator.h"
+#include "app/widgets/player_portrait.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace tessaly::family {
+
+namespace {
+
+QWidget* kidPagesCard(const QString& key, const QString& title, const QString& subtitle,
+                      std::function<void()> onTap, QRgb accent = zovu::kLime) {
+    auto* card =
+        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
+    card->setObjectName(key);
+    return card;
+}
+
+QWidget* kidPagesLarge(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(ZovuLook::font(ZovuText::HeadlineMedium));
+    return label;
+}
+
+// The current lesson of the child's centre world; none without one.
+QWidget* kidLessonCard(ZovuHub& hub) {
+    const ZovuHubArguments& a = hub.arguments();
+    HomeLessonCardInput in;
+    if (a.centreWorld && a.centreWorld->lessonCard)
+        in = *a.centreWorld->lessonCard;
+    const bool open = !hub.controller().locked() && !hub.launching();
+    if (open)
+        in.onPlay = [&hub] { hub.openCurrentLesson(); };
+    else
+        in.onPlay = nullptr;
+    in.showingSaved = a.homeLessonStale;
+    in.preparing = a.homeLessonOpening || hub.launching();
+    if (a.centreWorld)
+        in.provider = a.centreWorld->provider;
+    auto* card =
+        new HomeLessonCard(std::move(in), hub.learners() ? hub.learners()->transport : nullptr);
+    card->setObjectName(QStringLiteral("kid-lesson-card"));
+    return card;
+}
+
+// The learning hub as the child's galaxy.
+void kidProgress(ZovuHub& hub) {
+    const ZovuController& c = hub.controller();
+    if (c.locked() || c.playerId() != hub.arguments().playerId)
+        return;
+    auto* nav = app::Navigator::of(&hub);
+    if (!nav)
+        return;
+    const QString player = c.playerId();
+    QVariantMap o;
+    o.insert(QStringLiteral("path"), QStringLiteral("/learning"));
+    o.insert(QStringLiteral("section"), QStringLiteral("insights"));
+    o.insert(QStringLiteral("parentView"), false);
+    o.insert(QStringLiteral("sharedGuidance"), false);
+    o.insert(QStringLiteral("closeRepository"), false);
+    o.insert(QStringLiteral("refreshResults"), false);
+    o.insert(QStringLiteral("childGalaxy"), true);
+    o.insert(QStringLiteral("playerId"), player);
+    o.insert(QStringLiteral("childName"), hub.childName());
+    ui::putScreenArgument(o, kZovuFamilyRepository, c.repository());
+    nav->pushScreen(QStringLiteral("LearningHubScreen"), o);
+}
+
+class ZovuKidHomePage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        const ZovuController& c = hub.controller();
+        std::vector<QWidget*> out;
+        if (a.onOpenHomeLesson)
+            out.push_back(kidLessonCard(hub));
+        KidHomeInput in;
+        in.name = hub.childName();
+        in.avatarId = c.home() && c.home()->avatar ? c.home()->avatar : std::optional<QString>();
+        in.wallet = a.dodarAderur;
+        in.summary = hub.tr(c.confirmed() ? QStringLiteral("Ready for your next adventure")
+                                          : QStringLiteral("See what’s ready for you"));
+        in.schoolGrade = a.schoolGrade;
+        in.xp = a.xp;
+        in.razurText = hub.razur();
+        in.stale = !c.confirmed();
+        in.onMissions = [&hub] { hub.go(zovu_tab::kDo); };
+        in.onRewards = [&hub] { hub.go(zovu_tab::kRewards); };
+        in.onHero = [&hub] { hub.go(zovu_tab::kMe); };
+        if (a.onOpenArcade)
+            in.onPlay = [&hub] { hub.openLearning(); };
+        else
+            in.onPlay = [&hub] { hub.go(zovu_tab::kPlay); };
+        in.onWorlds = [&hub] { hub.go(zovu_tab::kWorlds); };
+        in.onCalendar = [&hub] { hub.openCalendar(); };
+        QWidget* panel = nullptr;
+        if (hub.learners()) {
+            try {
+                panel = new KidHome(std::move(in), *hub.learners());
+            } catch (const std::exception&) {
+                panel = nullptr;
+            }
+        }
+        // Without the learner pictures the panel is the child's name over the summary.
+        if (!panel)
+            panel = kidPagesLarge(hub.childName());
+        panel->setObjectName(QStringLiteral("kid-home"));
+        out.push_back(panel);
+        out.push_back(kidPagesCard(
+            QStringLiteral("kid-learning-galaxy"), QStringLiteral("My learning galaxy"),
+            QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
+            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }));
+        if (a.onOpenPacks || a.onOpenChecks)
+            out.push_back(kidPagesCard(QStringLiteral("kid-learning-shelf"),
+                                       QStringLiteral("My Skill Packs"),
+                                       QStringLiteral("Your saved practice picks and checks."),
+                                       a.onOpenPacks ? a.onOpenPacks : a.onOpenChecks));
+        if (a.onOpenLeaderboard)
+            out.push_back(
+                kidPagesCard(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
+                             QStringLiteral("Your learning journey"), a.onOpenLeaderboard));
+        return out;
+    }
+};
+
+class ZovuKidDoPage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        std::vector<QWidget*> out;
+        if (a.onOpenHomeLesson) {
+            out.push_back(new ZovuSection(hub.tr(hub.learningFromCentre()
+                                                     ? QStringLiteral("Your centre lesson")
+                                                     : QStringLiteral("Your reading lesson"))));
+            out.push_back(kidLessonCard(hub));
+        }
+        if (a.learningFromCentre || a.centreWorld) {
+            QVariantMap o;
+            o.insert(QStringLiteral("path"), QStringLiteral("/learning/assignments-v1"));
+            o.insert(QStringLiteral("playerId"), hub.controller().playerId());
+            auto* open = kidPagesCard(
+                QStringLiteral("kid-assignments"), QStringLiteral("Centre missions"),
+                QStringLiteral("The games your centre picked for you."),
+                a.onPlayAssigned ? std::function<void()>([&hub] {
+                    if (auto* nav = app::Navigator::of(&hub))
+                        nav->pushScreen(
+                            QStringLiteral("LearningAssignmentsPanel"),
+                            QVariantMap{{QStringLiteral("playerId"), hub.controller().playerId()},
+                                        {QStringLiteral("childView"), true}});
+                })
+                                 : std::function<void()>());
+            out.push_back(open);
+        } else {
+            out.push_back(new ZovuEmpty(
+                hub.tr(QStringLiteral("No centre missions yet")),
+                hub.tr(QStringLiteral(
+                    "You can explore games while your grown-up connects a Vadevera Varuv."))));
+        }
+        // The family's missions the child can start or is waiting on, so that they can be
+        // played from the child's own pages and not only from a calendar reminder.
+        if (const auto& home = hub.controller().home()) {
+            std::vector<QWidget*> missions;
+            for (const ZovuMission& m : zovuListedMissions(*home, zovu_filter::kRunning))
+                missions.push_back(zovuMissionCard(hub, m));
+            if (!missions.empty()) {
+                out.push_back(new ZovuSection(QStringLiteral("Family missions")));
+                out.insert(out.end(), missions.begin(), missions.end());
+            }
+        }
+        out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
+        out.push_back(
+            kidPagesCard(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
+                         QStringLiteral("These are ideas to explore. You choose what to play."),
+                         a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
+                                        : std::function<void()>()));
+        out.push_back(
+            kidPagesCard(QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
+                         QStringLiteral("See what you practised and choose your next step."),
+                         [&hub] { kidProgress(hub); }));
+        return out;
+    }
+};
+
+class ZovuKidPlayPage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        std::vector<QWidget*> out;
+        out.push_back(new ZovuSection(QStringLiteral("Pick an adventure")));
+        if (a.onOpenHomeLesson && !hub.learningFromCentre())
+            out.push_back(kidLessonCard(hub));
+        out.push_back(kidPagesCard(QStringLiteral("kid-arcade"), QStringLiteral("Arcade"),
+                                   QStringLiteral("Games & practice at your level"),
+                                   a.onOpenArcade
+                                       ? std::function<void()>([&hub] { hub.openLearning(); })
+                                       : std::function<void()>()));
+        return out;
+    }
+};
+
+class ZovuKidMePage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        const ZovuController& c = hub.controller();
+        std::vector<QWidget*> out;
+        QWidget* identity = nullptr;
+        if (hub.learners()) {
+            const std::optional<QString> avatar =
+                c.home() && c.home()->avatar ? c.home()->avatar : std::optional<QString>();
+            try {
+                identity = new FamilyIdentity(*hub.learners(), nullptr, hub.childName(), avatar,
+                                              QStringLiteral("Your Lumarok"), a.dodarAderur);
+            } catch (const std::exception&) {
+                identity = nullptr;
+            }
+        }
+        if (!identity)
+            identity = kidPagesLarge(hub.childName());
+        identity->setObjectName(QStringLiteral("kid-identity"));
+        out.push_back(identity);
+        out.push_back(kidPagesCard(QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
+                                   QStringLiteral("See how far you’ve come"),
+                                   [&hub] { kidProgress(hub); }));
+        if (a.onOpenStuff)
+            out.push_back(kidPagesCard(QStringLiteral("kid-my-stuff"), QStringLiteral("My stuff"),
+                                       QStringLiteral("My discoveries & favourite things"),
+                                       a.onOpenStuff));
+        if (a.onOpenFamily)
+            out.push_back(kidPagesCard(
+                QStringLiteral("kid-from-home"), QStringLiteral("From home"),
+                QStringLiteral("A little encouragement"), [&hub] { zovuMessages(hub); },
+                zovu::kPeach));
+        return out;
+    }
+};
+
+class ZovuKidWorldsPage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        const ZovuController& c = hub.controller();
+        std::vector<QWidget*> out;
+        out.push_back(new ZovuSection(hub.tr(QStringLiteral("Learning Worlds"))));
+        if (!a.centreWorld) {
+            if (a.onOpenHomeLesson && hub.learningFromCentre()) {
+                out.push_back(kidPagesLarge(hub.centreName()));
+                out.push_back(kidLessonCard(hub));
+            } else {
+                out.push_back(new ZovuEmpty(
+                    hub.tr(QStringLiteral("No Vadevera Varuv connected")),
+                    hub.tr(QStringLiteral(
+                        "Your parent can connect your existing learning provider."))));
+            }
+            return out;
+        }
+        const LearningWorld& world = *a.centreWorld;
+        if (world.provider)
+            out.push_back(
+                new LearningProviderMark(*world.provider, 72, world.colour, false,
+                                         hub.learners() ? hub.learners()->transport : nullptr));
+        out.push_back(kidPagesLarge(world.provider ? world.provider->displayName() : world.name));
+        if (world.provider && !world.provider->providerName().isEmpty()) {
+            auto* second = new QLabel(world.provider->providerName());
+            second->setTextFormat(Qt::PlainText);
+            out.push_back(second);
+        }
+        const bool act = !c.locked() && !c.removed();
+        for (const LearningWorldAction& action : world.actions) {
+            auto* card =
+                new FamilyActionCard(action.title, action.subtitle, action.icon,
+                                     act ? action.onOpen : std::function<void()>(), world.colour,
+                                     action.avatar ? action.avatar() : nullptr);
+            card->setObjectName(QStringLiteral("kid-world-action-") + action.id);
+            out.push_back(card);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+void installZovuKidPages(ZovuHub& hub) {
+    hub.setPage(zovu_tab::kHome, std::make_unique<ZovuKidHomePage>());
+    hub.setPage(zovu_tab::kDo, std::make_unique<ZovuKidDoPage>());
+    hub.setPage(zovu_tab::kPlay, std::make_unique<ZovuKidPlayPage>());
+    hub.setPage(zovu_tab::kMe, std::make_unique<ZovuKidMePage>());
+    hub.setPage(zovu_tab::kWorlds, std::make_unique<ZovuKidWorldsPage>());
+}
+
+} // namespace tessaly::family

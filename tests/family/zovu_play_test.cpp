@@ -1,0 +1,801 @@
+#include "app/core/platform/ui_platform.h"
+#include "app/features/family/client/family_repository.h"
+#include "app/features/family/missions/zovu_catalogue.h"
+#include "app/features/family/missions/zovu_controller.h"
+#include "app/features/family/missions/zovu_practice_target.h"
+#include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/progress_changes.h"
+#include "app/screens/family/missions/zovu_award_burst.h"
+#include "app/screens/family/missions/zovu_catalogue_sheet.h"
+#include "app/screens/family/missions/zovu_hub.h"
+#include "app/screens/family/missions/zovu_hub_sheet.h"
+#include "app/screens/family/missions/zovu_mission_completion.h"
+#include "app/screens/family/missions/zovu_mission_play.h"
+#include "app/screens/family/missions/zovu_practice_launch.h"
+#include "app/services/scope_changes.h"
+#include "app/ui/navigator.h"
+#include "tests/family/zovu_fixture.h"
+#include "tests/family_client/family_client_fixture.h"
+#include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_zovu.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace tessaly::family {
+namespace {
+
+Json playActivity() {
+    return Json{{"kind", "arcade_practice"},
+                {"game", "word_rocket"},
+                {"language", "en"},
+                {"band", 2},
+                {"minimumAccuracyPercent", 75},
+                {"studentId", "kiran-naidoo"},
+                {"arcadeRewards", true}};
+}
+
+// ---- the practice target ----
+
+TEST(ZovuPracticeTarget, AnActivityIsCheckedAndLabelledAsTheArcadeOpensIt) {
+    const auto with = [](std::function<void(Json&)> change) {
+        Json a = playActivity();
+        change(a);
+        return a;
+    };
+    const QString unavailable = ZovuPracticeTarget::kUnavailable;
+    const struct {
+        const char* name;
+        Json activity;
+        QString error; // empty: made
+        QString target;
+        QString game = QStringLiteral("word_rocket");
+    } rows[] = {
+        {"no cloud rewards", with([](Json& a) { a.erase("arcadeRewards"); }), unavailable},
+        {"rewards off", with([](Json& a) { a["arcadeRewards"] = false; }), unavailable},
+        {"the arcade's own word game id", with([](Json& a) { a["game"] = "hangman"; }),
+         unavailable},
+        {"the word game",
+         with([](Json& a) {
+             a["game"] = "quandra";
+             a["minimumAccuracyPercent"] = 60;
+         }),
+         {},
+         QStringLiteral("Solve the word with at least 60% letter accuracy."),
+         QStringLiteral("hangman")},
+        {"the word game without a target",
+         with([](Json& a) {
+             a["game"] = "quandra";
+             a["minimumAccuracyPercent"] = 0;
+         }),
+         {},
+         QStringLiteral("Solve the word."),
+         QStringLiteral("hangman")},
+        {"every answer",
+         with([](Json& a) { a["minimumAccuracyPercent"] = 100; }),
+         {},
+         QStringLiteral("Get at least 8 of 8 correct.")},
+        {"one percent",
+         with([](Json& a) { a["minimumAccuracyPercent"] = 1; }),
+         {},
+         QStringLiteral("Get at least 1 of 8 correct.")},
+        {"no target",
+         with([](Json& a) { a["minimumAccuracyPercent"] = 0; }),
+         {},
+         QStringLiteral("Complete all 8 questions.")},
+        {"over 100", with([](Json& a) { a["minimumAccuracyPercent"] = 101; }), unavailable},
+        {"accuracy as text", with([](Json& a) { a["minimumAccuracyPercent"] = "75"; }),
+         unavailable},
+        {"a band of 2.5", with([](Json& a) { a["band"] = 2.5; }), unavailable},
+        {"learner of spaces", with([](Json& a) { a["studentId"] = "   "; }), unavailable},
+        {"learner of 201 characters", with([](Json& a) { a["studentId"] = std::string(201, 'k'); }),
+         unavailable},
+        {"learner of 200 characters",
+         with([](Json& a) { a["studentId"] = std::string(200, 'k'); }),
+         {},
+         QStringLiteral("Get at least 6 of 8 correct.")},
+        {"centre of spaces", with([](Json& a) { a["centreId"] = "  "; }), unavailable},
+        {"centre as a number", with([](Json& a) { a["centreId"] = 7; }), unavailable},
+        {"a game outside the ten", with([](Json& a) { a["game"] = "memory_match"; }),
+         ZovuPracticeTarget::kNoProducer},
+        {"a level the game lacks", with([](Json& a) { a["band"] = 99; }),
+         QStringLiteral("This assigned Arcade activity is unavailable.")},
+        {"another kind", with([](Json& a) { a["kind"] = "arcade"; }), unavailable},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ZovuActivity activity = readZovuActivity(row.activity);
+        try {
+            const ZovuPracticeTarget t = ZovuPracticeTarget::fromActivity(activity);
+            EXPECT_TRUE(row.error.isEmpty()) << "made, not refused";
+            EXPECT_EQ(t.targetLabel(), row.target);
+            EXPECT_EQ(t.localGameId(), row.game);
+            EXPECT_FALSE(t.centreId()) << "no centre enters the learner";
+        } catch (const TessalyException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), row.error);
+        }
+    }
+}
+
+TEST(ZovuPracticeTarget, TheLaunchNamesLevelLanguageTargetAndRaviz) {
+    Json a = playActivity();
+    a["language"] = "af";
+    a["centreId"] = "riverside";
+    const ZovuPracticeTarget t = ZovuPracticeTarget::fromActivity(readZovuActivity(a));
+    EXPECT_EQ(t.centreId(), std::optional<QString>(QStringLiteral("riverside")));
+    const arcade::ArcadePracticeLaunch paid = t.launch(5);
+    EXPECT_EQ(paid.label(), QStringLiteral("Level 2 · Afrikaans · Get at least 6 of 8 correct.\n"
+                                           "Razur and XP follow normal Lumarok rules. 5 Raviz for "
+                                           "your Team planet after Tessaly confirms the target."));
+    EXPECT_EQ(paid.level(), 2);
+    EXPECT_EQ(paid.language(), QStringLiteral("af"));
+    EXPECT_TRUE(
+        t.launch(0).label().endsWith(QStringLiteral("Return to Family to check your mission.")));
+    EXPECT_EQ(t.launch(5), t.launch(5)) << "a rebuild does not start the practice again";
+    EXPECT_THROW(t.launch(-1), arcade::ArcadeArgumentError);
+}
+
+TEST(ZovuPracticeLaunch, ThePageOpensTheArcadeOnTheMissionsGameOrSaysWhyNot) {
+    int exits = 0;
+    ZovuPracticeLaunchInputs in;
+    in.activity = readZovuActivity(playActivity());
+    in.missionId = QStringLiteral("m1");
+    in.occurrence = 3;
+    in.childName = QStringLiteral("Kiran");
+    in.kidMode = true;
+    in.stars = 5;
+    in.onExit = [&exits] { ++exits; };
+    std::unique_ptr<QWidget> page(ZovuPracticeLaunch::build(in));
+    auto* launch = qobject_cast<ZovuPracticeLaunch*>(page.get());
+    ASSERT_TRUE(launch);
+    const QVariantMap o = launch->arcadeOptions();
+    EXPECT_EQ(o.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+    EXPECT_EQ(o.value("practiceSlot").toString(), QStringLiteral("family_mission:m1:3"));
+    EXPECT_EQ(o.value("profile").toMap().value("language").toString(), QStringLiteral("English"));
+    EXPECT_FALSE(o.value("profile").toMap().contains("centreId"));
+    EXPECT_EQ(ui::screenArgument(o, arcade::kArcadeInitialPractice), launch->launch());
+    EXPECT_FALSE(o.contains(QString::fromLatin1(arcade::kArcadeCompletionPanel.name)))
+        << "no completion panel without a builder";
+
+    in.activity = readZovuActivity(Json{{"kind", "arcade_practice"}, {"game", "chess"}});
+    std::unique_ptr<QWidget> refused(ZovuPracticeLaunch::build(in));
+    auto* problem = qobject_cast<ZovuLaunchProblem*>(refused.get());
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->message(), ZovuPracticeTarget::kUnavailable);
+    problem->findChild<QPushButton*>(QStringLiteral("zovu-launch-problem-back"))->click();
+    EXPECT_EQ(exits, 1) << "Back closes the page";
+}
+
+// ---- the price and the reward ideas sheet ----
+
+TEST(ZovuCatalogue, APriceIsAWholeNumberWithAnOptionalSign) {
+    const struct {
+        const char* text;
+        std::optional<qint64> price;
+    } rows[] = {{"10", 10},
+                {" 12 ", 12},
+                {"+7", 7},
+                {"-3", -3},
+                {"", std::nullopt},
+                {"5.5", std::nullopt},
+                {"1e2", std::nullopt},
+                {"ten", std::nullopt},
+                {"1 0", std::nullopt},
+                {"٣", std::nullopt}};
+    for (const auto& row : rows)
+        EXPECT_EQ(parseZovuPrice(QString::fromUtf8(row.text)), row.price) << row.text;
+}
+
+class ZovuCatalogueSheetTest : public test::FamilyClientTest {
+protected:
+    QHash<QString, test::FakeResponse> answers;
+    std::shared_ptr<FamilyRepository> repository;
+
+    void SetUp() override {
+        FamilyClientTest::SetUp();
+        repository = std::make_shared<FamilyRepository>(options());
+        for (const char* player : {"kiran", "maya"}) {
+            const QString path = QStringLiteral("/v1/families/fam-1/players/%1/zovu/catalogue")
+                                     .arg(QLatin1String(player));
+            server.on(QStringLiteral("GET"), path, [this, path](const test::RecordedRequest&) {
+                return answers.value(path, test::FakeResponse::json(200, ideas()));
+            });
+        }
+    }
+
+    static Json ideas() {
+        return Json{{"items", Json::array({Json{{"id", "idea-movie"},
+                                                {"version", 2},
+                                                {"kind", "reward"},
+                                                {"name", "Movie night pick"},
+                                                {"description", "Choose the film."},
+                                                {"minimumStars", 5},
+                                                {"maximumStars", 30},
+                                                {"suggestedStars", 10}},
+                                           Json{{"id", "idea-read"},
+                                                {"version", 1},
+                                                {"kind", "mission"},
+                                                {"name", "Read every day"},
+                                                {"minimumStars", 1},
+                                                {"maximumStars", 5},
+                                                {"suggestedStars", 2}}})}};
+    }
+
+    ZovuCatalogueSheetInputs inputs(int players = 2) {
+        ZovuCatalogueSheetInputs in;
+        in.repository = repository;
+        in.familyId = QStringLiteral("fam-1");
+        in.initialPlayerId = QStringLiteral("kiran");
+        for (int i = 0; i < players; ++i) {
+            FamilyPlayer p;
+            p.playerId = i == 0 ? QStringLiteral("kiran") : QStringLiteral("maya");
+            p.displayName = i == 0 ? QStringLiteral("Kiran") : QStringLiteral("Maya");
+            in.players.append(p);
+        }
+        return in;
+    }
+};
+
+TEST_F(ZovuCatalogueSheetTest, OnlyRewardIdeasAreListedAndAPriceInRangeMakesTheDraft) {
+    auto result = std::make_shared<std::optional<ZovuDraft>>();
+    test::WidgetHarness h(new ZovuCatalogueSheet(inputs(1), result), QSize(680, 720));
+    auto* sheet = static_cast<ZovuCatalogueSheet*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->loading(); }));
+    ASSERT_EQ(sheet->items().size(), 1) << "the mission idea is left out";
+    EXPECT_FALSE(h.find<QComboBox>(QStringLiteral("zovu-catalogue-for"))) << "one child";
+    ASSERT_TRUE(h.click(QStringLiteral("zovu-catalogue-choose-0")));
+    ASSERT_TRUE(sheet->selected());
+
+    const struct {
+        const char* price;
+        bool made;
+    } rows[] = {{"4", false}, {"31", false}, {"", false}, {"5.5", false},
+                {"5", true},  {"30", true},  {"10", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.price);
+        result->reset();
+        sheet->setPrice(QString::fromUtf8(row.price));
+        sheet->activate();
+        EXPECT_EQ(result->has_value(), row.made);
+        if (!row.made)
+            EXPECT_EQ(sheet->error(), std::optional<QString>(QStringLiteral("Choose 5–30 Raviz.")));
+    }
+    const Json& command = zovuCommandJson((*result)->command);
+    EXPECT_EQ((*result)->playerId, QStringLiteral("kiran"));
+    EXPECT_EQ(json::dump(command),
+              QByteArray(R"({"kind":"catalogue_activate","catalogueId":"idea-movie","version":2,)"
+                         R"("stars":10,"frequency":"once","maximumAwards":1,)"
+                         R"("timeZone":"Africa/Johannesburg"})"));
+}
+
+TEST_F(ZovuCatalogueSheetTest, AFailedSwitchKeepsTheIdeasAndDraftsForTheNewChild) {
+    answers.insert(QStringLiteral("/v1/families/fam-1/players/maya/zovu/catalogue"),
+                   test::FakeResponse::json(500, Json{{"code", "X"}}));
+    auto result = std::make_shared<std::optional<ZovuDraft>>();
+    test::WidgetHarness h(new ZovuCatalogueSheet(inputs(), result), QSize(680, 720));
+    auto* sheet = static_cast<ZovuCatalogueSheet*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->loading(); }));
+    ASSERT_TRUE(h.find<QComboBox>(QStringLiteral("zovu-catalogue-for")));
+    sheet->choosePlayer(QStringLiteral("maya"));
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->loading(); }));
+    EXPECT_EQ(sheet->error(), std::optional<QString>(kZovuCatalogueRefreshFailed));
+    ASSERT_EQ(sheet->items().size(), 1) << "the earlier ideas stay";
+    sheet->pick(0);
+    sheet->activate();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->playerId, QStringLiteral("maya"));
+}
+
+TEST_F(ZovuCatalogueSheetTest, OnlyMissionIdeasShowTheEmptyBlockAndAScopeChangeEmptiesTheSheet) {
+    answers.insert(
+        QStringLiteral("/v1/families/fam-1/players/kiran/zovu/catalogue"),
+        test::FakeResponse::json(200, Json{{"items", Json::array({ideas()["items"][1]})}}));
+    auto result = std::make_shared<std::optional<ZovuDraft>>();
+    test::WidgetHarness h(new ZovuCatalogueSheet(inputs(), result), QSize(680, 720));
+    auto* sheet = static_cast<ZovuCatalogueSheet*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->loading(); }));
+    EXPECT_TRUE(h.find(QStringLiteral("zovu-catalogue-empty")));
+    EXPECT_TRUE(h.visibleText().contains(QStringLiteral("No eligible missions yet")));
+
+    SessionScopeChanges::sessionChanged(true);
+    EXPECT_FALSE(sheet->current());
+    test::pump(10);
+    EXPECT_FALSE(h.visibleText().contains(QStringLiteral("No eligible missions yet")));
+    EXPECT_FALSE(h.visibleText().contains(QStringLiteral("Kiran")));
+    sheet->activate();
+    EXPECT_FALSE(result->has_value());
+}
+
+// ---- the award burst ----
+
+TEST(ZovuAwardBurst, ItCountsUpOrShowsTheFullCountAtOnce) {
+    platform::overrideUiSettings(std::nullopt, false);
+    {
+        auto* holder = new QWidget;
+        auto* burst = new ZovuAwardBurst(40, true, false, holder);
+        (new QVBoxLayout(holder))->addWidget(burst);
+        test::WidgetHarness h(holder, QSize(600, 400));
+        test::pump(50);
+        EXPECT_GT(burst->flight(), 0.0);
+        EXPECT_LT(burst->shownCount(), 40);
+        EXPECT_EQ(burst->accessibleName(), QStringLiteral("40 Raviz earned"));
+        ASSERT_TRUE(test::waitUntil([&] { return burst->flight() >= 1.0; }, 4000));
+        EXPECT_EQ(burst->counterText(), QStringLiteral("+40 Raviz"));
+        EXPECT_TRUE(h.visibleText().contains(QStringLiteral("Earned · safely saved")));
+    }
+    platform::overrideUiSettings(std::nullopt, true);
+    {
+        auto* holder = new QWidget;
+        auto* burst = new ZovuAwardBurst(40, true, true, holder);
+        (new QVBoxLayout(holder))->addWidget(burst);
+        test::WidgetHarness h(holder, QSize(600, 400));
+        EXPECT_EQ(burst->flight(), 1.0) << "less motion: the full count, no particles";
+        EXPECT_EQ(burst->counterText(), QStringLiteral("+40 Raviz"));
+        EXPECT_TRUE(h.visibleText().contains(QStringLiteral("Verdien · veilig gestoor")));
+    }
+    platform::overrideUiSettings(std::nullopt, std::nullopt);
+}
+
+// ---- the completion panel over a controller on the fake server ----
+
+const QString kPlayHome = QStringLiteral("/v1/families/fam-1/players/kiran/zovu");
+
+class ZovuCompletionTest : public test::FamilyClientTest, public test::ZovuJournalFixture {
+protected:
+    Json home;
+    QList<Json> commands;
+    std::function<test::FakeResponse(const Json&)> answerCommand;
+    std::unique_ptr<ZovuController> controller;
+    std::unique_ptr<test::WidgetHarness> harness;
+    ZovuMissionCompletion* panel = nullptr;
+    int confirmations = 0;
+
+    void SetUp() override {
+        FamilyClientTest::SetUp();
+        home = Json{
+            {"format", "zovu-home-v1"},
+            {"player", {{"playerId", "kiran"}}},
+            {"progress", {{"accountRevision", 5}}},
+            {"missions", {{"items", Json::array({mission("ACTIVE")})}, {"nextCursor", nullptr}}}};
+        server.on(QStringLiteral("GET"), kPlayHome, [this](const test::RecordedRequest&) {
+            return test::FakeResponse::json(200, home);
+        });
+        server.on(QStringLiteral("POST"), kPlayHome + QStringLiteral("/commands"),
+                  [this](const test::RecordedRequest& r) {
+                      commands.append(r.json());
+                      if (answerCommand)
+                          return answerCommand(r.json());
+                      return test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
+                  });
+        ZovuControllerOptions o;
+        o.repository = std::make_shared<FamilyRepository>(options());
+        o.familyId = QStringLiteral("fam-1");
+        o.playerId = QStringLiteral("kiran");
+        o.playerName = QStringLiteral("Kiran");
+        o.recovery = sources();
+        controller = std::make_unique<ZovuController>(std::move(o));
+    }
+    void TearDown() override {
+        harness.reset();
+        controller.reset();
+        FamilyClientTest::TearDown();
+    }
+
+    static Json mission(const char* status, Json stars = 5,
+                        const char* verification = "server_completion") {
+        return Json{{"id", "m1"},
+                    {"title", "Practise Word Rocket"},
+                    {"stars", stars},
+                    {"status", status},
+                    {"verification", verification},
+                    {"proofBaselineRevision", 5},
+                    {"activity", playActivity()}};
+    }
+
+    int verifies() const {
+        int n = 0;
+        for (const Json& c : commands)
+            n += c.value("kind", "") == "mission_verify";
+        return n;
+    }
+
+    void show(Json item, std::function<QCoro::Task<void>()> beforeRetry = {},
+              std::chrono::milliseconds limit = std::chrono::milliseconds(15'000)) {
+        ZovuMissionCompletionInputs in;
+        in.controller = controller.get();
+        in.mission = readZovuMission(item);
+        in.learnerId = QStringLiteral("kiran-naidoo");
+        in.language = QStringLiteral("en");
+        in.beforeRetry = std::move(beforeRetry);
+        in.onConfirmed = [this] { ++confirmations; };
+        in.retryLimit = limit;
+        if (!controller->confirmed() && !controller->pendingCommand())
+            test::runTask(controller->refresh(true, false));
+        auto* holder = new QWidget;
+        panel = new ZovuMissionCompletion(std::move(in), holder);
+        (new QVBoxLayout(holder))->addWidget(panel);
+        harness = std::make_unique<test::WidgetHarness>(holder, QSize(600, 500));
+    }
+
+    static test::FakeResponse approved(const Json& command, bool replayed = false) {
+        Json item{{"id", "m1"}, {"status", "APPROVED"}, {"stars", 5}};
+        if (command.contains("occurrence"))
+            item["occurrence"] = command["occurrence"];
+        return test::FakeResponse::json(200, Json{{"item", item}, {"replayed", replayed}});
+    }
+};
+
+TEST_F(ZovuCompletionTest, AMissionThatPaysNothingOrThatAParentReviewsShowsNothing) {
+    for (Json item :
+         {mission("ACTIVE", 0), mission("ACTIVE", "5"), mission("ACTIVE", 5, "parent_review")}) {
+        SCOPED_TRACE(json::dump(item).toStdString());
+        commands.clear();
+        show(item);
+        test::pump(100);
+        EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::hidden);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->checksRun(), 0);
+        EXPECT_EQ(verifies(), 0);
+    }
+}
+
+TEST_F(ZovuCompletionTest, TheStartCheckFindsTheApprovalInTheHomeWithoutCelebrating) {
+    // No occurrence on the held mission, occurrence 0 on the home's.
+    Json approvedItem = mission("APPROVED");
+    approvedItem["occurrence"] = 0;
+    home["missions"]["items"] = Json::array({approvedItem});
+    show(mission("ACTIVE"));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->stars().has_value(); }));
+    EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::confirmed);
+    EXPECT_FALSE(panel->award()->animating()) << "found in the home: no celebration";
+    test::pump(20);
+    EXPECT_TRUE(harness->visibleText().contains(QStringLiteral("Mission reward already saved")));
+    EXPECT_EQ(verifies(), 0);
+    EXPECT_EQ(confirmations, 1);
+}
+
+TEST_F(ZovuCompletionTest, AVerifyAnswerConfirmsAndAReplayedOneDoesNotCountUp) {
+    for (bool replayed : {false, true}) {
+        SCOPED_TRACE(replayed);
+        commands.clear();
+        answerCommand = [replayed](const Json& c) { return approved(c, replayed); };
+        show(mission("ACTIVE"));
+        ASSERT_TRUE(test::waitUntil([&] { return panel->stars().has_value(); }));
+        EXPECT_EQ(verifies(), 1);
+        EXPECT_EQ(panel->award()->animating(), !replayed);
+        EXPECT_EQ(harness->visibleText().contains(QStringLiteral("Mission reward already saved")),
+                  replayed);
+        controller = nullptr;
+        harness.reset();
+        ZovuControllerOptions o;
+        o.repository = std::make_shared<FamilyRepository>(options());
+        o.familyId = QStringLiteral("fam-1");
+        o.playerId = QStringLiteral("kiran");
+        o.recovery = sources();
+        controller = std::make_unique<ZovuController>(std::move(o));
+    }
+}
+
+TEST_F(ZovuCompletionTest, ProgressEventsCloseTogetherLeadToOneCheckAfterTheDebounce) {
+    show(mission("ACTIVE"));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->checksRun() == 1 && !panel->checking(); }));
+    EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::pending);
+    auto& progress = gamification::ProgressChanges::instance();
+    progress.notify(QStringLiteral("kiran-naidoo"));
+    test::pump(100);
+    QElapsedTimer second;
+    progress.notify(QStringLiteral("kiran-naidoo"));
+    second.start();
+    progress.notify(QStringLiteral("someone-else"));
+    test::pump(200);
+    EXPECT_EQ(panel->checksRun(), 1) << "not before 250 ms after the second event";
+    ASSERT_TRUE(test::waitUntil([&] { return panel->checksRun() == 2; }));
+    EXPECT_GE(second.elapsed(), 250);
+    test::pump(500);
+    EXPECT_EQ(panel->checksRun(), 2) << "one check for both events";
+}
+
+TEST_F(ZovuCompletionTest, ProgressDuringACheckGivesOneMoreUnlessACommandIsHeld) {
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        commands.clear();
+        bool during = false;
+        answerCommand = [&](const Json&) {
+            test::FakeResponse r =
+                held ? test::FakeResponse::json(503, Json{{"code", "DOWN"}})
+                     : test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
+            if (!during) {
+                during = true;
+                // Progress arrives while this verification is in flight.
+                gamification::ProgressChanges::instance().notify(QStringLiteral("kiran-naidoo"));
+                r.delayMs = 450;
+            }
+            return r;
+        };
+        show(mission("ACTIVE"));
+        ASSERT_TRUE(test::waitUntil([&] { return panel->checksRun() >= 1 && !panel->checking(); }));
+        test::pump(600);
+        EXPECT_EQ(panel->checksRun(), held ? 1 : 2);
+        harness.reset();
+        ZovuControllerOptions o;
+        o.repository = std::make_shared<FamilyRepository>(options());
+        o.familyId = QStringLiteral("fam-1");
+        o.playerId = QStringLiteral("kiran");
+        o.recovery = sources();
+        controller = std::make_unique<ZovuController>(std::move(o));
+    }
+}
+
+TEST_F(ZovuCompletionTest, CheckRavizResendsTheHeldVerifyOfThisMissionOnly) {
+    const struct {
+        const char* mission;
+        int resends;
+    } rows[] = {{"m1", 1}, {"other", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mission);
+        commands.clear();
+        // A verify the server did not answer is held by the controller.
+        answerCommand = [](const Json&) {
+            return test::FakeResponse::json(503, Json{{"code", "DOWN"}});
+        };
+        test::runTask(controller->refresh(true, false));
+        test::runTask(controller->send(
+            ZovuCommand::missionVerify(QString::fromLatin1(row.mission), 0, QStringLiteral("s-1")),
+            true));
+        ASSERT_TRUE(controller->pendingCommand());
+        const QString held = *controller->pendingCommand()->requestId();
+        show(mission("ACTIVE"));
+        test::pump(200);
+        commands.clear();
+        answerCommand = [](const Json& c) { return approved(c); };
+        ASSERT_TRUE(harness->click(QStringLiteral("zovu-completion-check")));
+        ASSERT_TRUE(test::waitUntil([&] { return !panel->checking(); }));
+        test::pump(100);
+        int sameRequest = 0;
+        for (const Json& c : commands)
+            sameRequest += c.value("requestId", "") == held.toStdString();
+        EXPECT_EQ(sameRequest, row.resends);
+        EXPECT_EQ(panel->stars().has_value(), row.resends == 1);
+        harness.reset();
+        ZovuControllerOptions o;
+        o.repository = std::make_shared<FamilyRepository>(options());
+        o.familyId = QStringLiteral("fam-1");
+        o.playerId = QStringLiteral("kiran");
+        o.recovery = sources();
+        controller = std::make_unique<ZovuController>(std::move(o));
+    }
+}
+
+TEST_F(ZovuCompletionTest, ASyncThatNeverEndsIsGivenUpAtItsLimit) {
+    auto never = std::make_shared<async::Gate>();
+    const auto beforeRetry = [never]() -> QCoro::Task<void> { co_await never->wait(); };
+    show(mission("ACTIVE"), beforeRetry, std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->checksRun() == 1 && !panel->checking(); }));
+    ASSERT_TRUE(harness->click(QStringLiteral("zovu-completion-check")));
+    EXPECT_TRUE(panel->checking());
+    EXPECT_TRUE(harness->visibleText().contains(QStringLiteral("Checking your game reward…")));
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->checking(); }, 2000));
+    EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::pending);
+    EXPECT_TRUE(harness->find<QPushButton>(QStringLiteral("zovu-completion-check"))->isVisible());
+    never->open();
+}
+
+TEST_F(ZovuCompletionTest, AScopeChangeHidesThePanel) {
+    answerCommand = [](const Json& c) { return approved(c); };
+    show(mission("ACTIVE"));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->stars().has_value(); }));
+    SessionScopeChanges::sessionChanged(true);
+    controller->setNotice(QStringLiteral("poke"));
+    test::pump(50);
+    EXPECT_EQ(panel->view(), ZovuMissionCompletion::View::hidden);
+    EXPECT_FALSE(panel->stars());
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// ---- the saved-attempt panel ----
+
+TEST(ZovuSavedAttempts, TheCardSaysWhatTheSavedAttemptsHold) {
+    const auto attempt = [](bool complete, int settled) {
+        ZovuRecoveredAttempt a;
+        a.missionId = QStringLiteral("m1");
+        a.complete = complete;
+        a.settled = settled;
+        return a;
+    };
+    const struct {
+        const char* name;
+        QList<ZovuRecoveredAttempt> attempts;
+        QString title;
+        QString message;
+        bool open;
+    } rows[] = {
+        {"a confirmed round",
+         {attempt(true, 0), attempt(true, 1)},
+         QStringLiteral("Saved mission result"),
+         QStringLiteral("Your game reward is confirmed. Connect to check your Raviz."),
+         false},
+        {"a finished round given up by the server",
+         {attempt(true, -1)},
+         QStringLiteral("Saved mission result"),
+         QStringLiteral("Your game result is saved on this device. Connect to confirm Razur and "
+                        "Raviz."),
+         false},
+        {"an unfinished round",
+         {attempt(false, 0)},
+         QStringLiteral("Saved mission progress"),
+         QStringLiteral("Your mission attempt is saved. Open Lumarok to continue your saved game."),
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::WidgetHarness h(ZovuMissionPlay::savedAttemptsCard(
+                                  row.attempts, false, true, [] {}, [] {}, true),
+                              QSize(600, 400));
+        EXPECT_TRUE(h.visibleText().contains(row.title));
+        EXPECT_EQ(h.find<QLabel>(QStringLiteral("zovu-saved-message"))->text(), row.message);
+        EXPECT_EQ(h.find(QStringLiteral("zovu-saved-open")) != nullptr, row.open);
+    }
+    test::WidgetHarness busy(ZovuMissionPlay::savedAttemptsCard(
+                                 {attempt(true, 0)}, true, false, [] {}, {}, true),
+                             QSize(600, 400));
+    auto* check = busy.find<QPushButton>(QStringLiteral("zovu-saved-check"));
+    EXPECT_EQ(check->text(), QStringLiteral("Checking saved result…"));
+    EXPECT_FALSE(check->isEnabled());
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// The demo's catalogue read as the sheet reads it, and the draft of its first idea at the
+// suggested price, are accepted by the demo's command route.
+TEST_F(ZovuCatalogueSheetTest, TheDemoServiceAcceptsADraftAtTheSuggestedPrice) {
+    devbackend::DevZovu zovu;
+    devbackend::DevZovu::Context parentContext;
+    parentContext.playerId = QStringLiteral("kiran");
+    parentContext.parent = true;
+    const QString base = QStringLiteral("/v1/families/fam-1/players/kiran/zovu");
+    const devbackend::DevZovu::Answer catalogue =
+        zovu.handle(QStringLiteral("GET"), base + QStringLiteral("/catalogue"), {}, Json::object(),
+                    parentContext);
+    ASSERT_EQ(catalogue.status, 200);
+    answers.insert(base + QStringLiteral("/catalogue"),
+                   test::FakeResponse::json(200, catalogue.body));
+    const QList<ZovuCatalogueIdea> ideas = test::runTask(
+        loadZovuRewardIdeas(*repository, QStringLiteral("fam-1"), QStringLiteral("kiran")));
+    ASSERT_FALSE(ideas.isEmpty());
+    const ZovuCatalogueIdea& idea = ideas.first();
+    Json body = zovuCommandJson(
+        catalogueActivation(idea, *idea.suggestedStars, QStringLiteral("Africa/Johannesburg")));
+    body["requestId"] = "r-idea";
+    const devbackend::DevZovu::Answer added = zovu.handle(
+        QStringLiteral("POST"), base + QStringLiteral("/commands"), {}, body, parentContext);
+    EXPECT_EQ(added.status, 200) << json::dump(added.body).toStdString();
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// ---- mission play in a child's hub ----
+
+const QString kChildZovu = QStringLiteral("/v1/player/zovu");
+
+class ZovuPlayHubTest : public test::FamilyClientTest, public test::ZovuJournalFixture {
+protected:
+    Json home;
+    QList<Json> commands;
+    Json startActivity;
+    QStringList pushed;
+    QList<QVariantMap> pushedOptions;
+    std::unique_ptr<test::WidgetHarness> harness;
+    QPointer<ZovuHub> hub;
+
+    void SetUp() override {
+        FamilyClientTest::SetUp();
+        home = Json{{"format", "zovu-home-v1"},
+                    {"player", {{"playerId", "kiran"}}},
+                    {"missions",
+                     {{"items", Json::array({Json{{"id", "m1"},
+                                                  {"occurrence", 0},
+                                                  {"title", "Practise a game"},
+                                                  {"stars", 5},
+                                                  {"status", "ACTIVE"},
+                                                  {"verification", "server_completion"},
+                                                  {"activity", {{"kind", "arcade"}}}}})},
+                      {"nextCursor", nullptr}}}};
+        server.on(QStringLiteral("GET"), kChildZovu, [this](const test::RecordedRequest&) {
+            return test::FakeResponse::json(200, home);
+        });
+        server.on(QStringLiteral("POST"), kChildZovu + QStringLiteral("/commands"),
+                  [this](const test::RecordedRequest& r) {
+                      commands.append(r.json());
+                      if (r.json().value("kind", "") == "mission_start")
+                          return test::FakeResponse::json(
+                              200, Json{{"item", {{"id", "m1"}, {"status", "ACTIVE"}}},
+                                        {"activity", startActivity}});
+                      return test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
+                  });
+    }
+    void TearDown() override {
+        harness.reset();
+        FamilyClientTest::TearDown();
+    }
+
+    ZovuHub& open() {
+        ZovuHubArguments a;
+        a.kidMode = true;
+        a.playerId = QStringLiteral("kiran");
+        a.playerName = QStringLiteral("Kiran");
+        a.repository = std::make_shared<FamilyRepository>(options(QStringLiteral("/player")));
+        ZovuHubServices services;
+        services.recovery = sources();
+        auto* navigator =
+            new app::Navigator(nullptr, [this](const QString& name, const QVariantMap& o) {
+                pushed << name;
+                pushedOptions << o;
+                auto* page = new QWidget;
+                page->setObjectName(name);
+                return page;
+            });
+        harness = std::make_unique<test::WidgetHarness>(navigator);
+        navigator->push(
+            [&] {
+                hub = new ZovuHub(std::move(a), services, nullptr, QStringLiteral("en"));
+                return hub.data();
+            },
+            QStringLiteral("ZovuHub"));
+        EXPECT_TRUE(test::waitUntil([&] { return hub->controller().canAct(); }));
+        return *hub;
+    }
+
+    app::Navigator* nav() const { return static_cast<app::Navigator*>(harness->widget()); }
+};
+
+TEST_F(ZovuPlayHubTest, AnArcadeMissionWithoutCloudRewardsOpensTheArcadeAndThenItsResult) {
+    startActivity = Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}, {"language", "en"}};
+    ZovuHub& h = open();
+    h.startMission(h.controller().home()->missions.items.first());
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+    EXPECT_EQ(commands.first()["kind"], "mission_start");
+    const QVariantMap& arcade = pushedOptions.last();
+    EXPECT_EQ(arcade.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+    EXPECT_TRUE(arcade.value("emptyWallet").toBool()) << "no preparation, an empty wallet";
+    EXPECT_TRUE(h.launching());
+    // The child comes back from the arcade: its page closes and the result shows.
+    nav()->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return h.outcomeMission().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+    EXPECT_EQ(h.outcomeMission()->id, QStringLiteral("m1"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+}
+
+TEST_F(ZovuPlayHubTest, AHomeTaskOpensItsDetailSheetAndTheLaunchLastsUntilItCloses) {
+    startActivity = Json{{"kind", "home"}};
+    ZovuHub& h = open();
+    h.startMission(h.controller().home()->missions.items.first());
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    EXPECT_TRUE(h.launching());
+    EXPECT_FALSE(pushed.contains("ArcadePlatformScreen"));
+    h.openSheet()->close(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+}
+
+} // namespace
+} // namespace tessaly::family

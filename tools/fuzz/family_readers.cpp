@@ -15,6 +15,7 @@
 #include "app/features/family/learning/school_record_json.h"
 #include "app/features/family/learning/school_report_answer.h"
 #include "app/features/family/learning/school_report_draft.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/family/team_shop/team_reward_offer.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
@@ -22,6 +23,7 @@
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -315,6 +317,8 @@ std::string learningDocuments(const QByteArray& input) {
         if (command->text() != input)
             return "a stored assignment command is not kept as stored";
     }
+    if (std::string fault = learningPages(input); !fault.empty())
+        return fault;
     const auto parsed = json::parse(input);
     if (!parsed)
         return {};
@@ -328,6 +332,87 @@ namespace zovu_checks {
 
 using namespace tessaly::family;
 namespace wire = tessaly::family::zovu_wire;
+
+// What the hub's pages make of a home: its lists per filter, each mission's words, controls and
+// current row, the rewards' copies and the history's amounts.
+std::string hubModel(const ZovuHome& home) {
+    for (const QString& filter :
+         {zovu_filter::kRunning, zovu_filter::kIncomplete, zovu_filter::kCompleted}) {
+        QSet<QString> keys;
+        for (const ZovuMission& mission : zovuListedMissions(home, filter)) {
+            if (keys.contains(mission.key()))
+                return "a mission listed twice under one filter";
+            keys.insert(mission.key());
+            if (zovuCurrentMission(home, mission).key() != mission.key())
+                return "a listed mission's current row is another mission";
+            for (const bool child : {false, true}) {
+                zovuMissionStatusWord(mission, child);
+                zovuMissionControls(mission, child, true);
+                zovuMissionCopyOf(mission, child);
+            }
+            zovuRepeatSuffix(mission);
+            zovuCompletionMoment(mission);
+        }
+    }
+    const qint64 open = zovuOpenMissionTotal(home);
+    for (const ZovuMission& mission : home.missions.items) {
+        if ((mission.status == QLatin1String("ACTIVE") ||
+             mission.status == QLatin1String("PENDING")) &&
+            open < mission.stars.value_or(0))
+            return "the open missions' Raviz total is below one open mission's";
+    }
+    if (open < 0)
+        return "the open missions' Raviz total is below 0";
+    for (const ZovuRedemption& redemption : zovuPendingRedemptions(home)) {
+        if (redemption.status != QLatin1String("PENDING"))
+            return "a redemption listed as pending that is not";
+        zovuRedemptionStatusText(redemption.status);
+    }
+    for (const ZovuHistoryMoment& moment : home.history)
+        zovuHistoryAmount(moment);
+    for (const ZovuReward& reward : home.rewards.items) {
+        if (zovuRewardCopy(reward).visualId.isEmpty())
+            return "a reward copied without a picture";
+    }
+    return {};
+}
+
+// The controller's next page, with the answer as the page: a page of objects only is appended
+// after the home's items, none lost, and the home read again.
+std::string loadMore(const Json& page) {
+    static const Json seedHome = [] {
+        Json home = Json::object();
+        home["format"] = "zovu-home-v1";
+        home["player"] = Json{{"playerId", "kid"}};
+        for (const char* key : {"missions", "rewards", "redemptions"})
+            home[key] = Json{{"items", Json::array({Json{{"id", "first"}, {"status", "ACTIVE"}}})},
+                             {"nextCursor", "c1"}};
+        return home;
+    }();
+    const Json& items = json::member(page, "items");
+    const bool objects =
+        page.is_object() && items.is_array() &&
+        std::all_of(items.begin(), items.end(), [](const Json& item) { return item.is_object(); });
+    if (!objects)
+        return {};
+    for (const ZovuSectionKind section :
+         {ZovuSectionKind::missions, ZovuSectionKind::rewards, ZovuSectionKind::redemptions}) {
+        Json home = seedHome;
+        wire::appendPage(home, section, page);
+        const Json& after = json::member(json::member(home, wire::sectionKey(section)), "items");
+        if (!after.is_array() || after.size() != items.size() + 1 ||
+            after.front() != seedHome["missions"]["items"][0])
+            return "a page appended to the home lost or changed items";
+        const ZovuHome read = readZovuHome(home);
+        const ZovuHome again = readZovuHome(home);
+        if (read.missions.items.size() != again.missions.items.size() ||
+            read.missions.nextCursor != again.missions.nextCursor)
+            return "a home with a page appended reads two ways";
+        if (std::string fault = hubModel(read); !fault.empty())
+            return fault;
+    }
+    return {};
+}
 
 std::string home(const Json& answer) {
     const ZovuHome home = readZovuHome(answer);
@@ -366,7 +451,9 @@ std::string home(const Json& answer) {
     wire::accountRevision(answer);
     wire::allowanceBalance(answer);
     wire::allowanceRevision(answer);
-    return {};
+    if (std::string fault = hubModel(home); !fault.empty())
+        return fault;
+    return loadMore(answer);
 }
 
 std::string answers(const Json& answer) {

@@ -27,6 +27,8 @@ std::string reportCards(const QByteArray& input);
 std::string arcadeCloud(const QByteArray& input);
 std::string arcadeJournal(const QByteArray& input);
 std::string centreStories(const QByteArray& input);
+// Part of learningDocuments: the learning pages' controllers over the answer.
+std::string learningPages(const QByteArray& input);
 
 struct Reader {
     const char* name; // the fuzz target's name and its folder of saved inputs

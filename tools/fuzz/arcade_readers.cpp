@@ -1,11 +1,14 @@
 // The arcade's readers of what comes from outside: the cloud's documents (the player's
 // preferences, the store catalogue, the leaderboard), the stage content the server issues and
-// the journal kept on the device.
+// the journal kept on the device with its rounds and checks.
 #include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/features/gamification/arcade/arcade_cosmetic.h"
 #include "app/features/gamification/arcade/arcade_leaderboard_document.h"
 #include "app/features/gamification/arcade/arcade_profile.h"
+#include "app/features/gamification/arcade/checks/quick_reading_check.h"
+#include "app/features/gamification/arcade/platform/models/arcade_assessment_result.h"
+#include "app/features/gamification/arcade/platform/models/arcade_game_session.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal.h"
 #include "app/features/gamification/arcade/stages/arcade_native_content.h"
 #include "app/features/gamification/arcade/store_catalogue_answer.h"
@@ -124,6 +127,67 @@ std::string stageContent(const Json& answer) {
     return {};
 }
 
+// A row of the journal as the store reads it (a JSON object, else refused), written back by its
+// own writer: what was taken reads back equal, and reading the same row twice gives the same.
+template <class Row> std::string journalRow(const Json& row, const char* what) {
+    if (!row.is_object())
+        return {};
+    Row read;
+    try {
+        read = Row::fromJson(row);
+    } catch (const TessalyException&) {
+        return {};
+    }
+    if (!(Row::fromJson(row) == read))
+        return std::string("a saved ") + what + " read twice reads differently";
+    const Json written = read.toJson();
+    try {
+        if (!(Row::fromJson(written) == read))
+            return std::string("a saved ") + what +
+                   " does not read back as written: " + shownDocument(written);
+    } catch (const TessalyException& e) {
+        return std::string("a written ") + what + " is refused: " + e.message().toStdString() +
+               ": " + shownDocument(written);
+    }
+    if (read.toJson() != written)
+        return std::string("a saved ") + what + " written twice is written differently";
+    return {};
+}
+
+std::string sessionLimits(const ArcadeGameSession& s) {
+    for (const qint64 n : {s.durationMs, s.correct, s.incorrect, s.attempts, s.practiceXp,
+                           s.xpEarned, s.razurEarnedUnits}) {
+        if (n < 0 || n > ArcadeGameSession::kMaxInteger)
+            return "a saved round's count beyond 0 to 2^53 - 1 was taken";
+    }
+    if (s.accuracy && !(*s.accuracy >= 0 && *s.accuracy <= 1))
+        return "a saved round's accuracy beyond 0 to 1 was taken";
+    return {};
+}
+
+std::string journalRows(const Json& row) {
+    if (std::string fault = journalRow<ArcadeGameSession>(row, "round"); !fault.empty())
+        return fault;
+    if (std::string fault = journalRow<QuickReadingCheckResult>(row, "reading check");
+        !fault.empty())
+        return fault;
+    if (std::string fault = journalRow<ArcadeAssessmentResult>(row, "check"); !fault.empty())
+        return fault;
+    try {
+        if (std::string fault = sessionLimits(ArcadeGameSession::fromJson(row)); !fault.empty())
+            return fault;
+    } catch (const TessalyException&) {
+    }
+    try {
+        for (const ArcadeGameSession& module : ArcadeAssessmentResult::fromJson(row).modules) {
+            if (std::string fault = sessionLimits(module); !fault.empty())
+                return fault;
+        }
+    } catch (const TessalyException&) {
+    }
+    return {};
+}
+
 } // namespace arcade_checks
 
 // The arcade cloud's documents: preferences, the store catalogue, the leaderboard; and the
@@ -140,8 +204,13 @@ std::string arcadeCloud(const QByteArray& input) {
     return {};
 }
 
-// The head of a journal kept on the device, read, written and read again.
+// The head of a journal kept on the device, read, written and read again; and the journal's
+// rows: the rounds, the reading checks and the module checks.
 std::string arcadeJournal(const QByteArray& input) {
+    if (const auto row = json::parse(input)) {
+        if (std::string fault = arcade_checks::journalRows(*row); !fault.empty())
+            return fault;
+    }
     using arcade::ArcadeJournalHead;
     ArcadeJournalHead head;
     try {

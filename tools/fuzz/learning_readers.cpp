@@ -386,11 +386,16 @@ std::string learningPages(const QByteArray& input) {
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
     }
+    std::string fault;
     try {
-        return learning_pages::all(input);
+        fault = learning_pages::all(input);
     } catch (const learning_pages::Hung&) {
-        return "a learning page's read never ended";
+        fault = "a learning page's read never ended";
     }
+    // What the client dropped waits for an event loop that never runs here: deleted now, so
+    // memory stays flat over a long run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return fault;
 }
 
 namespace learning_pages {

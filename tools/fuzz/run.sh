@@ -31,8 +31,9 @@ CC=clang-16 CXX=clang++-16 cmake -S "$root/tools/fuzz" -B "$out" -G Ninja \
 cmake --build "$out" --parallel "${TESSALY_JOBS:-3}"
 mkdir -p "$out/artifacts"
 # Freed memory stays with the allocator: giving it back to the system mid-run stalled one
-# input for 13 s on a loaded machine, a hang that was not the reader's.
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1"
+# input for 13 s on a loaded machine, a hang that was not the reader's. A smaller quarantine of
+# freed memory keeps every reader side by side within the machine's memory.
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=64"
 
 if [ "$total" = "--planted" ]; then
   status=0

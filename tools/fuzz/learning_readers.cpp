@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
+#include <chrono>
 
 namespace tessaly::fuzz {
 namespace learning_pages {
@@ -76,6 +77,10 @@ Client clientAnswering(const QByteArray& input) {
     o.transport = transport;
     o.gate = std::make_shared<QuietGate>();
     o.gatewayBaseUrl = [] { return QStringLiteral("http://fuzz.invalid/v1"); };
+    // Every answer comes at once, before any event is handled: a time-out of 0 is a posted call
+    // that dies with its exchange, where the usual 15 s would leave a timer behind per request
+    // for as long as the run goes on.
+    o.timeout = [](std::chrono::milliseconds) { return std::chrono::milliseconds(0); };
     return {transport, std::make_shared<FamilyRepository>(std::move(o))};
 }
 

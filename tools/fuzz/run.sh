@@ -71,10 +71,12 @@ fuzz() {
   local coverage findings
   coverage="$(grep -oE "cov: [0-9]+ ft: [0-9]+" "$out/$reader.log" | tail -1)"
   findings="$(find "$out/artifacts" -name "$reader-*" -type f | wc -l)"
-  echo "== $reader, ${share}s on $jobs worker(s), corpus $(find "$corpus" -type f | wc -l) inputs," \
-    "${coverage:-cov: ?}, findings kept: $findings"
-  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" \
-    "$out/$reader.log" || true
+  # One write per reader, so the readers that end together do not interleave their lines.
+  local report
+  report="== $reader, ${share}s on $jobs worker(s), corpus $(find "$corpus" -type f | wc -l) inputs, ${coverage:-cov: ?}, findings kept: $findings"
+  report+=$'\n'"$(grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" \
+    "$out/$reader.log" || true)"
+  echo "$report"
 }
 
 status=0

@@ -134,6 +134,16 @@ TEST(ArcadeLeaderboardPage, RazurEarnedKeepsOnlySignificantDecimals) {
         EXPECT_EQ(leaderboardRazur(units), text) << units;
 }
 
+TEST(ArcadeLeaderboardPage, NumbersBeyondTheIntegersReadAsNone) {
+    const ArcadeLeaderboard board = leaderboardFromJson(Json::parse(R"({"entries": [
+        {"totalXp": 2.5e68, "lessonXp": -1e300, "games": 12.9, "gameXp": 18446744073709551615}]})"));
+    ASSERT_EQ(board.entries.size(), 1);
+    EXPECT_EQ(board.entries[0].totalXp, 0);
+    EXPECT_EQ(board.entries[0].lessonXp, 0);
+    EXPECT_EQ(board.entries[0].games, 12);
+    EXPECT_EQ(board.entries[0].gameXp, 0);
+}
+
 TEST(ArcadeLeaderboardRequest, SendsTheScopeAndReadsTheBoard) {
     tt::ArcadeCloudFixture f;
     f.fake.http().on(QStringLiteral("GET"), kPath, tt::FakeResponse::json(200, lessonBoard()));

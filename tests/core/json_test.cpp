@@ -23,6 +23,10 @@ TEST(Json, TolerantReaders) {
     EXPECT_EQ(json::readInt(o, {"n"}), 42);
     EXPECT_EQ(json::readInt(o, {"f"}), 3);
     EXPECT_EQ(json::readInt(o, {"frac"}), std::nullopt);
+    // Unsigned numbers within the signed range read as they are; beyond it as none, never wrapped.
+    EXPECT_EQ(json::asInt(Json(std::uint64_t(9223372036854775807u))), 9223372036854775807);
+    EXPECT_EQ(json::asInt(Json(std::uint64_t(18446744073709551615u))), std::nullopt);
+    EXPECT_EQ(json::asInt(Json(std::int64_t(-5))), -5);
     EXPECT_EQ(json::readDouble(o, {"frac"}), 2.5);
     EXPECT_EQ(json::readString(o, {"n"}), u"42");
     EXPECT_EQ(json::readString(o, {"f"}), u"3.0");

@@ -2,6 +2,7 @@
 #include "app/features/family/missions/zovu_wire.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tessaly::family {
 namespace {
@@ -85,6 +86,15 @@ TEST(ZovuHubModel, TheOpenMissionTotalCountsActiveAndPendingStars) {
                             missionRow("c", 0, "PENDING", 3), missionRow("d", 0, "APPROVED", 50),
                             missionRow("e", 0, "ACTIVE", std::nullopt)}));
     EXPECT_EQ(zovuOpenMissionTotal(home), 18);
+    // A negative amount takes nothing away, and absurd amounts stop at the largest number
+    // instead of overflowing.
+    const ZovuHome negative =
+        homeOf(Json::array({missionRow("a", 0, "ACTIVE", 10), missionRow("b", 0, "PENDING", -4)}));
+    EXPECT_EQ(zovuOpenMissionTotal(negative), 10);
+    Json huge = Json::array({missionRow("a", 0, "ACTIVE"), missionRow("b", 0, "PENDING")});
+    for (Json& row : huge)
+        row["stars"] = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(zovuOpenMissionTotal(homeOf(huge)), std::numeric_limits<qint64>::max());
 }
 
 TEST(ZovuHubModel, MissionControlsForParentAndChild) {

@@ -80,6 +80,10 @@ TEST(StoryWriter, WritesFourLinesAQuestionAndClampsTheAnswer) {
     EXPECT_EQ(BgpParser::parseToCentreQuestions(two),
               (QList<CentreStoryQuestion>{question(s("1) A"), {s("x"), s("y")}, 0),
                                           question(s("2) B"), {s("p"), s("q")}, 1)}));
+    // A question read from a file keeps its number in the prompt; it is written once, renumbered.
+    EXPECT_EQ(BgpWriter::build(BgpParser::parseToCentreQuestions(two)),
+              s("1) A\na) x\nb) y\n@A\n\n2) B\na) p\nb) q\n@B"));
+    EXPECT_EQ(BgpWriter::build({question(s("7. Why?"), {s("x")}, 0)}), s("1) Why?\na) x\n@A"));
     EXPECT_THROW(BgpWriter::build({question(s("Q"), {}, 0)}), StoryArgumentError);
 }
 

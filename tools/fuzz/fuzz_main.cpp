@@ -1,7 +1,9 @@
 // libFuzzer target of one reader, named by the program: fuzz_<reader>. A fault it reports aborts
 // the run, so the input is kept as a crash.
+#include "app/core/log.h"
 #include "tools/fuzz/fuzz_readers.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::fprintf(stderr, "%s: no reader of that name\n", name.c_str());
         std::abort();
     }
+    // The readers log what they refuse; a line per input only slows the run.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    tessaly::setDebugLogSink([](const QString&) {});
     return 0;
 }
 

@@ -490,11 +490,27 @@ std::string errorBodies(const QByteArray& input) {
 }
 
 const std::vector<Reader>& readers() {
-    static const std::vector<Reader> all = {{"cloud_wire", cloudWire},    {"jwt", jwt},
-                                            {"gateway", gateway},         {"identity", identity},
-                                            {"contract", contract},       {"config", backendConfig},
-                                            {"lesson_text", lessonText},  {"outbox", outboxAnswers},
-                                            {"error_bodies", errorBodies}};
+    // A new reader: its function, a line here, its name in tools/fuzz/readers.txt and its seeds.
+    static const std::vector<Reader> all = {
+        {"cloud_wire", cloudWire},
+        {"jwt", jwt},
+        {"gateway", gateway},
+        {"identity", identity},
+        {"contract", contract},
+        {"config", backendConfig},
+        {"lesson_text", lessonText},
+        {"outbox", outboxAnswers},
+        {"error_bodies", errorBodies},
+        {"family", familyAnswers},
+        {"school", schoolRecords},
+        {"learning", learningDocuments},
+        {"zovu", zovuDocuments},
+        {"centre", centreAnswers},
+        {"report_cards", reportCards},
+        {"arcade_cloud", arcadeCloud},
+        {"arcade_journal", arcadeJournal},
+        {"centre_stories", centreStories},
+    };
     return all;
 }
 

@@ -18,6 +18,17 @@ std::string backendConfig(const QByteArray& input);
 std::string lessonText(const QByteArray& input);
 std::string outboxAnswers(const QByteArray& input);
 std::string errorBodies(const QByteArray& input);
+std::string familyAnswers(const QByteArray& input);
+std::string schoolRecords(const QByteArray& input);
+std::string learningDocuments(const QByteArray& input);
+std::string zovuDocuments(const QByteArray& input);
+std::string centreAnswers(const QByteArray& input);
+std::string reportCards(const QByteArray& input);
+std::string arcadeCloud(const QByteArray& input);
+std::string arcadeJournal(const QByteArray& input);
+std::string centreStories(const QByteArray& input);
+// Part of learningDocuments: the learning pages' controllers over the answer.
+std::string learningPages(const QByteArray& input);
 
 struct Reader {
     const char* name; // the fuzz target's name and its folder of saved inputs

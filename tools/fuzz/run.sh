@@ -1,31 +1,39 @@
 #!/usr/bin/env bash
-# Fuzzes every reader of outside input with libFuzzer (clang-16, libclang-rt-16-dev), each for
-# its share of SECONDS, then replays the whole corpus through the normal build's test of the
-# readers (build/tests/fuzz_case_tests, built with scripts/build). The corpus stays in
-# build-fuzz/corpus/<reader>, crashes in build-fuzz/artifacts/, each reader's log in
-# build-fuzz/<reader>.log. The fuzzers run at the lowest priority.
+# Fuzzes every reader of outside input (tools/fuzz/readers.txt) with libFuzzer (clang-16,
+# libclang-rt-16-dev) for SECONDS each, readers side by side, then replays the whole corpus
+# through the normal build's test of the readers (tests/fuzz_case_tests of build/, else of
+# build-h/; TESSALY_BUILD_DIR names another). Prints per reader its executions, coverage and
+# findings. The corpus stays in build-fuzz/corpus/<reader>, findings in build-fuzz/artifacts/,
+# each reader's log in build-fuzz/<reader>.log. The fuzzers run at the lowest priority.
 # Usage: tools/fuzz/run.sh SECONDS [reader ...]
 #        tools/fuzz/run.sh --planted [reader ...]   each reader's copy with a planted fault must
 #                                                   crash within a minute
-# TESSALY_FUZZ_AT_ONCE readers side by side (1); TESSALY_FUZZ_JOBS workers per reader (1).
+# TESSALY_FUZZ_AT_ONCE readers side by side (the machine's cores); TESSALY_FUZZ_JOBS workers
+# per reader (1); TESSALY_JOBS compile jobs (3).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 total="${1:?usage: tools/fuzz/run.sh SECONDS|--planted [reader ...]}"
 shift
 out="$root/build-fuzz"
 readers=("$@")
-[ "${#readers[@]}" -gt 0 ] || readers=(cloud_wire jwt gateway identity contract config lesson_text outbox
-  error_bodies)
+if [ "${#readers[@]}" -eq 0 ]; then
+  if [ "$total" = "--planted" ]; then
+    readers=(cloud_wire jwt gateway identity contract config lesson_text outbox error_bodies)
+  else
+    mapfile -t readers < <(grep -E '^[a-z_]+$' "$root/tools/fuzz/readers.txt")
+  fi
+fi
 jobs="${TESSALY_FUZZ_JOBS:-1}"
-atOnce="${TESSALY_FUZZ_AT_ONCE:-1}"
+atOnce="${TESSALY_FUZZ_AT_ONCE:-$(nproc)}"
 
 CC=clang-16 CXX=clang++-16 cmake -S "$root/tools/fuzz" -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" --parallel "${TESSALY_JOBS:-3}"
 mkdir -p "$out/artifacts"
 # Freed memory stays with the allocator: giving it back to the system mid-run stalled one
-# input for 13 s on a loaded machine, a hang that was not the reader's.
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1"
+# input for 13 s on a loaded machine, a hang that was not the reader's. A smaller quarantine of
+# freed memory keeps every reader side by side within the machine's memory.
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=64"
 
 if [ "$total" = "--planted" ]; then
   status=0
@@ -45,7 +53,7 @@ if [ "$total" = "--planted" ]; then
   exit "$status"
 fi
 
-share=$((total / ${#readers[@]}))
+share="$total"
 fork=()
 [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
 
@@ -60,9 +68,15 @@ fuzz() {
     { echo "== $reader failed"; tail -40 "$out/$reader.log"; } >&2
     return 1
   fi
-  echo "== $reader, ${share}s on $jobs worker(s), corpus $(find "$corpus" -type f | wc -l) inputs"
-  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" \
-    "$out/$reader.log" || true
+  local coverage findings
+  coverage="$(grep -oE "cov: [0-9]+ ft: [0-9]+" "$out/$reader.log" | tail -1)"
+  findings="$(find "$out/artifacts" -name "$reader-*" -type f | wc -l)"
+  # One write per reader, so the readers that end together do not interleave their lines.
+  local report
+  report="== $reader, ${share}s on $jobs worker(s), corpus $(find "$corpus" -type f | wc -l) inputs, ${coverage:-cov: ?}, findings kept: $findings"
+  report+=$'\n'"$(grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" \
+    "$out/$reader.log" || true)"
+  echo "$report"
 }
 
 status=0
@@ -79,7 +93,9 @@ for pid in "${running[@]}"; do
   wait "$pid" || status=1
 done
 
-replay="$root/build/tests/fuzz_case_tests"
+build="${TESSALY_BUILD_DIR:-$root/build}"
+[ -n "${TESSALY_BUILD_DIR:-}" ] || [ -x "$build/tests/fuzz_case_tests" ] || build="$root/build-h"
+replay="$build/tests/fuzz_case_tests"
 if [ -x "$replay" ]; then
   echo "== replay of the corpus through $replay"
   QT_QPA_PLATFORM=offscreen TESSALY_FUZZ_CORPUS="$out/corpus" "$replay" || status=1

@@ -36,9 +36,13 @@ ReportCardFileService::ReportCardFileService(Dependencies dependencies)
 QString ReportCardFileService::safeFileName(const QString& name) {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    // A control character left after the spaces are folded (a NUL above all) names no file the
+    // system can open.
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
     QString safe = name;
     safe.replace(unsafe, QStringLiteral("-"));
     safe = safe.replace(spaces, QStringLiteral(" ")).trimmed();
+    safe.replace(control, QStringLiteral("-"));
     if (safe.isEmpty())
         safe = QStringLiteral("ReportCard.pdf");
     if (!safe.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

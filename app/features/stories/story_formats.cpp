@@ -108,8 +108,11 @@ QString BgpWriter::build(const QList<CentreStoryQuestion>& questions) {
         const CentreStoryQuestion& q = questions[i];
         if (q.options.isEmpty())
             throw StoryArgumentError(QStringLiteral("A question needs at least one option"));
-        out +=
-            QString::number(i + 1) + QStringLiteral(") ") + q.prompt.trimmed() + QLatin1Char('\n');
+        // A prompt read from a file begins with its number as written there; the writer numbers
+        // the questions itself, so that number is not written a second time.
+        static const QRegularExpression number(QStringLiteral("^\\d+[.)]\\s*"));
+        const QString prompt = q.prompt.trimmed().remove(number);
+        out += QString::number(i + 1) + QStringLiteral(") ") + prompt + QLatin1Char('\n');
         const int written = int(std::min<qsizetype>(q.options.size(), 4));
         for (int o = 0; o < written; ++o)
             out +=

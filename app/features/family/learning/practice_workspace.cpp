@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 
 namespace tessaly::family {
 namespace {
@@ -36,11 +37,25 @@ std::optional<QString> workspaceText(const Json& object, const char* key) {
     return QString::fromStdString(v.get<std::string>());
 }
 
-std::optional<int> workspaceWhole(const Json& object, const char* key) {
-    const Json& v = workspaceMember(object, key);
+// A whole number as sent; one beyond 64 bits signed is none, never wrapped into another.
+std::optional<std::int64_t> workspaceInteger(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return std::int64_t(u);
+    }
     if (!v.is_number_integer())
         return std::nullopt;
-    return static_cast<int>(v.get<std::int64_t>());
+    return v.get<std::int64_t>();
+}
+
+// A band or level: a number beyond int is none, so a saved 4294967298 never becomes band 2.
+std::optional<int> workspaceWhole(const Json& object, const char* key) {
+    const auto n = workspaceInteger(workspaceMember(object, key));
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*n);
 }
 
 QString workspaceRequestId() {
@@ -199,6 +214,8 @@ QString PracticeWorkspaceState::timeZone() const {
 QString PracticeWorkspaceState::allowanceText() const {
     const Json& balance =
         doc_ ? workspaceMember(workspaceMember(*doc_, "allowance"), "balance") : Json();
+    if (balance.is_number_unsigned())
+        return QString::number(balance.get<std::uint64_t>());
     if (balance.is_number_integer())
         return QString::number(balance.get<std::int64_t>());
     if (balance.is_number())
@@ -212,20 +229,17 @@ std::optional<qint64> PracticeWorkspaceState::confirmedRazurUnits() const {
     const Json& progress = workspaceMember(*doc_, "progress");
     if (workspaceText(progress, "source") != QStringLiteral("rewards_account"))
         return std::nullopt;
-    const Json& units = workspaceMember(progress, "balanceRazurUnits");
-    if (!units.is_number_integer() || units.get<std::int64_t>() < 0)
+    const auto units = workspaceInteger(workspaceMember(progress, "balanceRazurUnits"));
+    if (!units || *units < 0)
         return std::nullopt;
-    return units.get<std::int64_t>();
+    return *units;
 }
 
 std::optional<qint64> PracticeWorkspaceState::learningXp() const {
     if (!doc_)
         return std::nullopt;
     const Json& xp = workspaceMember(workspaceMember(*doc_, "progress"), "xp");
-    const Json& total = xp.is_object() ? workspaceMember(xp, "total") : xp;
-    if (!total.is_number_integer())
-        return std::nullopt;
-    return total.get<std::int64_t>();
+    return workspaceInteger(xp.is_object() ? workspaceMember(xp, "total") : xp);
 }
 
 QString PracticeWorkspaceState::zovuGame(const QString& game) {

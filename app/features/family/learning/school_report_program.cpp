@@ -4,6 +4,7 @@
 #include "app/core/detach.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/client/family_request_error.h"
+#include "app/features/family/learning/school_report_answer.h"
 #include "app/features/family/learning/school_report_reader.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,9 @@ public:
     }
 };
 
-// The answer's bytes as strict UTF-8 (no byte-order mark) holding one JSON object.
-Json answerObject(const QByteArray& output) {
+} // namespace
+
+Json schoolReportAnswer(const QByteArray& output) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(output);
     if (utf8.hasError() || output.startsWith("\xEF\xBB\xBF"))
@@ -76,6 +78,8 @@ Json answerObject(const QByteArray& output) {
         throw FamilyFormatError(QStringLiteral("report answer: not a JSON object"));
     return std::move(*parsed);
 }
+
+namespace {
 
 QCoro::Task<Json> runReportProgram(SchoolReportProgramOptions options, QByteArray document,
                                    QString contentType) {
@@ -138,7 +142,7 @@ QCoro::Task<Json> runReportProgram(SchoolReportProgramOptions options, QByteArra
         throw SchoolReportError(kReaderRefused);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw SchoolReportError(kReaderFailed);
-    Json answer = answerObject(r->output);
+    Json answer = schoolReportAnswer(r->output);
     co_return answer;
 }
 

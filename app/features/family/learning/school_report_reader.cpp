@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/features/family/client/family_request_error.h"
+#include "app/features/family/learning/school_report_answer.h"
 #include "app/features/family/learning/school_report_program.h"
 
 #include <cmath>
@@ -13,7 +14,9 @@ FamilyFormatError rowsError(const char* what) {
     return FamilyFormatError(QStringLiteral("report rows: ") + QString::fromLatin1(what));
 }
 
-QList<ReportTextRow> checkedRows(const Json& answer) {
+} // namespace
+
+QList<ReportTextRow> schoolReportRows(const Json& answer) {
     const Json& version = json::member(answer, "version");
     if (!version.is_number() || version.get<double>() != 1)
         throw rowsError("version");
@@ -54,8 +57,6 @@ QList<ReportTextRow> checkedRows(const Json& answer) {
     return out;
 }
 
-} // namespace
-
 SchoolReportReader::SchoolReportReader(std::shared_ptr<SchoolReportProgram> program)
     : program_(std::move(program)) {}
 
@@ -64,7 +65,7 @@ QCoro::Task<SchoolReportDraft> SchoolReportReader::read(SchoolFile file) {
     const std::shared_ptr<SchoolReportProgram> program = program_;
     auto reading = program->read(file.bytes(), file.contentType());
     const Json answer = co_await std::move(reading);
-    SchoolReportDraft draft(checkedRows(answer));
+    SchoolReportDraft draft(schoolReportRows(answer));
     co_return draft;
 }
 

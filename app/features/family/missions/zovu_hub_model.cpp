@@ -4,6 +4,9 @@
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/family/visuals/family_star_acknowledgement.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tessaly::family {
 
 QString zovuHubTitle(bool kidMode, bool focused, const QString& tab) {
@@ -66,10 +69,17 @@ QString zovuRepeatSuffix(const ZovuMission& mission) {
 }
 
 qint64 zovuOpenMissionTotal(const ZovuHome& home) {
+    // Only Raviz of at least 0 count, as an award does; the sum stops at the largest number
+    // instead of overflowing on a home that names absurd amounts.
     qint64 total = 0;
-    for (const ZovuMission& m : home.missions.items)
-        if (m.status == u"ACTIVE" || m.status == u"PENDING")
-            total += m.stars.value_or(0);
+    for (const ZovuMission& m : home.missions.items) {
+        if (m.status != u"ACTIVE" && m.status != u"PENDING")
+            continue;
+        const qint64 stars = std::max<qint64>(m.stars.value_or(0), 0);
+        total = stars > std::numeric_limits<qint64>::max() - total
+                    ? std::numeric_limits<qint64>::max()
+                    : total + stars;
+    }
     return total;
 }
 

@@ -113,7 +113,8 @@ QList<ZovuMission> zovuListedMissions(const ZovuHome& home, const QString& filte
 QString zovuMissionStatusWord(const ZovuMission& mission, bool childView);
 // "", " · daily" or " · every n days".
 QString zovuRepeatSuffix(const ZovuMission& mission);
-// The Raviz attached to every open ("ACTIVE" or "PENDING") mission.
+// The Raviz attached to every open ("ACTIVE" or "PENDING") mission; amounts below 0 count
+// as 0 and the sum stops at the largest qint64.
 qint64 zovuOpenMissionTotal(const ZovuHome& home);
 QList<ZovuRedemption> zovuPendingRedemptions(const ZovuHome& home);
 QString zovuRedemptionStatusText(const QString& status);

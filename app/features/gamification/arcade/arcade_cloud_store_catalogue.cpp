@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/gamification/arcade/store_catalogue_answer.h"
 #include "app/features/gamification/reward_account_store.h"
 
 #include <QSet>
@@ -10,30 +11,7 @@
 namespace tessaly::arcade {
 namespace {
 
-constexpr std::size_t kMaxStoreItems = 500;
-
 const QString kStoreChanged = QStringLiteral("Your account changed. Open the store again.");
-
-StoreCatalogue verifiedCatalogue(const Json& answer) {
-    const Json& version = json::member(answer, "schemaVersion");
-    const Json& items = json::member(answer, "items");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != 1 || !items.is_array() ||
-        items.size() > kMaxStoreItems)
-        throw ArcadeFormatError(QStringLiteral("The store catalogue could not be verified."));
-    QList<ArcadeCosmetic> looks;
-    looks.reserve(qsizetype(items.size()));
-    QSet<QString> ids;
-    for (const Json& entry : items) {
-        if (!entry.is_object())
-            throw ArcadeFormatError(QStringLiteral("Invalid store item."));
-        ArcadeCosmetic look = ArcadeCosmetic::fromStoreJson(entry);
-        if (ids.contains(look.id))
-            throw ArcadeFormatError(QStringLiteral("Duplicate store item."));
-        ids.insert(look.id);
-        looks.append(std::move(look));
-    }
-    return StoreCatalogue(std::move(looks), json::member(answer, "discoveryRules"));
-}
 
 } // namespace
 
@@ -48,7 +26,7 @@ QCoro::Task<StoreCatalogue> ArcadeCloudService::storeCatalogue(QString learner) 
     auto fetched = unchanged(*session);
     if (!co_await std::move(fetched))
         throw ArcadeCloudException(kStoreChanged);
-    StoreCatalogue catalogue = verifiedCatalogue(answer);
+    StoreCatalogue catalogue = verifiedStoreCatalogue(answer);
 
     auto read = deps_.accounts().read(learner, session->rewardsScopeKey());
     const auto state = co_await std::move(read);

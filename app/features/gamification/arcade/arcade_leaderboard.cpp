@@ -20,7 +20,10 @@ qint64 fieldWhole(const Json& object, const char* key) {
     const Json& value = json::member(object, key);
     if (value.is_number_integer() || value.is_number_unsigned())
         return json::asInt(value).value_or(0);
-    if (value.is_number_float() && std::isfinite(value.get<double>()))
+    // A real beyond the integers reads as none, as an integer beyond them does: converting it
+    // would be undefined.
+    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+        std::fabs(value.get<double>()) < 9e18)
         return qint64(value.get<double>());
     return 0;
 }

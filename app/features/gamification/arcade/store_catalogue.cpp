@@ -1,13 +1,17 @@
 #include "app/features/gamification/arcade/store_catalogue.h"
 
+#include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/gamification/arcade/store_catalogue_answer.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace tessaly::arcade {
 namespace {
 
 constexpr int kMaxRules = 100;
+constexpr std::size_t kMaxStoreItems = 500;
 constexpr std::int64_t kMaxRuleXp = 100'000'000;
 
 bool ruleXp(const Json& v) {
@@ -111,6 +115,27 @@ QList<ArcadeCosmetic> mergeStoreCatalogue(const QList<ArcadeCosmetic>& builtIn,
                                           const QList<ArcadeCosmetic>& store,
                                           const CosmeticOwnership& owns) {
     return mergeWithRules(builtIn, store, std::nullopt, owns);
+}
+
+StoreCatalogue verifiedStoreCatalogue(const Json& answer) {
+    const Json& version = json::member(answer, "schemaVersion");
+    const Json& items = json::member(answer, "items");
+    if (!version.is_number_integer() || version.get<std::int64_t>() != 1 || !items.is_array() ||
+        items.size() > kMaxStoreItems)
+        throw ArcadeFormatError(QStringLiteral("The store catalogue could not be verified."));
+    QList<ArcadeCosmetic> looks;
+    looks.reserve(qsizetype(items.size()));
+    QSet<QString> ids;
+    for (const Json& entry : items) {
+        if (!entry.is_object())
+            throw ArcadeFormatError(QStringLiteral("Invalid store item."));
+        ArcadeCosmetic look = ArcadeCosmetic::fromStoreJson(entry);
+        if (ids.contains(look.id))
+            throw ArcadeFormatError(QStringLiteral("Duplicate store item."));
+        ids.insert(look.id);
+        looks.append(std::move(look));
+    }
+    return StoreCatalogue(std::move(looks), json::member(answer, "discoveryRules"));
 }
 
 } // namespace tessaly::arcade

@@ -809,6 +809,20 @@ public:
         const auto holds = [](QLayoutItem* at, const Slot& slot) {
             return slot.widget ? at->widget() == slot.widget : at == slot.item;
         };
+        // What goes is taken out first: a line that goes from the top (the load's "Updating")
+        // would otherwise have every part below it taken out and put back one place up, each
+        // with a new layout item that measures its part again (a grid of every tile).
+        QSet<const void*> kept;
+        for (const Slot& slot : wanted)
+            kept.insert(slot.widget ? static_cast<const void*>(slot.widget)
+                                    : static_cast<const void*>(slot.item));
+        for (int j = layout->count() - 1; j >= 0; --j) {
+            QLayoutItem* at = layout->itemAt(j);
+            if (!kept.contains(at->widget() ? static_cast<const void*>(at->widget())
+                                            : static_cast<const void*>(at)) &&
+                at->widget())
+                delete layout->takeAt(j);
+        }
         for (int i = 0; i < int(wanted.size()); ++i) {
             const Slot& slot = wanted[size_t(i)];
             if (QLayoutItem* at = layout->itemAt(i);
@@ -957,7 +971,12 @@ bool TeamShopScreen::nearView(const QWidget* card) const {
     // What is on screen and half a screen either side of it.
     const int view = scroll_->viewport()->height();
     const int at = scroll_->verticalScrollBar()->value();
-    const int top = card->mapTo(body_, QPoint(0, 0)).y();
+    // A card stands in a grid or stack of the body: its place is two steps up, which a rebuild
+    // asks of every kept card.
+    const QWidget* holder = card->parentWidget();
+    const int top = holder && holder->parentWidget() == body_
+                        ? holder->y() + card->y()
+                        : card->mapTo(body_, QPoint(0, 0)).y();
     return top + card->height() >= at - view / 2 && top <= at + view + view / 2;
 }
 

@@ -1630,39 +1630,38 @@ void TeamShopScreen::addOrders(Pass& pass) {
     if (!shown.empty())
         pass.member(box, true);
     if (c.shop() && json::member(*c.shop(), "nextCursor").is_string()) {
-        const bool enabled = !c.loading() && !c.sending();
-        pass.part(
-            QStringLiteral("more\x1F%1%2").arg(int(afrikaans_)).arg(int(enabled)),
-            [this, enabled] {
-                QPushButton* more =
+        // Kept across loads: a load's start and end only turn it off and on again.
+        QWidget* more = pass.part(
+            QStringLiteral("more\x1F%1").arg(int(afrikaans_)),
+            [this] {
+                QPushButton* button =
                     shopScreenButton(t(QStringLiteral("More orders")), TeamShopButtonKind::Text,
                                      QStringLiteral("team-shop-more-orders"));
-                more->setEnabled(enabled);
-                connect(more, &QPushButton::clicked, this, [this] {
+                connect(button, &QPushButton::clicked, this, [this] {
                     async::detach(QStringLiteral("team-shop.more"), controller_->load(true));
                 });
-                return more;
+                return button;
             },
             Qt::AlignLeft);
+        more->setEnabled(!c.loading() && !c.sending());
     }
     // The way to the arcade's own store, where the opener gives one (the child's view).
     if (arguments_.child && arguments_.onRazurStore) {
-        const bool current = c.current();
-        pass.part(
-            QStringLiteral("store\x1F%1%2").arg(int(afrikaans_)).arg(int(current)),
-            [this, current] {
-                QPushButton* store = shopScreenButton(
+        QWidget* store = pass.part(
+            QStringLiteral("store\x1F%1").arg(int(afrikaans_)),
+            [this] {
+                QPushButton* button = shopScreenButton(
                     t(QStringLiteral("Tessaly shop · Razur")), TeamShopButtonKind::Text,
                     QStringLiteral("team-shop-razur-store"), zovu::kLime);
-                store->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
-                store->setEnabled(current);
-                connect(store, &QPushButton::clicked, this, [this] {
+                button->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
+                connect(button, &QPushButton::clicked, this, [this] {
                     if (controller_->current() && arguments_.onRazurStore)
                         arguments_.onRazurStore();
                 });
-                return store;
+                return button;
             },
             Qt::AlignLeft);
+        store->setEnabled(c.current());
     }
 }
 

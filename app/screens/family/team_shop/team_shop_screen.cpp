@@ -726,14 +726,16 @@ public:
     std::vector<QWidget*> cards(QHash<QString, Card>& cache, int count, Id&& id, Same&& same,
                                 Make&& make) {
         std::vector<QWidget*> shown;
+        shown.reserve(size_t(count));
         QSet<QString> listed;
+        listed.reserve(count);
         QHash<QString, int> repeats;
         bool stopped = false;
         for (int i = 0; i < count; ++i) {
             // An id given twice gets a card for each time.
             QString key = id(i);
-            if (const int seen = repeats[key]++)
-                key += u'\x1F' + QString::number(seen);
+            if (listed.contains(key))
+                key += u'\x1F' + QString::number(++repeats[key]);
             listed.insert(key);
             if (stopped)
                 continue;
@@ -1473,10 +1475,13 @@ TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) 
     card.kind = CardKind::Order;
     card.source = order;
     card.afrikaans = afrikaans_;
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
+    // The row stands straight in the panel's own layout, with no widget of its own around it:
+    // hundreds of cards each spare a widget that every paint of the window walks.
+    auto* panel = new ZovuPanel(nullptr, QColor::fromRgba(zovu::kLavender), 14, box);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
+    static_cast<QBoxLayout*>(panel->layout())->addLayout(row);
     std::optional<QString> visual;
     if (json::member(order, "visualId").is_string())
         visual = shopScreenText(order, "visualId");
@@ -1530,7 +1535,6 @@ TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) 
         }
         row->addLayout(buttons);
     }
-    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 14, box);
     panel->setObjectName(QStringLiteral("order-") + id);
     card.widget = panel;
     follow(card);

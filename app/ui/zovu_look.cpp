@@ -140,6 +140,9 @@ int ZovuLook::motion(const QWidget*, int milliseconds) {
 
 ZovuBackdrop::ZovuBackdrop(QWidget* child, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("zovu-backdrop"));
+    // It fills all of itself with an opaque gradient: what lies under it (the window's own
+    // background, a whole window's fill) is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)

@@ -726,14 +726,16 @@ public:
     std::vector<QWidget*> cards(QHash<QString, Card>& cache, int count, Id&& id, Same&& same,
                                 Make&& make) {
         std::vector<QWidget*> shown;
+        shown.reserve(size_t(count));
         QSet<QString> listed;
+        listed.reserve(count);
         QHash<QString, int> repeats;
         bool stopped = false;
         for (int i = 0; i < count; ++i) {
             // An id given twice gets a card for each time.
             QString key = id(i);
-            if (const int seen = repeats[key]++)
-                key += u'\x1F' + QString::number(seen);
+            if (listed.contains(key))
+                key += u'\x1F' + QString::number(++repeats[key]);
             listed.insert(key);
             if (stopped)
                 continue;
@@ -809,6 +811,20 @@ public:
         const auto holds = [](QLayoutItem* at, const Slot& slot) {
             return slot.widget ? at->widget() == slot.widget : at == slot.item;
         };
+        // What goes is taken out first: a line that goes from the top (the load's "Updating")
+        // would otherwise have every part below it taken out and put back one place up, each
+        // with a new layout item that measures its part again (a grid of every tile).
+        QSet<const void*> kept;
+        for (const Slot& slot : wanted)
+            kept.insert(slot.widget ? static_cast<const void*>(slot.widget)
+                                    : static_cast<const void*>(slot.item));
+        for (int j = layout->count() - 1; j >= 0; --j) {
+            QLayoutItem* at = layout->itemAt(j);
+            if (!kept.contains(at->widget() ? static_cast<const void*>(at->widget())
+                                            : static_cast<const void*>(at)) &&
+                at->widget())
+                delete layout->takeAt(j);
+        }
         for (int i = 0; i < int(wanted.size()); ++i) {
             const Slot& slot = wanted[size_t(i)];
             if (QLayoutItem* at = layout->itemAt(i);
@@ -957,7 +973,12 @@ bool TeamShopScreen::nearView(const QWidget* card) const {
     // What is on screen and half a screen either side of it.
     const int view = scroll_->viewport()->height();
     const int at = scroll_->verticalScrollBar()->value();
-    const int top = card->mapTo(body_, QPoint(0, 0)).y();
+    // A card stands in a grid or stack of the body: its place is two steps up, which a rebuild
+    // asks of every kept card.
+    const QWidget* holder = card->parentWidget();
+    const int top = holder && holder->parentWidget() == body_
+                        ? holder->y() + card->y()
+                        : card->mapTo(body_, QPoint(0, 0)).y();
     return top + card->height() >= at - view / 2 && top <= at + view + view / 2;
 }
 
@@ -1454,10 +1475,13 @@ TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) 
     card.kind = CardKind::Order;
     card.source = order;
     card.afrikaans = afrikaans_;
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
+    // The row stands straight in the panel's own layout, with no widget of its own around it:
+    // hundreds of cards each spare a widget that every paint of the window walks.
+    auto* panel = new ZovuPanel(nullptr, QColor::fromRgba(zovu::kLavender), 14, box);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
+    static_cast<QBoxLayout*>(panel->layout())->addLayout(row);
     std::optional<QString> visual;
     if (json::member(order, "visualId").is_string())
         visual = shopScreenText(order, "visualId");
@@ -1511,7 +1535,6 @@ TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) 
         }
         row->addLayout(buttons);
     }
-    auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kLavender), 14, box);
     panel->setObjectName(QStringLiteral("order-") + id);
     card.widget = panel;
     follow(card);
@@ -1611,39 +1634,38 @@ void TeamShopScreen::addOrders(Pass& pass) {
     if (!shown.empty())
         pass.member(box, true);
     if (c.shop() && json::member(*c.shop(), "nextCursor").is_string()) {
-        const bool enabled = !c.loading() && !c.sending();
-        pass.part(
-            QStringLiteral("more\x1F%1%2").arg(int(afrikaans_)).arg(int(enabled)),
-            [this, enabled] {
-                QPushButton* more =
+        // Kept across loads: a load's start and end only turn it off and on again.
+        QWidget* more = pass.part(
+            QStringLiteral("more\x1F%1").arg(int(afrikaans_)),
+            [this] {
+                QPushButton* button =
                     shopScreenButton(t(QStringLiteral("More orders")), TeamShopButtonKind::Text,
                                      QStringLiteral("team-shop-more-orders"));
-                more->setEnabled(enabled);
-                connect(more, &QPushButton::clicked, this, [this] {
+                connect(button, &QPushButton::clicked, this, [this] {
                     async::detach(QStringLiteral("team-shop.more"), controller_->load(true));
                 });
-                return more;
+                return button;
             },
             Qt::AlignLeft);
+        more->setEnabled(!c.loading() && !c.sending());
     }
     // The way to the arcade's own store, where the opener gives one (the child's view).
     if (arguments_.child && arguments_.onRazurStore) {
-        const bool current = c.current();
-        pass.part(
-            QStringLiteral("store\x1F%1%2").arg(int(afrikaans_)).arg(int(current)),
-            [this, current] {
-                QPushButton* store = shopScreenButton(
+        QWidget* store = pass.part(
+            QStringLiteral("store\x1F%1").arg(int(afrikaans_)),
+            [this] {
+                QPushButton* button = shopScreenButton(
                     t(QStringLiteral("Tessaly shop · Razur")), TeamShopButtonKind::Text,
                     QStringLiteral("team-shop-razur-store"), zovu::kLime);
-                store->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
-                store->setEnabled(current);
-                connect(store, &QPushButton::clicked, this, [this] {
+                button->setIcon(shopScreenIcon(TeamShopGlyph::Bag, zovu::kLime));
+                connect(button, &QPushButton::clicked, this, [this] {
                     if (controller_->current() && arguments_.onRazurStore)
                         arguments_.onRazurStore();
                 });
-                return store;
+                return button;
             },
             Qt::AlignLeft);
+        store->setEnabled(c.current());
     }
 }
 

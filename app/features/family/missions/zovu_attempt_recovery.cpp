@@ -600,12 +600,25 @@ ZovuAttemptRecovery::OwnerSource ZovuAttemptRecovery::storedTokenOwner() {
 
 namespace {
 
-QCoro::Task<std::optional<ZovuJournalRow>> rewardJournalRow(db::DBHelper* database, QString owner,
-                                                            QString learner, QString sessionId,
-                                                            bool isMission) {
+gamification::WordRewardJournal::Kind zovuJournalKind(bool isMission) {
     gamification::WordRewardJournal::Kind kind;
     kind.missions = isMission;
-    gamification::WordRewardJournal journal(*database, kind);
+    return kind;
+}
+
+// Kept for the reader's life: a journal makes sure of its tables once, and a listing asks for
+// one row an attempt, so a journal made per row would open a write for each of them.
+struct ZovuRewardJournals {
+    explicit ZovuRewardJournals(db::DBHelper& database)
+        : missions(database, zovuJournalKind(true)), words(database, zovuJournalKind(false)) {}
+    gamification::WordRewardJournal missions;
+    gamification::WordRewardJournal words;
+};
+
+QCoro::Task<std::optional<ZovuJournalRow>>
+rewardJournalRow(std::shared_ptr<ZovuRewardJournals> journals, QString owner, QString learner,
+                 QString sessionId, bool isMission) {
+    gamification::WordRewardJournal& journal = isMission ? journals->missions : journals->words;
     auto reading = journal.row(owner, learner, sessionId);
     const std::optional<QVariantMap> row = co_await std::move(reading);
     if (!row)
@@ -627,10 +640,10 @@ QCoro::Task<std::optional<ZovuJournalRow>> rewardJournalRow(db::DBHelper* databa
 } // namespace
 
 ZovuAttemptRecovery::JournalReader ZovuAttemptRecovery::rewardJournalOf(db::DBHelper& database) {
-    db::DBHelper* db = &database;
-    return [db](QString owner, QString learner, QString sessionId, bool isMission) {
-        return rewardJournalRow(db, std::move(owner), std::move(learner), std::move(sessionId),
-                                isMission);
+    auto journals = std::make_shared<ZovuRewardJournals>(database);
+    return [journals](QString owner, QString learner, QString sessionId, bool isMission) {
+        return rewardJournalRow(journals, std::move(owner), std::move(learner),
+                                std::move(sessionId), isMission);
     };
 }
 

@@ -108,9 +108,9 @@ public:
         if (!listed_.empty())
             return text(listed_);
         QStringList texts;
-        for (const QVariantMap& r : tx_.select(QStringLiteral("SELECT move") + kMovesOfRow +
-                                                   QStringLiteral(" ORDER BY move_index"),
-                                               key_))
+        for (const QVariantMap& r : tx_.selectRepeated(QStringLiteral("SELECT move") + kMovesOfRow +
+                                                           QStringLiteral(" ORDER BY move_index"),
+                                                       key_))
             texts.append(r.value(QStringLiteral("move")).toString());
         return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
     }
@@ -345,7 +345,8 @@ QCoro::Task<std::optional<QVariantMap>> WordRewardJournal::row(QString owner, QS
     co_await std::move(ready);
     const QString table = QLatin1String(table_);
     auto read = db_.read([&](db::ReadTx& tx) -> std::optional<QVariantMap> {
-        const db::SqlRows rows = tx.select(
+        // Kept prepared: a listing reads one row a round.
+        const db::SqlRows rows = tx.selectRepeated(
             QStringLiteral("SELECT * FROM %1 WHERE owner = ? AND slug = ? AND session_id = ?")
                 .arg(table),
             {owner, slug, sessionId});

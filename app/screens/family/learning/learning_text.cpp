@@ -57,22 +57,24 @@ void LearningText::paintEvent(QPaintEvent* event) {
     p.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const int height = layOut(area.width());
+    const QTextLayout& shown = shownAt(area.width());
     QPointF at = area.topLeft();
     if (alignment() & Qt::AlignVCenter)
         at.ry() += std::max(0, (area.height() - height) / 2);
     if (alignment() & Qt::AlignHCenter) {
         // Each line centred within the area.
-        for (int i = 0; i < layout_->lineCount(); ++i) {
-            QTextLine line = layout_->lineAt(i);
+        for (int i = 0; i < shown.lineCount(); ++i) {
+            QTextLine line = shown.lineAt(i);
             line.draw(&p, at + QPointF((area.width() - line.naturalTextWidth()) / 2, 0));
         }
         return;
     }
-    layout_->draw(&p, at);
+    shown.draw(&p, at);
 }
 
 void LearningText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        natural_.reset();
         layout_.reset();
         heights_.clear();
         hint_.reset();
@@ -92,32 +94,60 @@ int LearningText::heightAt(int width) const {
     return h;
 }
 
-// Lays the one shaped text out again at a width; the shaping stays with the layout.
-int LearningText::layOut(int width) const {
-    width = std::max(1, width);
-    if (layout_ && laidWidth_ == width)
-        return laidHeight_;
-    if (!layout_) {
-        QString shown = text();
-        shown.replace(u'\n', QChar::LineSeparator);
-        layout_ = std::make_unique<QTextLayout>(shown, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout_->setTextOption(option);
-    }
-    layout_->beginLayout();
+// A width a little wider than every line: a glyph's bearing may reach past its advance.
+constexpr int kLearningFitSlack = 2;
+
+std::unique_ptr<QTextLayout> LearningText::makeLayout() const {
+    QString shown = text();
+    shown.replace(u'\n', QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(shown, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(option);
+    // Keeps the shaped glyphs after laying out, so painting does not shape the text again.
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+int LearningText::lineUp(QTextLayout& layout, qreal width) const {
+    layout.beginLayout();
     qreal y = 0;
     const qreal leading = QFontMetricsF(font()).leading();
-    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         y += leading;
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    layout_->endLayout();
+    layout.endLayout();
+    return int(std::ceil(y));
+}
+
+// The height at a width; a width narrower than the text's lines wraps it again.
+int LearningText::layOut(int width) const {
+    width = std::max(1, width);
+    if (!natural_) {
+        natural_ = makeLayout();
+        naturalHeight_ = lineUp(*natural_, 1e6);
+        naturalWidth_ = 0;
+        for (int i = 0; i < natural_->lineCount(); ++i)
+            naturalWidth_ = std::max(naturalWidth_, natural_->lineAt(i).naturalTextWidth());
+    }
+    if (width >= naturalWidth_ + kLearningFitSlack)
+        return naturalHeight_;
+    if (layout_ && laidWidth_ == width)
+        return laidHeight_;
+    if (!layout_)
+        layout_ = makeLayout();
+    laidHeight_ = lineUp(*layout_, width);
     laidWidth_ = width;
-    laidHeight_ = int(std::ceil(y));
     return laidHeight_;
+}
+
+const QTextLayout& LearningText::shownAt(int width) const {
+    width = std::max(1, width);
+    layOut(width);
+    return width >= naturalWidth_ + kLearningFitSlack ? *natural_ : *layout_;
 }
 
 } // namespace tessaly::family

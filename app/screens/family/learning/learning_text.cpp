@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ QSize LearningText::sizeHint() const {
         const int width = m.averageCharWidth() * int(std::min<qsizetype>(longest + 1, 60));
         const QMargins margins = contentsMargins();
         hint_ = QSize(width + margins.left() + margins.right(),
-                      heightAt(width) + margins.top() + margins.bottom());
+                      hintHeightAt(width) + margins.top() + margins.bottom());
     }
     return *hint_;
 }
@@ -44,7 +45,7 @@ QSize LearningText::minimumSizeHint() const {
         const int width = std::min(sizeHint().width(), 24 * m.averageCharWidth());
         const QMargins margins = contentsMargins();
         minimum_ = QSize(width + margins.left() + margins.right(),
-                         heightAt(width) + margins.top() + margins.bottom());
+                         hintHeightAt(width) + margins.top() + margins.bottom());
     }
     return *minimum_;
 }
@@ -124,15 +125,19 @@ int LearningText::lineUp(QTextLayout& layout, qreal width) const {
 }
 
 // The height at a width; a width narrower than the text's lines wraps it again.
+void LearningText::layNatural() const {
+    if (natural_)
+        return;
+    natural_ = makeLayout();
+    naturalHeight_ = lineUp(*natural_, 1e6);
+    naturalWidth_ = 0;
+    for (int i = 0; i < natural_->lineCount(); ++i)
+        naturalWidth_ = std::max(naturalWidth_, natural_->lineAt(i).naturalTextWidth());
+}
+
 int LearningText::layOut(int width) const {
     width = std::max(1, width);
-    if (!natural_) {
-        natural_ = makeLayout();
-        naturalHeight_ = lineUp(*natural_, 1e6);
-        naturalWidth_ = 0;
-        for (int i = 0; i < natural_->lineCount(); ++i)
-            naturalWidth_ = std::max(naturalWidth_, natural_->lineAt(i).naturalTextWidth());
-    }
+    layNatural();
     if (width >= naturalWidth_ + kLearningFitSlack)
         return naturalHeight_;
     if (layout_ && laidWidth_ == width)
@@ -142,6 +147,59 @@ int LearningText::layOut(int width) const {
     laidHeight_ = lineUp(*layout_, width);
     laidWidth_ = width;
     return laidHeight_;
+}
+
+// The height wrapping would give at a width, from the unwrapped layout's positions and the
+// text's break chances, never less than the wrapped layout's: each line counts as tall as the
+// tallest of its paragraph, and a line is filled only to a little less than the width.
+int LearningText::hintHeightAt(int width) const {
+    width = std::max(1, width);
+    layNatural();
+    if (width >= naturalWidth_ + kLearningFitSlack)
+        return naturalHeight_;
+    if (layout_ && laidWidth_ == width)
+        return laidHeight_;
+    const QString shown = natural_->text();
+    QList<int> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shown);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        breaks.append(int(at));
+    const qreal leading = QFontMetricsF(font()).leading();
+    const qreal room = width - kLearningFitSlack;
+    qreal y = 0;
+    for (int i = 0; i < natural_->lineCount(); ++i) {
+        const QTextLine line = natural_->lineAt(i);
+        const int from = line.textStart();
+        const int to = from + line.textLength();
+        int lines = 1;
+        int start = from;
+        qreal startX = line.cursorToX(start);
+        int candidate = -1;
+        for (const int b : breaks) {
+            if (b <= start || b > to)
+                continue;
+            // The width up to the break, without the spaces before it.
+            int end = b;
+            while (end > start && shown.at(end - 1).isSpace())
+                --end;
+            if (line.cursorToX(end) - startX <= room) {
+                candidate = b;
+                continue;
+            }
+            const int next = candidate > start ? candidate : b;
+            if (next >= to)
+                break;
+            ++lines;
+            start = next;
+            startX = line.cursorToX(start);
+            candidate = -1;
+            // The word that did not fit starts the new line, which ends after it at the earliest.
+            if (b > start)
+                candidate = b;
+        }
+        y += lines * (leading + line.height());
+    }
+    return int(std::ceil(y));
 }
 
 const QTextLayout& LearningText::shownAt(int width) const {

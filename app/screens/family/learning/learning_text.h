@@ -33,6 +33,8 @@ protected:
 private:
     int heightAt(int width) const;
     int layOut(int width) const;
+    int hintHeightAt(int width) const;
+    void layNatural() const;
     const QTextLayout& shownAt(int width) const;
     std::unique_ptr<QTextLayout> makeLayout() const;
     int lineUp(QTextLayout& layout, qreal width) const;

@@ -94,11 +94,34 @@ void BM_LearningStoryOverviewBuildAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningStoryOverviewBuildAndPaint)->Unit(benchmark::kMillisecond);
 
+// With LEARNING_BENCH_GRAB set to a folder, saves one frame of each view there first, to compare
+// how they look across changes.
+void saveLearningGrabs(const QString& folder) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    family::LearningProgressPanelInputs panelInputs;
+    panelInputs.response = family::learningResultsFromJson(learningBenchDocument(now));
+    panelInputs.learnerId = QStringLiteral("family_player:bench");
+    panelInputs.onPractise = [](family::LearningResultRow) {};
+    family::LearningProgressPanel panel(panelInputs);
+    panel.resize(980, 2400);
+    panel.grab().save(folder + QStringLiteral("/learning-panel.png"));
+    family::LearningStoryInputs storyInputs;
+    storyInputs.document = panelInputs.response;
+    storyInputs.learnerId = panelInputs.learnerId;
+    storyInputs.learnerName = QStringLiteral("Bench");
+    storyInputs.onPlayRound = [](family::LearningResultRow) {};
+    family::LearningStoryOverview overview(storyInputs);
+    overview.resize(980, 1600);
+    overview.grab().save(folder + QStringLiteral("/learning-story.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const QString folder = qEnvironmentVariable("LEARNING_BENCH_GRAB"); !folder.isEmpty())
+        saveLearningGrabs(folder);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

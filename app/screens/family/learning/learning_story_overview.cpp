@@ -271,6 +271,7 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
         legend->setObjectName(QStringLiteral("story-legend"));
         auto* l = new QVBoxLayout(legend);
         l->setContentsMargins(0, 0, 0, 0);
+        QString sheet;
         for (const PracticeSlice& s : slices) {
             const QString label = storySectionLabel(s.section, copy, inputs_.childView);
             const QString figure = QString::number(s.count) + QStringLiteral(" · ") +
@@ -286,23 +287,24 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
             auto* row = new QHBoxLayout(button);
             row->setContentsMargins(12, 6, 12, 6);
             auto* dot = new QFrame;
+            dot->setObjectName(QStringLiteral("story-legend-dot"));
             dot->setFixedSize(12, 12);
-            dot->setStyleSheet(
-                QStringLiteral("background:%1;border-radius:6px;").arg(s.color.name()));
             row->addWidget(dot);
             row->addWidget(storyLabel(label), 1);
             QLabel* count = storyLabel(figure, "story-legend-figure", true);
-            count->setStyleSheet(QStringLiteral("color:%1;").arg(s.color.name()));
             row->addWidget(count);
             row->addWidget(storyLabel(QStringLiteral("›")));
             for (QWidget* w : button->findChildren<QWidget*>())
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setMinimumHeight(44);
             // Outlined in the slice's colour: the look's filled buttons hid the coloured figures.
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
-                               "border-radius: 14px; }")
-                    .arg(s.color.name()));
+            // One sheet on the legend for all its rows: a sheet of each row's own was parsed and
+            // matched anew for each widget added under it.
+            sheet += QStringLiteral(
+                         "QPushButton#%1 { background: transparent; border: 1px solid %2; "
+                         "border-radius: 14px; } #%1 QFrame#story-legend-dot { background:%2; "
+                         "border-radius:6px; } #%1 QLabel#story-legend-figure { color:%2; } ")
+                         .arg(button->objectName(), s.color.name());
             const std::optional<arcade::DevelopmentalSection> section = s.section;
             connect(button, &QPushButton::clicked, this, [self, section] {
                 if (self)
@@ -310,6 +312,7 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
             });
             l->addWidget(button);
         }
+        legend->setStyleSheet(sheet);
         // Beside the chart when there is room, else under it.
         auto* pair = new QWidget;
         const bool wide = width() >= 640 || (parentWidget() && parentWidget()->width() >= 640);

@@ -599,11 +599,26 @@ TEST_F(ZovuHubTest, RewardsCopyArchiveAndReviewRequests) {
     ASSERT_TRUE(shop.templateReward);
     EXPECT_EQ((*shop.templateReward)["visualId"], "reward_ice_cream");
     EXPECT_TRUE((*shop.templateReward)["stock"].is_null());
+    EXPECT_FALSE(shop.loadStore) << "no arcade player, no Razur catalogue";
     // The shop reported a change: the hub reads again when it closes.
     const int before = reads();
     shop.onChanged();
     nav()->pop();
     ASSERT_TRUE(test::waitUntil([&] { return reads() == before + 1; }));
+}
+
+// The shop of a parent whose child plays in the arcade gets that learner's Razur catalogue.
+TEST_F(ZovuHubTest, TheTeamShopOfAnArcadePlayerLoadsItsRazurCatalogue) {
+    ZovuHubArguments a = parent();
+    a.arcadeId = QStringLiteral("kiran-arcade");
+    ZovuHub& h = open(std::move(a));
+    h.teamShop();
+    ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
+    EXPECT_EQ(pushed.last(), QStringLiteral("TeamShopScreen"));
+    const TeamShopScreenArguments shop =
+        ui::screenArgument(pushedOptions.last(), kTeamShopArguments);
+    EXPECT_EQ(shop.arcadeId, std::optional<QString>(QStringLiteral("kiran-arcade")));
+    EXPECT_TRUE(shop.loadStore);
 }
 
 TEST_F(ZovuHubTest, AnArchivedRewardHasNoArchiveAndAnAvailableOneArchivesAfterConfirm) {

@@ -11,6 +11,7 @@
 #include "app/features/family/missions/zovu_family_selection.h"
 #include "app/features/family/player_home/child_lesson_launch.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
+#include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/kid_mode/kid_launch_overlay.h"
@@ -1227,6 +1228,10 @@ async::OwnedTask ZovuHub::teamShopTask(std::optional<ZovuRewardCopy> copy, bool 
     shop.wallet = args_.dodarAderur;
     shop.xp = args_.xp;
     shop.arcadeId = args_.arcadeId;
+    if (args_.arcadeId)
+        shop.loadStore = [learner = *args_.arcadeId] {
+            return arcade::ArcadeCloudService::instance().storeCatalogue(learner);
+        };
     QVariantMap o;
     ui::putScreenArgument(o, kTeamShopArguments, std::move(shop));
     const app::RouteHandle route = nav->pushScreen(QStringLiteral("TeamShopScreen"), o);

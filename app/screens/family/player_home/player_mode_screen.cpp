@@ -746,6 +746,21 @@ std::shared_ptr<async::Gate> PlayerModeScreen::startArcade(ChildArcadeRequest re
     return closed;
 }
 
+namespace {
+
+// The arcade on one game at one level; throws the arcade's text when it cannot be practised so.
+// A level beyond an int is no step of any game: 0 lets the launch refuse it.
+ChildArcadeRequest playerHomePractice(qint64 level, QString gameId, QString label,
+                                      QString language) {
+    const int step = level > 0 && level <= std::numeric_limits<int>::max() ? int(level) : 0;
+    ChildArcadeRequest request;
+    request.practice = arcade::ArcadePracticeLaunch(step, std::move(gameId), std::move(label),
+                                                    std::move(language));
+    return request;
+}
+
+} // namespace
+
 QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId, qint64 level,
                                                 QString language) {
     const std::optional<Json>& shown = home_->home();
@@ -755,13 +770,10 @@ QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId
         return playerHomeDone();
     ChildArcadeRequest request;
     try {
-        // A level beyond an int is no step of any game: 0 lets the launch refuse it.
-        const int step = level > 0 && level <= std::numeric_limits<int>::max() ? int(level) : 0;
-        request.practice =
-            arcade::ArcadePracticeLaunch(step, std::move(gameId),
-                                         FamilyV3Copy::of(this).text(QStringLiteral(
-                                             "Your practice choice · play at your own pace")),
-                                         std::move(language));
+        request = playerHomePractice(level, std::move(gameId),
+                                     FamilyV3Copy::of(this).text(QStringLiteral(
+                                         "Your practice choice · play at your own pace")),
+                                     std::move(language));
     } catch (...) {
         return playerHomeRefused(std::current_exception());
     }
@@ -777,13 +789,8 @@ void PlayerModeScreen::playFromHub(const QString& playerId, QString gameId, cons
         return;
     bool whole = false;
     const qlonglong asked = level.toLongLong(&whole);
-    // A level that is no whole number within an int is no step of any game: 0 is refused.
-    const int step =
-        whole && asked > 0 && asked <= std::numeric_limits<int>::max() ? int(asked) : 0;
-    ChildArcadeRequest request;
-    request.practice =
-        arcade::ArcadePracticeLaunch(step, std::move(gameId), label, std::move(language));
-    openArcade(std::move(request));
+    openArcade(
+        playerHomePractice(whole ? asked : 0, std::move(gameId), label, std::move(language)));
 }
 
 QCoro::Task<void> PlayerModeScreen::uploadLearning() {

@@ -963,6 +963,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
         zovu->recovery.journal =
             family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
         zovu->recovery.nowMs = family::ZovuAttemptRecovery::systemClock();
+        zovu->pushTaps = std::make_shared<notifications::DesktopPushTaps>();
         s.put(family::kZovuHubServices, std::shared_ptr<const family::ZovuHubServices>(zovu));
     }
     return s;

@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 656u);
+    ASSERT_EQ(rows.size(), 657u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 656);
+    EXPECT_EQ(unique.size(), 657);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {
@@ -69,17 +69,18 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
                   {395, "You pay {amount} Raviz now"},
                   {556, "No Raviz confirmed yet"},
                   {606, "Razur: Tessaly Shop. Raviz: Family Shop."},
-                  {656, "Open Daveve Dezodo to see your latest suggestions."}};
+                  {656, "Open Daveve Dezodo to see your latest suggestions."},
+                  {657, "Couldn’t open this update. Find it in Notifications when you’re online."}};
     for (const auto& place : places)
         EXPECT_EQ(keys.at(place.row - 1), s(place.key)) << "row " << place.row;
 
     // Keys holding each character, and how often it stands in all keys together (two keys
-    // hold the middle dot twice: 33 keys, 38 dots).
+    // hold the middle dot twice: 33 keys, 38 dots; one holds two apostrophes).
     const struct {
         char16_t character;
         int keys;
         int occurrences;
-    } characters[] = {{u'\u2019', 24, 24},
+    } characters[] = {{u'\u2019', 25, 26},
                       {u'\u2026', 6, 6},
                       {u'\u00B7', 33, 38},
                       {u'\u2013', 1, 1},

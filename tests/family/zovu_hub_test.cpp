@@ -12,6 +12,7 @@
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
+#include "app/ui/snack_bar.h"
 #include "tests/family/zovu_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
@@ -110,8 +111,9 @@ protected:
         return a;
     }
 
+    ZovuHubServices services;
+
     ZovuHub& open(ZovuHubArguments args, bool waitConfirmed = true) {
-        ZovuHubServices services;
         services.recovery = sources();
         navigator = std::make_unique<app::Navigator>(
             nullptr, [this](const QString& name, const QVariantMap& o) {
@@ -773,6 +775,100 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFam
     EXPECT_EQ(pushed, QStringList{"PlayerPracticeWorkspace"});
     EXPECT_EQ(pushedOptions.last().value(QStringLiteral("tab")).toInt(), 2);
     EXPECT_FALSE(pushedOptions.last().value(QStringLiteral("missionMode")).toBool());
+}
+
+// A push tray the test fills.
+class ScriptedTaps : public notifications::PushTapSource {
+public:
+    std::optional<notifications::PushTap> pendingTap() const override { return tap; }
+    void clearTap() override { tap.reset(); }
+    void tapped(const char* id, const char* type) {
+        notifications::PushTap t;
+        t.notificationId = QString::fromLatin1(id);
+        t.syncScope = QStringLiteral("scope-1");
+        t.payload = {{QStringLiteral("type"), QString::fromLatin1(type)},
+                     {QStringLiteral("notificationId"), t.notificationId}};
+        tap = t;
+        emit changed();
+    }
+    std::optional<notifications::PushTap> tap;
+};
+
+TEST_F(ZovuHubTest, AChildsHubOpensATappedCalendarReminderAtItsDayAndEntry) {
+    const QString path = QStringLiteral("/v1/player/calendar/notifications/");
+    server.on(
+        QStringLiteral("GET"), QStringLiteral("/v1/player/zovu"),
+        [this](const test::RecordedRequest&) { return test::FakeResponse::json(200, kiran); });
+    server.on(QStringLiteral("GET"), path + QStringLiteral("n-1"),
+              [](const test::RecordedRequest&) {
+                  return test::FakeResponse::json(200, Json{{"id", "n-1"},
+                                                            {"destination", "calendar"},
+                                                            {"day", "2027-01-04"},
+                                                            {"calendarId", "cal-3"}});
+              });
+    server.on(QStringLiteral("GET"), path + QStringLiteral("gone"),
+              [](const test::RecordedRequest&) {
+                  return test::FakeResponse::json(404, Json{{"error", "not found"}});
+              });
+    server.on(QStringLiteral("GET"), path + QStringLiteral("offline"),
+              [](const test::RecordedRequest&) { return test::FakeResponse::drop(); });
+    auto taps = std::make_shared<ScriptedTaps>();
+    services.pushTaps = taps;
+    services.currentSyncScope = [] { return std::optional<QString>(QStringLiteral("scope-1")); };
+    ZovuHubArguments kid;
+    kid.kidMode = true;
+    kid.playerId = QStringLiteral("kiran");
+    kid.playerName = QStringLiteral("Kiran");
+    kid.repository = std::make_shared<FamilyRepository>(options(QStringLiteral("/player")));
+    ZovuHub& h = open(kid);
+    ASSERT_TRUE(h.pushInbox());
+    auto* notices = new ui::SnackBarHost(nav());
+    const auto fetched = [&](const char* id) {
+        return server.count(QStringLiteral("GET"), path + QString::fromLatin1(id));
+    };
+
+    // Another kind of tap is left for the screen it belongs to.
+    taps->tapped("n-1", "chat_message");
+    test::pump(50);
+    EXPECT_TRUE(taps->tap);
+    EXPECT_EQ(fetched("n-1"), 0);
+
+    // A refused read drops the tap with the notice.
+    taps->tapped("gone", "calendar_reminder");
+    ASSERT_TRUE(test::waitUntil([&] { return !taps->tap; }));
+    EXPECT_EQ(notices->currentText(),
+              QStringLiteral("Couldn’t open this update. Find it in Notifications when you’re "
+                             "online."));
+    EXPECT_TRUE(pushed.isEmpty());
+
+    taps->tapped("n-1", "calendar_reminder");
+    ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
+    EXPECT_FALSE(taps->tap);
+    EXPECT_EQ(pushed, QStringList{"SharedCalendarScreen"});
+    EXPECT_EQ(pushedOptions.last().value(QStringLiteral("initialDay")).toString(),
+              QStringLiteral("2027-01-04"));
+    EXPECT_EQ(pushedOptions.last().value(QStringLiteral("initialItemId")).toString(),
+              QStringLiteral("cal-3"));
+
+    // Under the calendar, a tap waits.
+    taps->tapped("n-1", "calendar_reminder");
+    test::pump(50);
+    EXPECT_TRUE(taps->tap);
+    EXPECT_EQ(fetched("n-1"), 1);
+
+    // Back on top, no answer keeps the tap for a later try, without a notice.
+    nav()->pop();
+    notices->clearNotices();
+    taps->tapped("offline", "calendar_reminder");
+    ASSERT_TRUE(test::waitUntil([&] { return fetched("offline") >= 1 && !h.pushInbox()->busy(); }));
+    test::pump(20);
+    EXPECT_TRUE(taps->tap);
+    EXPECT_TRUE(notices->currentText().isEmpty());
+    EXPECT_EQ(pushed.size(), 1);
+
+    // A parent's hub takes no taps.
+    ZovuHub& p = open(parent());
+    EXPECT_FALSE(p.pushInbox());
 }
 
 } // namespace

@@ -22,9 +22,38 @@ bool isNetworkFailure(const std::exception_ptr& error) {
     }
 }
 
+namespace {
+
+QCoro::Task<std::optional<QVariantMap>> inboxFetch(QPointer<ActivityInboxRepository> inbox,
+                                                   QString id) {
+    if (!inbox)
+        throw TessalyException(QStringLiteral("The inbox is closed."));
+    auto fetch = inbox->fetch(std::move(id));
+    co_return co_await std::move(fetch);
+}
+
+QCoro::Task<void> inboxMarkRead(QPointer<ActivityInboxRepository> inbox, QString id) {
+    if (!inbox)
+        co_return;
+    auto read = inbox->markRead(std::move(id));
+    co_await std::move(read);
+}
+
+} // namespace
+
+NotificationSource inboxSource(ActivityInboxRepository& inbox) {
+    QPointer<ActivityInboxRepository> repository(&inbox);
+    NotificationSource s;
+    s.fetch = [repository](QString id) { return inboxFetch(repository, std::move(id)); };
+    s.markRead = [repository](QString id) { return inboxMarkRead(repository, std::move(id)); };
+    return s;
+}
+
 PushInboxBinding::PushInboxBinding(Deps deps, QObject* parent)
     : QObject(parent), deps_(std::move(deps)) {
-    if (!deps_.taps || !deps_.inbox || !deps_.open || !deps_.active || !deps_.routeCurrent ||
+    if (deps_.inbox && !deps_.source.fetch && !deps_.source.markRead)
+        deps_.source = inboxSource(*deps_.inbox);
+    if (!deps_.taps || !deps_.source.fetch || !deps_.source.markRead || !deps_.open || !deps_.active || !deps_.routeCurrent ||
         !deps_.refresh || !deps_.currentSyncScope || !deps_.showOpenFailed || !deps_.now)
         throw std::invalid_argument("PushInboxBinding needs all of its dependencies");
     QPointer<PushInboxBinding> self(this);
@@ -70,7 +99,7 @@ QCoro::Task<void> PushInboxBinding::poll() {
     if (disposed_ || busy_ || !deps_.active() || !deps_.routeCurrent())
         co_return;
     const std::optional<PushTap> tap = deps_.taps->pendingTap();
-    if (!tap)
+    if (!tap || (deps_.acceptsTap && !deps_.acceptsTap(*tap)))
         co_return;
     const std::optional<QString> scope = deps_.currentSyncScope();
     // A tap sent to another account or centre is not this screen's to open.
@@ -83,12 +112,12 @@ QCoro::Task<void> PushInboxBinding::poll() {
     std::optional<QVariantMap> item;
     std::exception_ptr failure;
     try {
-        auto fetch = deps_.inbox->fetch(tap->notificationId);
+        auto fetch = deps_.source.fetch(tap->notificationId);
         item = co_await std::move(fetch);
         if (!item)
             throw TessalyException(QStringLiteral("The tapped update is not in the inbox."));
         if (marksReadOnOpen(*item)) {
-            auto read = deps_.inbox->markRead(tap->notificationId);
+            auto read = deps_.source.markRead(tap->notificationId);
             co_await std::move(read);
         }
     } catch (...) {
@@ -101,7 +130,8 @@ QCoro::Task<void> PushInboxBinding::poll() {
         co_return;
     if (failure) {
         debugLog(QStringLiteral("[push] opening a tapped update failed: ") + logErrorText(failure));
-        if (isNetworkFailure(failure)) {
+        if (isNetworkFailure(failure) ||
+            (deps_.source.networkFailure && deps_.source.networkFailure(failure))) {
             retryAfter_ = deps_.now().addSecs(kNetworkRetry.count());
             co_return;
         }

@@ -20,7 +20,20 @@ namespace tessaly::notifications {
 struct PushTap {
     QString notificationId;
     QString syncScope; // the account and centre it was sent to
+    QVariantMap payload; // the push message's own fields ("type", "notificationId", ...)
 };
+
+// Where a tapped notification is read from and marked read.
+struct NotificationSource {
+    // None when the notification is not there any more.
+    std::function<QCoro::Task<std::optional<QVariantMap>>(QString id)> fetch;
+    std::function<QCoro::Task<void>(QString id)> markRead;
+    // The source's own errors that mean no network, besides isNetworkFailure's; may be empty.
+    std::function<bool(const std::exception_ptr&)> networkFailure;
+};
+
+// The activity inbox as a notification source; the inbox must outlive it.
+NotificationSource inboxSource(ActivityInboxRepository& inbox);
 
 // Where push taps come from.
 class PushTapSource : public QObject {
@@ -55,7 +68,11 @@ public:
 
     struct Deps {
         std::shared_ptr<PushTapSource> taps;
+        // Either the activity inbox or another source of notifications.
         ActivityInboxRepository* inbox = nullptr;
+        NotificationSource source;
+        // The taps this screen takes; may be empty (all). A refused tap stays for another screen.
+        std::function<bool(const PushTap&)> acceptsTap;
         std::function<QCoro::Task<void>(QVariantMap item)> open;
         // The screen still wants taps (mounted) and is the current route.
         std::function<bool()> active;

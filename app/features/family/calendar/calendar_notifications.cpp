@@ -1,6 +1,7 @@
 #include "app/features/family/calendar/calendar_notifications.h"
 
 #include "app/api/path_segment.h"
+#include "app/core/json_variant.h"
 
 namespace tessaly::family {
 
@@ -13,6 +14,42 @@ QCoro::Task<Json> CalendarNotificationRepository::getById(QString id) {
 
 QCoro::Task<void> CalendarNotificationRepository::markRead(QString) {
     co_return;
+}
+
+namespace {
+
+QCoro::Task<std::optional<QVariantMap>> calendarNotificationRead(
+    std::shared_ptr<CalendarClient> client, QString id) {
+    CalendarNotificationRepository repository(*client);
+    auto read = repository.getById(std::move(id));
+    const Json item = co_await std::move(read);
+    if (!item.is_object())
+        co_return std::nullopt;
+    co_return json::toVariantMap(item);
+}
+
+QCoro::Task<void> calendarNotificationMarkRead(std::shared_ptr<CalendarClient> client, QString id) {
+    CalendarNotificationRepository repository(*client);
+    auto read = repository.markRead(std::move(id));
+    co_await std::move(read);
+}
+
+} // namespace
+
+notifications::NotificationSource calendarNotificationSource(std::shared_ptr<CalendarClient> client) {
+    notifications::NotificationSource s;
+    s.fetch = [client](QString id) { return calendarNotificationRead(client, std::move(id)); };
+    s.markRead = [client](QString id) { return calendarNotificationMarkRead(client, std::move(id)); };
+    s.networkFailure = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CalendarRequestError& e) {
+            return !e.status().has_value();
+        } catch (...) {
+            return false;
+        }
+    };
+    return s;
 }
 
 } // namespace tessaly::family

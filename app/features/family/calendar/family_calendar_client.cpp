@@ -19,7 +19,7 @@ QCoro::Task<Json> calendarFamilyRequest(QCoro::Task<Json> call) {
 
 } // namespace
 
-FamilyCalendarClient::FamilyCalendarClient(std::unique_ptr<FamilyRepository> repository)
+FamilyCalendarClient::FamilyCalendarClient(std::shared_ptr<FamilyRepository> repository)
     : repository_(std::move(repository)) {}
 
 FamilyCalendarClient::~FamilyCalendarClient() = default;

@@ -12,7 +12,7 @@ struct FamilyRepositoryOptions;
 // The calendar's requests through the family service client of the child's device.
 class FamilyCalendarClient : public CalendarClient {
 public:
-    explicit FamilyCalendarClient(std::unique_ptr<FamilyRepository> repository);
+    explicit FamilyCalendarClient(std::shared_ptr<FamilyRepository> repository);
     ~FamilyCalendarClient() override;
 
     // Over a new player client ("/player") with the given options (the application's defaults
@@ -25,7 +25,8 @@ public:
     void close() override;
 
 private:
-    std::unique_ptr<FamilyRepository> repository_;
+    // Shared with a screen that reads through the same client (the missions hub).
+    std::shared_ptr<FamilyRepository> repository_;
 };
 
 } // namespace tessaly::family

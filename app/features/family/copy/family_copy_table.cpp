@@ -1020,6 +1020,9 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
      "Kon nie hierdie leerplan herlaai nie. Koppel weer en probeer weer."},
     {"Open Daveve Dezodo to see your latest suggestions.",
      "Maak Daveve Dezodo oop om jou jongste voorstelle te sien."},
+    // A child's tapped calendar reminder that could not be read.
+    {"Couldn’t open this update. Find it in Notifications when you’re online.",
+     "Kon nie hierdie opdatering oopmaak nie. Vind dit onder Kennisgewings wanneer jy aanlyn is."},
 };
 
 const FamilyChildWording kFamilyChildWordings[] = {

@@ -8,6 +8,7 @@
 #include "app/features/family/missions/zovu_records.h"
 #include "app/features/family/presentation/family_records.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/notifications/push_inbox_binding.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -98,6 +99,10 @@ struct ZovuHubServices {
     ZovuAttemptRecovery::Sources recovery;
     // The sign-in scope the child's centre assignments are kept under; none: the current one.
     std::function<QCoro::Task<std::optional<QString>>()> scope;
+    // The device's push taps a child's hub opens calendar reminders from; none: no push service.
+    std::shared_ptr<notifications::PushTapSource> pushTaps;
+    // The sync scope a tap must belong to; none: the session's.
+    std::function<std::optional<QString>()> currentSyncScope;
 };
 
 inline constexpr ui::ScreenServiceKey<ZovuHubServices> kZovuHubServices{"zovuHub"};

@@ -3,6 +3,8 @@
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
+#include "app/features/family/calendar/calendar_notifications.h"
+#include "app/features/family/calendar/family_calendar_client.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/learning/learning_assignment_controller.h"
@@ -29,9 +31,11 @@
 #include "app/screens/family/presentation/player_sections.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
+#include "app/session/session_scope.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/snack_bar.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QAccessible>
@@ -194,6 +198,8 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
         auto children = controller_->loadChildren();
         async::detach(QStringLiteral("zovu.hub.players"), std::move(children));
     }
+    if (args_.kidMode)
+        bindPushInbox(services);
     ZovuEvents::emitEvent(ZovuProductEvent::hubOpened);
 
     if (args_.kidMode)
@@ -217,13 +223,71 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
 }
 
 ZovuHub::~ZovuHub() {
+    if (assignments_)
+        assignments_->dispose();
+    if (pushInbox_)
+        pushInbox_->dispose();
     ++attemptsGeneration_;
     QObject::disconnect(progress_);
     disconnect(controller_.get(), nullptr, this, nullptr);
     controller_->dispose();
     cardGroup_->dispose();
-    if (assignments_)
-        assignments_->dispose();
+}
+
+// Calendar reminders tapped in the push tray open the calendar at their day and entry.
+void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
+    if (!services.pushTaps)
+        return;
+    QPointer<ZovuHub> self(this);
+    notifications::PushInboxBinding::Deps b;
+    b.taps = services.pushTaps;
+    b.source = calendarNotificationSource(
+        std::make_shared<FamilyCalendarClient>(controller_->repository()));
+    b.acceptsTap = [](const notifications::PushTap& tap) {
+        return tap.payload.value(QStringLiteral("type")).toString() ==
+               QLatin1String("calendar_reminder");
+    };
+    b.active = [self] {
+        return self && self->isVisible() && !self->controller_->locked() &&
+               self->controller_->home().has_value();
+    };
+    b.routeCurrent = [self] {
+        auto* nav = self ? app::Navigator::of(self) : nullptr;
+        QWidget* page = nav ? nav->currentPage() : nullptr;
+        return page && (page == self.data() || page->isAncestorOf(self));
+    };
+    b.refresh = []() -> QCoro::Task<void> { co_return; };
+    b.currentSyncScope = services.currentSyncScope
+                             ? services.currentSyncScope
+                             : std::function<std::optional<QString>()>(
+                                   [] { return tessaly::currentSyncScope(); });
+    b.showOpenFailed = [self] {
+        if (!self)
+            return;
+        if (auto* host = ui::SnackBarHost::of(self))
+            host->showNotice(self->tr(QStringLiteral("Couldn’t open this update. Find it in "
+                                                     "Notifications when you’re online.")),
+                             4000);
+    };
+    b.now = [] { return QDateTime::currentDateTimeUtc(); };
+    b.open = [self](QVariantMap notification) -> QCoro::Task<void> {
+        if (self) {
+            auto open = self->openPushedReminder(std::move(notification));
+            co_await std::move(open);
+        }
+    };
+    pushInbox_ = std::make_unique<notifications::PushInboxBinding>(std::move(b));
+}
+
+QCoro::Task<void> ZovuHub::openPushedReminder(QVariantMap notification) {
+    if (notification.value(QStringLiteral("destination")).toString() != QLatin1String("calendar") ||
+        !isVisible() || controller_->locked())
+        co_return;
+    const QDate day =
+        QDate::fromString(notification.value(QStringLiteral("day")).toString(), Qt::ISODate);
+    const QString item = notification.value(QStringLiteral("calendarId")).toString();
+    openCalendar(day.isValid() ? std::optional<QDate>(day) : std::nullopt,
+                 item.isEmpty() ? std::nullopt : std::optional<QString>(item));
 }
 
 void ZovuHub::setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page) {

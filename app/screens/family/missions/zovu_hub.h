@@ -146,6 +146,8 @@ public:
     LearningAssignmentController* assignments();
     // Null until the first assignments().
     LearningAssignmentController* assignmentController() const { return assignments_; }
+    // A child's hub opens tapped calendar reminders; null for a parent or without push taps.
+    notifications::PushInboxBinding* pushInbox() const { return pushInbox_.get(); }
 
     // ---- operations ----
     void go(const QString& tab);
@@ -235,6 +237,8 @@ private:
     async::OwnedTask workspaceTask(std::optional<QString> game, bool missionMode, int tab);
     async::OwnedTask verifyTask(ZovuMission mission);
     void endLaunch();
+    void bindPushInbox(const ZovuHubServices& services);
+    QCoro::Task<void> openPushedReminder(QVariantMap notification);
 
     ZovuHubArguments args_;
     const widgets::LearnerComponentServices* learners_;
@@ -284,6 +288,7 @@ private:
     QMetaObject::Connection progress_;
     std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     LearningAssignmentController* assignments_ = nullptr;
+    std::unique_ptr<notifications::PushInboxBinding> pushInbox_;
     std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;
     bool building_ = false;
     bool filling_ = false;

@@ -19,7 +19,7 @@ namespace tessaly::notifications {
 // A notification the user tapped in the system's push tray, waiting to be opened.
 struct PushTap {
     QString notificationId;
-    QString syncScope; // the account and centre it was sent to
+    QString syncScope;   // the account and centre it was sent to
     QVariantMap payload; // the push message's own fields ("type", "notificationId", ...)
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/api/path_segment.h"
 #include "app/core/json_variant.h"
+#include "app/features/family/calendar/calendar_reminder_source.h"
+#include "app/features/family/calendar/family_calendar_client.h"
 
 namespace tessaly::family {
 
@@ -18,8 +20,8 @@ QCoro::Task<void> CalendarNotificationRepository::markRead(QString) {
 
 namespace {
 
-QCoro::Task<std::optional<QVariantMap>> calendarNotificationRead(
-    std::shared_ptr<CalendarClient> client, QString id) {
+QCoro::Task<std::optional<QVariantMap>>
+calendarNotificationRead(std::shared_ptr<CalendarClient> client, QString id) {
     CalendarNotificationRepository repository(*client);
     auto read = repository.getById(std::move(id));
     const Json item = co_await std::move(read);
@@ -36,10 +38,15 @@ QCoro::Task<void> calendarNotificationMarkRead(std::shared_ptr<CalendarClient> c
 
 } // namespace
 
-notifications::NotificationSource calendarNotificationSource(std::shared_ptr<CalendarClient> client) {
+notifications::NotificationSource
+calendarReminderSource(std::shared_ptr<FamilyRepository> repository) {
+    std::shared_ptr<CalendarClient> client =
+        std::make_shared<FamilyCalendarClient>(std::move(repository));
     notifications::NotificationSource s;
     s.fetch = [client](QString id) { return calendarNotificationRead(client, std::move(id)); };
-    s.markRead = [client](QString id) { return calendarNotificationMarkRead(client, std::move(id)); };
+    s.markRead = [client](QString id) {
+        return calendarNotificationMarkRead(client, std::move(id));
+    };
     s.networkFailure = [](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);

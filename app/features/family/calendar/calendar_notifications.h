@@ -2,11 +2,9 @@
 
 #include "app/core/json.h"
 #include "app/features/family/calendar/calendar_client.h"
-#include "app/features/notifications/push_inbox_binding.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <memory>
 
 namespace tessaly::family {
 
@@ -27,9 +25,5 @@ public:
 private:
     CalendarClient& client_;
 };
-
-// Calendar reminders as the source a push tap is read from; the source keeps the client. A
-// notification that is no object counts as gone, and a request with no answer as no network.
-notifications::NotificationSource calendarNotificationSource(std::shared_ptr<CalendarClient> client);
 
 } // namespace tessaly::family

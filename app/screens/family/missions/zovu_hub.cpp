@@ -3,8 +3,7 @@
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
-#include "app/features/family/calendar/calendar_notifications.h"
-#include "app/features/family/calendar/family_calendar_client.h"
+#include "app/features/family/calendar/calendar_reminder_source.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/learning/learning_assignment_controller.h"
@@ -241,8 +240,7 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
     QPointer<ZovuHub> self(this);
     notifications::PushInboxBinding::Deps b;
     b.taps = services.pushTaps;
-    b.source = calendarNotificationSource(
-        std::make_shared<FamilyCalendarClient>(controller_->repository()));
+    b.source = calendarReminderSource(controller_->repository());
     b.acceptsTap = [](const notifications::PushTap& tap) {
         return tap.payload.value(QStringLiteral("type")).toString() ==
                QLatin1String("calendar_reminder");
@@ -257,10 +255,10 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
         return page && (page == self.data() || page->isAncestorOf(self));
     };
     b.refresh = []() -> QCoro::Task<void> { co_return; };
-    b.currentSyncScope = services.currentSyncScope
-                             ? services.currentSyncScope
-                             : std::function<std::optional<QString>()>(
-                                   [] { return tessaly::currentSyncScope(); });
+    b.currentSyncScope =
+        services.currentSyncScope
+            ? services.currentSyncScope
+            : std::function<std::optional<QString>()>([] { return tessaly::currentSyncScope(); });
     b.showOpenFailed = [self] {
         if (!self)
             return;

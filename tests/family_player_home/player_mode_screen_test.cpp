@@ -727,11 +727,14 @@ TEST_F(PlayerModeScreenTest, TheLearningPagesHandTheArcadeTheChosenContentAndRou
         EXPECT_EQ(a.section, QString::fromLatin1(row.section));
         EXPECT_FALSE(a.childView);
         auto hub = std::make_unique<LearningHubScreen>(a);
-        ASSERT_TRUE(waitUntil([&] { return !hub->controller()->loading(); }));
-        auto* entry = hub->findChild<LearningEntryRow*>(QStringLiteral("learning-entry-") +
-                                                        QString::fromLatin1(row.id));
-        ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(entry->isEnabled());
+        // The page builds again after the load has ended: the row it built while loading
+        // takes no tap.
+        const QString entryName = QStringLiteral("learning-entry-") + QString::fromLatin1(row.id);
+        LearningEntryRow* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            entry = hub->findChild<LearningEntryRow*>(entryName);
+            return !hub->controller()->loading() && entry && entry->isEnabled();
+        }));
         const int reads =
             server.count(QStringLiteral("GET"), QStringLiteral("/v1/player/learning"));
         entry->click();

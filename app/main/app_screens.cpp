@@ -964,6 +964,7 @@ ui::ScreenServices screenServices(const AppServices& services) {
             family::ZovuAttemptRecovery::rewardJournalOf(db::DBHelper::instance());
         zovu->recovery.nowMs = family::ZovuAttemptRecovery::systemClock();
         zovu->pushTaps = std::make_shared<notifications::DesktopPushTaps>();
+        zovu->currentSyncScope = [] { return currentSyncScope(); };
         s.put(family::kZovuHubServices, std::shared_ptr<const family::ZovuHubServices>(zovu));
     }
     return s;

@@ -36,18 +36,25 @@ QCoro::Task<void> calendarNotificationMarkRead(std::shared_ptr<CalendarClient> c
     co_await std::move(read);
 }
 
+// Opening a reminder only pushes a screen: nothing to wait for.
+QCoro::Task<void> calendarReminderOpened() {
+    co_return;
+}
+
 } // namespace
 
-notifications::NotificationSource
-calendarReminderSource(std::shared_ptr<FamilyRepository> repository) {
+std::unique_ptr<notifications::PushInboxBinding> bindCalendarReminders(CalendarReminderTaps deps) {
     std::shared_ptr<CalendarClient> client =
-        std::make_shared<FamilyCalendarClient>(std::move(repository));
-    notifications::NotificationSource s;
-    s.fetch = [client](QString id) { return calendarNotificationRead(client, std::move(id)); };
-    s.markRead = [client](QString id) {
+        std::make_shared<FamilyCalendarClient>(std::move(deps.repository));
+    notifications::PushInboxBinding::Deps b;
+    b.taps = std::move(deps.taps);
+    b.source.fetch = [client](QString id) {
+        return calendarNotificationRead(client, std::move(id));
+    };
+    b.source.markRead = [client](QString id) {
         return calendarNotificationMarkRead(client, std::move(id));
     };
-    s.networkFailure = [](const std::exception_ptr& error) {
+    b.source.networkFailure = [](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
         } catch (const CalendarRequestError& e) {
@@ -56,7 +63,28 @@ calendarReminderSource(std::shared_ptr<FamilyRepository> repository) {
             return false;
         }
     };
-    return s;
+    b.acceptsTap = [](const notifications::PushTap& tap) {
+        return tap.payload.value(QStringLiteral("type")).toString() ==
+               QLatin1String("calendar_reminder");
+    };
+    b.active = std::move(deps.ready);
+    b.routeCurrent = std::move(deps.routeCurrent);
+    b.refresh = [] { return calendarReminderOpened(); };
+    b.currentSyncScope = std::move(deps.currentSyncScope);
+    b.showOpenFailed = std::move(deps.showOpenFailed);
+    b.now = [] { return QDateTime::currentDateTimeUtc(); };
+    b.open = [open = std::move(deps.open)](QVariantMap notification) {
+        if (notification.value(QStringLiteral("destination")).toString() ==
+            QLatin1String("calendar")) {
+            const QDate day = QDate::fromString(
+                notification.value(QStringLiteral("day")).toString(), Qt::ISODate);
+            const QString id = notification.value(QStringLiteral("calendarId")).toString();
+            open(CalendarReminder{day.isValid() ? std::optional<QDate>(day) : std::nullopt,
+                                  id.isEmpty() ? std::nullopt : std::optional<QString>(id)});
+        }
+        return calendarReminderOpened();
+    };
+    return std::make_unique<notifications::PushInboxBinding>(std::move(b));
 }
 
 } // namespace tessaly::family

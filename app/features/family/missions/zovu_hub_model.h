@@ -99,9 +99,9 @@ struct ZovuHubServices {
     ZovuAttemptRecovery::Sources recovery;
     // The sign-in scope the child's centre assignments are kept under; none: the current one.
     std::function<QCoro::Task<std::optional<QString>>()> scope;
-    // The device's push taps a child's hub opens calendar reminders from; none: no push service.
+    // The device's push taps a child's hub opens calendar reminders from, and the sync scope a
+    // tap must belong to; without both the hub opens no taps.
     std::shared_ptr<notifications::PushTapSource> pushTaps;
-    // The sync scope a tap must belong to; none: the session's.
     std::function<std::optional<QString>()> currentSyncScope;
 };
 

@@ -30,7 +30,6 @@
 #include "app/screens/family/presentation/player_sections.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
-#include "app/session/session_scope.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
@@ -235,17 +234,13 @@ ZovuHub::~ZovuHub() {
 
 // Calendar reminders tapped in the push tray open the calendar at their day and entry.
 void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
-    if (!services.pushTaps)
+    if (!services.pushTaps || !services.currentSyncScope)
         return;
     QPointer<ZovuHub> self(this);
-    notifications::PushInboxBinding::Deps b;
+    CalendarReminderTaps b;
     b.taps = services.pushTaps;
-    b.source = calendarReminderSource(controller_->repository());
-    b.acceptsTap = [](const notifications::PushTap& tap) {
-        return tap.payload.value(QStringLiteral("type")).toString() ==
-               QLatin1String("calendar_reminder");
-    };
-    b.active = [self] {
+    b.repository = controller_->repository();
+    b.ready = [self] {
         return self && self->isVisible() && !self->controller_->locked() &&
                self->controller_->home().has_value();
     };
@@ -254,11 +249,7 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
         QWidget* page = nav ? nav->currentPage() : nullptr;
         return page && (page == self.data() || page->isAncestorOf(self));
     };
-    b.refresh = []() -> QCoro::Task<void> { co_return; };
-    b.currentSyncScope =
-        services.currentSyncScope
-            ? services.currentSyncScope
-            : std::function<std::optional<QString>()>([] { return tessaly::currentSyncScope(); });
+    b.currentSyncScope = services.currentSyncScope;
     b.showOpenFailed = [self] {
         if (!self)
             return;
@@ -267,25 +258,11 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
                                                      "Notifications when you’re online.")),
                              4000);
     };
-    b.now = [] { return QDateTime::currentDateTimeUtc(); };
-    b.open = [self](QVariantMap notification) -> QCoro::Task<void> {
-        if (self) {
-            auto open = self->openPushedReminder(std::move(notification));
-            co_await std::move(open);
-        }
+    b.open = [self](const CalendarReminder& reminder) {
+        if (self && self->isVisible() && !self->controller_->locked())
+            self->openCalendar(reminder.day, reminder.calendarId);
     };
-    pushInbox_ = std::make_unique<notifications::PushInboxBinding>(std::move(b));
-}
-
-QCoro::Task<void> ZovuHub::openPushedReminder(QVariantMap notification) {
-    if (notification.value(QStringLiteral("destination")).toString() != QLatin1String("calendar") ||
-        !isVisible() || controller_->locked())
-        co_return;
-    const QDate day =
-        QDate::fromString(notification.value(QStringLiteral("day")).toString(), Qt::ISODate);
-    const QString item = notification.value(QStringLiteral("calendarId")).toString();
-    openCalendar(day.isValid() ? std::optional<QDate>(day) : std::nullopt,
-                 item.isEmpty() ? std::nullopt : std::optional<QString>(item));
+    pushInbox_ = bindCalendarReminders(std::move(b));
 }
 
 void ZovuHub::setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page) {

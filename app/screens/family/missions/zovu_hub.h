@@ -238,7 +238,6 @@ private:
     async::OwnedTask verifyTask(ZovuMission mission);
     void endLaunch();
     void bindPushInbox(const ZovuHubServices& services);
-    QCoro::Task<void> openPushedReminder(QVariantMap notification);
 
     ZovuHubArguments args_;
     const widgets::LearnerComponentServices* learners_;

@@ -101,17 +101,7 @@ void registerFamilyLearningScreens(ui::ScreenRegistry& registry) {
 LearningHubBody::LearningHubBody(LearningHubArguments arguments, QWidget* parent)
     : QWidget(parent), args_(std::move(arguments)) {
     setObjectName(QStringLiteral("learning-hub-body"));
-    LearningHubSettings s;
-    s.repository = args_.repository;
-    s.path = args_.path;
-    s.section = args_.section;
-    s.parentView = args_.parentView;
-    s.centreView = args_.centreView;
-    s.ownsRepository = args_.ownsRepository;
-    s.childView = args_.childView;
-    s.playerId = args_.playerId;
-    s.playerName = args_.playerName;
-    controller_ = new LearningHubController(std::move(s), this);
+    controller_ = new LearningHubController(LearningHubSettings(args_), this);
     holder_ = new QVBoxLayout(this);
     holder_->setContentsMargins(18, 18, 18, 18);
     connect(controller_, &LearningHubController::changed, this, [this] { rebuild(); });

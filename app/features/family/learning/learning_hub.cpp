@@ -134,19 +134,16 @@ void LearningHubController::failLoad(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const FamilyRequestException& e) {
-        const auto s = e.status();
-        if (s == 401 || s == 403 || s == 404) {
+        if (e.routeUnavailable()) {
             data_.reset();
             ZovuPresentationCache::forget(cacheKey());
-            if (e.routeUnavailable()) {
-                error_ = learning_hub_text::kRouteMissing;
-            } else {
-                refused_ = true;
-                error_ = e.message();
-            }
-            return;
+            error_ = learning_hub_text::kRouteMissing;
+        } else if (learningHubRefusal(e)) {
+            refuse();
+            error_ = e.message();
+        } else {
+            error_ = learning_hub_text::kReadFailed;
         }
-        error_ = learning_hub_text::kReadFailed;
     } catch (...) {
         error_ = learning_hub_text::kReadFailed;
     }

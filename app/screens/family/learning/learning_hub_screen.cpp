@@ -29,21 +29,6 @@ namespace tessaly::family {
 
 namespace {
 
-QLabel* hubLabel(const QString& text, const char* name = nullptr, bool bold = false,
-                 int pointSize = 0) {
-    auto* label = new LearningText(text);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    if (bold || pointSize > 0) {
-        QFont f = label->font();
-        f.setBold(bold);
-        if (pointSize > 0)
-            f.setPointSize(pointSize);
-        label->setFont(f);
-    }
-    return label;
-}
-
 // A switch with its title and subtitle beside it.
 QCheckBox* hubSwitch(QVBoxLayout* into, QWidget* leading, const QString& title,
                      const QString& subtitle, bool value, bool enabled, const QString& name) {
@@ -51,8 +36,8 @@ QCheckBox* hubSwitch(QVBoxLayout* into, QWidget* leading, const QString& title,
     if (leading)
         row->addWidget(leading);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(hubLabel(title, "learning-switch-title", true));
-    texts->addWidget(hubLabel(subtitle, "learning-switch-subtitle"));
+    texts->addWidget(makeLearningText(title, "learning-switch-title", true));
+    texts->addWidget(makeLearningText(subtitle, "learning-switch-subtitle"));
     row->addLayout(texts, 1);
     auto* toggle = new QCheckBox;
     toggle->setObjectName(name);
@@ -116,17 +101,7 @@ void registerFamilyLearningScreens(ui::ScreenRegistry& registry) {
 LearningHubBody::LearningHubBody(LearningHubArguments arguments, QWidget* parent)
     : QWidget(parent), args_(std::move(arguments)) {
     setObjectName(QStringLiteral("learning-hub-body"));
-    LearningHubSettings s;
-    s.repository = args_.repository;
-    s.path = args_.path;
-    s.section = args_.section;
-    s.parentView = args_.parentView;
-    s.centreView = args_.centreView;
-    s.ownsRepository = args_.ownsRepository;
-    s.childView = args_.childView;
-    s.playerId = args_.playerId;
-    s.playerName = args_.playerName;
-    controller_ = new LearningHubController(std::move(s), this);
+    controller_ = new LearningHubController(LearningHubSettings(args_), this);
     holder_ = new QVBoxLayout(this);
     holder_->setContentsMargins(18, 18, 18, 18);
     connect(controller_, &LearningHubController::changed, this, [this] { rebuild(); });
@@ -247,7 +222,8 @@ void LearningHubBody::rebuild() {
     if (c.accountChanged()) {
         dropKept();
         v->addStretch(1);
-        QLabel* gone = hubLabel(text(learning_hub_text::kAccountChanged), "learning-hub-changed");
+        QLabel* gone =
+            makeLearningText(text(learning_hub_text::kAccountChanged), "learning-hub-changed");
         gone->setAlignment(Qt::AlignCenter);
         v->addWidget(gone);
         v->addStretch(1);
@@ -272,7 +248,7 @@ void LearningHubBody::rebuild() {
         v->addWidget(bar);
     }
     if (c.error()) {
-        v->addWidget(hubLabel(text(*c.error()), "learning-hub-error"));
+        v->addWidget(makeLearningText(text(*c.error()), "learning-hub-error"));
         auto* again = new QPushButton(text(QStringLiteral("Try again")));
         again->setObjectName(QStringLiteral("learning-hub-retry"));
         connect(again, &QPushButton::clicked, this, [this] { reload(); });
@@ -312,7 +288,7 @@ QWidget* LearningHubBody::catalogueSection() {
                                      "in Kid Mode; results help you choose practice.")
                     : QStringLiteral("Turn on a Skill Pack. Your child finds its linked games "
                                      "under My Skill Packs in Kid Mode. Current packs are free.");
-    v->addWidget(hubLabel(text(intro), "learning-hub-intro"));
+    v->addWidget(makeLearningText(text(intro), "learning-hub-intro"));
     int shown = 0;
     for (const LearningCatalogueEntry& e : c.catalogue()) {
         if (e.kind != kind)
@@ -356,7 +332,7 @@ QWidget* LearningHubBody::catalogueRow(const LearningCatalogueEntry& entry, bool
         return new ZovuPanel(inner, QColor::fromRgba(check ? zovu::kSky : zovu::kLavender));
     }
     LearningEntryRowLook look;
-    auto* icon = hubLabel(check ? QStringLiteral("🧭") : QStringLiteral("📘"));
+    auto* icon = makeLearningText(check ? QStringLiteral("🧭") : QStringLiteral("📘"));
     icon->setObjectName(QStringLiteral("learning-entry-icon"));
     look.leading = icon;
     look.title = entry.title;
@@ -484,9 +460,10 @@ QWidget* LearningHubBody::leaderboardSection() {
     section->setObjectName(QStringLiteral("learning-hub-leaderboard"));
     auto* v = new QVBoxLayout(section);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(hubLabel(copy.text(QStringLiteral("Learning leaderboard")), nullptr, true, 15));
     v->addWidget(
-        hubLabel(copy.text(QStringLiteral("Confirmed lesson XP. Game XP is tracked separately."))));
+        makeLearningText(copy.text(QStringLiteral("Learning leaderboard")), nullptr, true, 15));
+    v->addWidget(makeLearningText(
+        copy.text(QStringLiteral("Confirmed lesson XP. Game XP is tracked separately."))));
     const QList<LearningLeaderboardEntry> entries = controller_->leaderboard();
     if (entries.isEmpty()) {
         auto* empty = new ZovuEmpty(
@@ -502,12 +479,12 @@ QWidget* LearningHubBody::leaderboardSection() {
         inner->setObjectName(QStringLiteral("learning-board-row"));
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(hubLabel(e.rank, "learning-board-rank", true));
-        h->addWidget(hubLabel(e.alias.value_or(copy.text(QStringLiteral("Explorer"))),
-                              "learning-board-alias"),
+        h->addWidget(makeLearningText(e.rank, "learning-board-rank", true));
+        h->addWidget(makeLearningText(e.alias.value_or(copy.text(QStringLiteral("Explorer"))),
+                                      "learning-board-alias"),
                      1);
-        h->addWidget(hubLabel(QString::number(e.lessonXp) + QStringLiteral(" XP"),
-                              "learning-board-xp", true));
+        h->addWidget(makeLearningText(QString::number(e.lessonXp) + QStringLiteral(" XP"),
+                                      "learning-board-xp", true));
         v->addWidget(new ZovuPanel(inner, QColor::fromRgba(zovu::kLavender), 12));
     }
     return section;

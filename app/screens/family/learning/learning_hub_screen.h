@@ -24,18 +24,10 @@ namespace tessaly::family {
 class FamilyRepository;
 class ZovuShell;
 
-// What the opener gives the hub, fixed for its life.
-struct LearningHubArguments {
-    std::shared_ptr<FamilyRepository> repository;
-    QString path;
-    QString section = QStringLiteral("packs"); // "packs", "checks", "insights", "leaderboard"
-    bool parentView = false;
-    bool centreView = false;
-    bool ownsRepository = false;
+// What the opener gives the hub, fixed for its life: its controller's settings and what only the
+// page uses.
+struct LearningHubArguments : LearningHubSettings {
     bool embedded = false; // the body only, with its own refresh button for the results
-    bool childView = false;
-    std::optional<QString> playerId;
-    std::optional<QString> playerName;
     // Plays a round again for the child; completes when it is done.
     std::function<QCoro::Task<void>(LearningResultRow)> onPlayRound;
     // Opens a pack ("pack") or check ("check") for the child; completes when it is closed.

@@ -32,23 +32,6 @@ constexpr arcade::DevelopmentalSection kLearningSections[] = {
     arcade::DevelopmentalSection::memory,   arcade::DevelopmentalSection::attention,
     arcade::DevelopmentalSection::reasoning};
 
-QLabel* learningLabel(const QString& text, const char* name = nullptr, bool bold = false,
-                      int pointSize = 0) {
-    auto* label = new LearningText(text);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    // A font of its own only when it differs: each one set is looked up in the font database.
-    if (bold || pointSize > 0) {
-        QFont f = label->font();
-        if (bold)
-            f.setBold(true);
-        if (pointSize > 0)
-            f.setPointSize(pointSize);
-        label->setFont(f);
-    }
-    return label;
-}
-
 // A bar of the week or of a chart, painted as one widget: its value on top, the bar, the date
 // below. Built of labels and a styled frame, the bars were most of a panel's widgets and of its
 // build time.
@@ -111,6 +94,28 @@ double learningValue(const LearningResultRow& row) {
 
 } // namespace
 
+QHBoxLayout* learningPeriodChips(QObject* owner, const QString& prefix, std::optional<int> days,
+                                 const std::function<QString(const QString&)>& text,
+                                 const std::function<void(std::optional<int>)>& choose) {
+    auto* chips = new QHBoxLayout;
+    const QList<std::pair<QString, std::optional<int>>> periods = {
+        {QStringLiteral("7 days"), 7},
+        {QStringLiteral("30 days"), 30},
+        {QStringLiteral("Recent 50"), std::nullopt}};
+    for (const auto& [label, value] : periods) {
+        auto* chip = new QPushButton(text(label));
+        chip->setObjectName(prefix + (value ? QStringLiteral("-period-%1").arg(*value)
+                                            : QStringLiteral("-period-recent")));
+        chip->setCheckable(true);
+        chip->setChecked(value == days);
+        const std::optional<int> chosen = value;
+        QObject::connect(chip, &QPushButton::clicked, owner, [choose, chosen] { choose(chosen); });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    return chips;
+}
+
 LearningProgressPanel::LearningProgressPanel(LearningProgressPanelInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), days_(inputs_.initialDays),
       section_(inputs_.initialSection) {
@@ -162,7 +167,7 @@ QString LearningProgressPanel::text(const QString& english) const {
 }
 
 QWidget* LearningProgressPanel::note(const QString& line, bool warning) {
-    QLabel* label = learningLabel(line, warning ? "learning-warning" : "learning-note");
+    QLabel* label = makeLearningText(line, warning ? "learning-warning" : "learning-note");
     if (warning)
         label->setStyleSheet(QStringLiteral("color:#FFBD9A;"));
     return label;
@@ -214,9 +219,9 @@ void LearningProgressPanel::rebuild() {
     if (summary.rows.isEmpty()) {
         auto* inner = new QWidget;
         auto* v = new QVBoxLayout(inner);
-        v->addWidget(learningLabel(text(QStringLiteral("A fresh page in the learning story")),
-                                   "learning-fresh-page", true));
-        v->addWidget(learningLabel(text(QStringLiteral(
+        v->addWidget(makeLearningText(text(QStringLiteral("A fresh page in the learning story")),
+                                      "learning-fresh-page", true));
+        v->addWidget(makeLearningText(text(QStringLiteral(
             "No synced activity in this period. Try Recent 50, or open device history. Missing "
             "records do not mean no learning happened."))));
         col->addWidget(new ZovuPanel(inner, QColor::fromRgba(zovu::kSky)));
@@ -224,12 +229,13 @@ void LearningProgressPanel::rebuild() {
         return;
     }
     col->addWidget(weekPanel(summary, now));
-    col->addWidget(learningLabel(text(QStringLiteral("Skills explored")), nullptr, true));
-    col->addWidget(learningLabel(text(QStringLiteral(
+    col->addWidget(makeLearningText(text(QStringLiteral("Skills explored")), nullptr, true));
+    col->addWidget(makeLearningText(text(QStringLiteral(
         "Activity counts show what was practised, not how strong or weak a skill is."))));
     col->addWidget(sectionChips(summary));
-    col->addWidget(learningLabel(text(QStringLiteral("Progress you can explain")), nullptr, true));
-    col->addWidget(learningLabel(text(QStringLiteral(
+    col->addWidget(
+        makeLearningText(text(QStringLiteral("Progress you can explain")), nullptr, true));
+    col->addWidget(makeLearningText(text(QStringLiteral(
         "Each comparison keeps the same game, language, level, content, measurement and number "
         "of attempts. Adaptive rounds stay separate."))));
     if (visible.isEmpty())
@@ -245,27 +251,15 @@ QWidget* LearningProgressPanel::header(const LearningProgressSummary& summary) {
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     auto* card = new QWidget;
     auto* v = new QVBoxLayout(card);
-    v->addWidget(learningLabel(QStringLiteral("📈 ") + text(QStringLiteral("Your learning picture")),
-                               "learning-header-title", true, 15));
-    v->addWidget(learningLabel(text(
+    v->addWidget(
+        makeLearningText(QStringLiteral("📈 ") + text(QStringLiteral("Your learning picture")),
+                         "learning-header-title", true, 15));
+    v->addWidget(makeLearningText(text(
         QStringLiteral("Notice the effort. Understand the progress. Choose what comes next."))));
-    auto* chips = new QHBoxLayout;
-    const QList<std::pair<QString, std::optional<int>>> periods = {
-        {QStringLiteral("7 days"), 7},
-        {QStringLiteral("30 days"), 30},
-        {QStringLiteral("Recent 50"), std::nullopt}};
-    for (const auto& [label, value] : periods) {
-        auto* chip = new QPushButton(text(label));
-        chip->setObjectName(value ? QStringLiteral("learning-period-%1").arg(*value)
-                                  : QStringLiteral("learning-period-recent"));
-        chip->setCheckable(true);
-        chip->setChecked(value == days_);
-        const std::optional<int> chosen = value;
-        connect(chip, &QPushButton::clicked, this, [this, chosen] { chooseDays(chosen); });
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    v->addLayout(chips);
+    v->addLayout(learningPeriodChips(
+        this, QStringLiteral("learning"), days_,
+        [this](const QString& english) { return text(english); },
+        [this](std::optional<int> days) { chooseDays(days); }));
     auto* figures = new QWidget;
     figures->setObjectName(QStringLiteral("learning-figures"));
     figures_ = new QBoxLayout(QBoxLayout::LeftToRight, figures);
@@ -277,18 +271,18 @@ QWidget* LearningProgressPanel::header(const LearningProgressSummary& summary) {
     for (const auto& [count, label] : tiles) {
         auto* tile = new QWidget;
         auto* t = new QVBoxLayout(tile);
-        t->addWidget(learningLabel(QString::number(count), "learning-figure", true, 20));
-        t->addWidget(learningLabel(text(label)));
+        t->addWidget(makeLearningText(QString::number(count), "learning-figure", true, 20));
+        t->addWidget(makeLearningText(text(label)));
         figures_->addWidget(tile, 1);
     }
     v->addWidget(figures);
-    v->addWidget(learningLabel(text(QStringLiteral(
+    v->addWidget(makeLearningText(text(QStringLiteral(
         "Synced Arcade activity only. This is not a school grade or a formal assessment."))));
     if (const auto latest = summary.latest())
         v->addWidget(
-            learningLabel(copy.format(QStringLiteral("Latest activity: {date}"),
-                                      {{QStringLiteral("date"), learningFullDate(*latest)}}),
-                          "learning-latest"));
+            makeLearningText(copy.format(QStringLiteral("Latest activity: {date}"),
+                                         {{QStringLiteral("date"), learningFullDate(*latest)}}),
+                             "learning-latest"));
     if (inputs_.stale)
         v->addWidget(note(text(QStringLiteral("Showing previously received results while refresh "
                                               "is unavailable or in progress.")),
@@ -310,9 +304,9 @@ QWidget* LearningProgressPanel::weekPanel(const LearningProgressSummary& summary
     const FamilyV3Copy copy = FamilyV3Copy::of(this);
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
-    v->addWidget(learningLabel(text(QStringLiteral("Small steps this week")), nullptr, true));
+    v->addWidget(makeLearningText(text(QStringLiteral("Small steps this week")), nullptr, true));
     v->addWidget(
-        learningLabel(text(QStringLiteral("Recorded practice rounds per day · last 7 days"))));
+        makeLearningText(text(QStringLiteral("Recorded practice rounds per day · last 7 days"))));
     const QList<LearningWeekEntry> week = summary.week(now);
     int most = 0;
     for (const LearningWeekEntry& e : week)
@@ -370,10 +364,10 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("learning-group-card"));
     auto* v = new QVBoxLayout(inner);
-    v->addWidget(learningLabel(group.title(), "learning-group-title", true, 14));
+    v->addWidget(makeLearningText(group.title(), "learning-group-title", true, 14));
     const QString language =
         first.language == u"af" ? QStringLiteral("Afrikaans") : text(QStringLiteral("English"));
-    v->addWidget(learningLabel(
+    v->addWidget(makeLearningText(
         text(QStringLiteral("Level")) + u' ' + QString::number(first.difficulty) +
         QStringLiteral(" · ") + language + QStringLiteral(" · ") +
         copy.format(QStringLiteral("{count} recorded rounds"),
@@ -391,18 +385,18 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
         status = QStringLiteral("Recent accuracy is lower");
     }
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(learningLabel(icon + u' ' + text(status), "learning-group-status"), 1);
+    statusRow->addWidget(makeLearningText(icon + u' ' + text(status), "learning-group-status"), 1);
     if (group.evidence)
         statusRow->addWidget(
-            learningLabel(QString::number(learningPercent(group.evidence->accuracy)) + u'%',
-                          "learning-group-accuracy", true, 18));
+            makeLearningText(QString::number(learningPercent(group.evidence->accuracy)) + u'%',
+                             "learning-group-accuracy", true, 18));
     v->addLayout(statusRow);
-    v->addWidget(learningLabel(
+    v->addWidget(makeLearningText(
         group.comparable()
             ? text(QStringLiteral("Accuracy across up to three latest matching rounds."))
             : text(QStringLiteral("Adaptive or unverified mode: no comparable trend."))));
     if (change)
-        v->addWidget(learningLabel(
+        v->addWidget(makeLearningText(
             copy.format(
                 QStringLiteral(
                     "{change} percentage points: latest 3 rounds compared with the previous 3."),
@@ -410,13 +404,13 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
                   (*change > 0 ? QStringLiteral("+") : QString()) + QString::number(*change)}}),
             "learning-group-change"));
     else
-        v->addWidget(learningLabel(
+        v->addWidget(makeLearningText(
             text(QStringLiteral("A trend needs six comparable fixed rounds. One great or "
                                 "difficult round is only one observation.")),
             "learning-group-change"));
     const QList<LearningResultRow> chart = group.chartRows();
     if (!chart.isEmpty()) {
-        v->addWidget(learningLabel(
+        v->addWidget(makeLearningText(
             text(QStringLiteral("Matching rounds · oldest to newest · accuracy 0–100%"))));
         auto* bars = new QHBoxLayout;
         for (const LearningResultRow& r : chart) {
@@ -432,7 +426,7 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
         bars->addStretch(1);
         v->addLayout(bars);
     }
-    v->addWidget(learningLabel(text(QStringLiteral("A useful next step")), nullptr, true));
+    v->addWidget(makeLearningText(text(QStringLiteral("A useful next step")), nullptr, true));
     QString advice = QStringLiteral(
         "Keep the next round at the same level and language to build a clearer comparison. Ask "
         "your child to explain one answer.");
@@ -444,7 +438,7 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
         advice = QStringLiteral(
             "Try the same level again when your child is rested. Ask which part felt tricky; "
             "discuss repeated difficulty with your learning provider.");
-    v->addWidget(learningLabel(text(advice), "learning-group-advice"));
+    v->addWidget(makeLearningText(text(advice), "learning-group-advice"));
     if (group.canPractice() && inputs_.onPractise) {
         auto* play =
             new QPushButton(QStringLiteral("▶ ") + text(QStringLiteral("Practise this level")));
@@ -468,15 +462,15 @@ QWidget* LearningProgressPanel::groupCard(const LearningProgressGroup& group) {
     connect(toggle, &QToolButton::toggled, evidence, [this, e, evidence, held](bool open) {
         if (open && e->count() == 0) {
             const LearningResultRow& newest = held.rows.first();
-            QLabel* versions =
-                learningLabel(text(QStringLiteral("Content")) + QStringLiteral(": ") +
-                              newest.contentVersion + u'\n' + text(QStringLiteral("Measurement")) +
-                              QStringLiteral(": ") + newest.protocol);
+            QLabel* versions = makeLearningText(text(QStringLiteral("Content")) +
+                                                QStringLiteral(": ") + newest.contentVersion +
+                                                u'\n' + text(QStringLiteral("Measurement")) +
+                                                QStringLiteral(": ") + newest.protocol);
             versions->setTextInteractionFlags(Qt::TextSelectableByMouse);
             e->addWidget(versions);
             for (const LearningResultRow& r : held.rows)
                 e->addWidget(recordLine(r));
-            e->addWidget(learningLabel(text(QStringLiteral(
+            e->addWidget(makeLearningText(text(QStringLiteral(
                 "Individual answers and assistance are not recorded in this format. Repeated "
                 "content may affect accuracy."))));
         }
@@ -492,11 +486,11 @@ QWidget* LearningProgressPanel::checksPanel(const LearningProgressSummary& summa
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("learning-checks"));
     auto* v = new QVBoxLayout(inner);
-    v->addWidget(
-        learningLabel(copy.format(QStringLiteral("{count} recorded checks"),
-                                  {{QStringLiteral("count"), QString::number(summary.checks())}}),
-                      "learning-checks-count", true));
-    v->addWidget(learningLabel(text(QStringLiteral(
+    v->addWidget(makeLearningText(
+        copy.format(QStringLiteral("{count} recorded checks"),
+                    {{QStringLiteral("count"), QString::number(summary.checks())}}),
+        "learning-checks-count", true));
+    v->addWidget(makeLearningText(text(QStringLiteral(
         "Checks keep their own protocols. They are not mixed into practice trends or school "
         "marks."))));
     for (const LearningResultRow& r : summary.rows)
@@ -524,7 +518,7 @@ QWidget* LearningProgressPanel::recordLine(const LearningResultRow& row) {
         lines +=
             u'\n' + copy.format(QStringLiteral("Median response: {ms} ms"),
                                 {{QStringLiteral("ms"), QString::number(*row.reactionTimeMedian)}});
-    return learningLabel(lines, "learning-record-line");
+    return makeLearningText(lines, "learning-record-line");
 }
 
 } // namespace tessaly::family

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tessaly::family {
@@ -66,5 +67,11 @@ private:
     QWidget* body_ = nullptr;
     QBoxLayout* figures_ = nullptr;
 };
+
+// The period chips, "7 days", "30 days" and "Recent 50" (object names "<prefix>-period-7", "-30"
+// and "-recent"), the one of days checked; a click chooses its period while owner lives.
+QHBoxLayout* learningPeriodChips(QObject* owner, const QString& prefix, std::optional<int> days,
+                                 const std::function<QString(const QString&)>& text,
+                                 const std::function<void(std::optional<int>)>& choose);
 
 } // namespace tessaly::family

@@ -37,21 +37,6 @@ public:
     }
 };
 
-QLabel* storyLabel(const QString& text, const char* name = nullptr, bool bold = false,
-                   int pointSize = 0) {
-    auto* label = new LearningText(text);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    if (bold || pointSize > 0) {
-        QFont f = label->font();
-        f.setBold(bold);
-        if (pointSize > 0)
-            f.setPointSize(pointSize);
-        label->setFont(f);
-    }
-    return label;
-}
-
 QString storySectionExplanation(arcade::DevelopmentalSection section) {
     switch (section) {
     case arcade::DevelopmentalSection::language:
@@ -171,12 +156,12 @@ void LearningStoryOverview::rebuild() {
             changes.append(&g);
     changes = changes.mid(0, 2);
     col->addWidget(
-        storyLabel(t(QStringLiteral("What’s changing?")), "story-changes-title", true, 15));
+        makeLearningText(t(QStringLiteral("What’s changing?")), "story-changes-title", true, 15));
     if (changes.isEmpty())
-        col->addWidget(
-            storyLabel(t(QStringLiteral("A few comparable rounds will help show changes. There is "
-                                        "no score to guess.")),
-                       "story-no-changes"));
+        col->addWidget(makeLearningText(
+            t(QStringLiteral("A few comparable rounds will help show changes. There is "
+                             "no score to guess.")),
+            "story-no-changes"));
     for (const LearningProgressGroup* g : changes)
         col->addWidget(changeCard(*g));
     if (inputs_.onOpenHistory) {
@@ -195,27 +180,13 @@ QWidget* LearningStoryOverview::introduction(const LearningProgressSummary& summ
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(
-        storyLabel(t(QStringLiteral("Small steps. A bigger picture.")), "story-heading", true, 20));
-    v->addWidget(storyLabel(t(QStringLiteral(
+    v->addWidget(makeLearningText(t(QStringLiteral("Small steps. A bigger picture.")),
+                                  "story-heading", true, 20));
+    v->addWidget(makeLearningText(t(QStringLiteral(
         "See what your child explored, notice changes and choose a useful next step."))));
-    auto* chips = new QHBoxLayout;
-    const QList<std::pair<QString, std::optional<int>>> periods = {
-        {QStringLiteral("7 days"), 7},
-        {QStringLiteral("30 days"), 30},
-        {QStringLiteral("Recent 50"), std::nullopt}};
-    for (const auto& [label, value] : periods) {
-        auto* chip = new QPushButton(t(label));
-        chip->setObjectName(value ? QStringLiteral("story-period-%1").arg(*value)
-                                  : QStringLiteral("story-period-recent"));
-        chip->setCheckable(true);
-        chip->setChecked(value == days_);
-        const std::optional<int> chosen = value;
-        connect(chip, &QPushButton::clicked, this, [this, chosen] { chooseDays(chosen); });
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    v->addLayout(chips);
+    v->addLayout(learningPeriodChips(
+        this, QStringLiteral("story"), days_, [this](const QString& english) { return t(english); },
+        [this](std::optional<int> days) { chooseDays(days); }));
     auto* metrics = new QHBoxLayout;
     const QList<std::tuple<QString, qsizetype, QString>> figures = {
         {QStringLiteral("🎮"), summary.practice().size(), QStringLiteral("Practice rounds")},
@@ -225,16 +196,16 @@ QWidget* LearningStoryOverview::introduction(const LearningProgressSummary& summ
         auto* tile = new QWidget;
         auto* c = new QVBoxLayout(tile);
         c->setContentsMargins(0, 0, 0, 0);
-        c->addWidget(storyLabel(icon));
-        c->addWidget(storyLabel(QString::number(count), "story-metric", true, 22));
-        c->addWidget(storyLabel(t(caption)));
+        c->addWidget(makeLearningText(icon));
+        c->addWidget(makeLearningText(QString::number(count), "story-metric", true, 22));
+        c->addWidget(makeLearningText(t(caption)));
         metrics->addWidget(tile, 1);
     }
     v->addLayout(metrics);
     if (inputs_.stale)
-        v->addWidget(storyLabel(t(QStringLiteral("Showing your last received results while "
-                                                 "refreshing.")),
-                                "story-stale"));
+        v->addWidget(makeLearningText(t(QStringLiteral("Showing your last received results while "
+                                                       "refreshing.")),
+                                      "story-stale"));
     return new ZovuPanel(inner, QColor::fromRgba(zovu::kLavender));
 }
 
@@ -243,8 +214,9 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(storyLabel(t(QStringLiteral("Their practice mix")), "story-mix-title", true, 15));
-    v->addWidget(storyLabel(
+    v->addWidget(
+        makeLearningText(t(QStringLiteral("Their practice mix")), "story-mix-title", true, 15));
+    v->addWidget(makeLearningText(
         t(QStringLiteral("Where recorded practice went. Tap a colour or skill to explore."))));
     const QList<PracticeSlice> slices = PracticeSlice::fromReport(summary);
     const int practiceRounds = int(summary.practice().size());
@@ -252,11 +224,12 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
         auto* empty = new QWidget;
         empty->setObjectName(QStringLiteral("story-mix-empty"));
         auto* e = new QVBoxLayout(empty);
-        e->addWidget(storyLabel(QStringLiteral("✨")));
+        e->addWidget(makeLearningText(QStringLiteral("✨")));
+        e->addWidget(makeLearningText(t(QStringLiteral("Every learning story starts somewhere.")),
+                                      nullptr, true));
         e->addWidget(
-            storyLabel(t(QStringLiteral("Every learning story starts somewhere.")), nullptr, true));
-        e->addWidget(storyLabel(t(QStringLiteral("No practice results in this view yet. Try "
-                                                 "another period or explore the game history."))));
+            makeLearningText(t(QStringLiteral("No practice results in this view yet. Try "
+                                              "another period or explore the game history."))));
         v->addWidget(empty);
     } else {
         QPointer<LearningStoryOverview> self(this);
@@ -290,10 +263,10 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
             dot->setObjectName(QStringLiteral("story-legend-dot"));
             dot->setFixedSize(12, 12);
             row->addWidget(dot);
-            row->addWidget(storyLabel(label), 1);
-            QLabel* count = storyLabel(figure, "story-legend-figure", true);
+            row->addWidget(makeLearningText(label), 1);
+            QLabel* count = makeLearningText(figure, "story-legend-figure", true);
             row->addWidget(count);
-            row->addWidget(storyLabel(QStringLiteral("›")));
+            row->addWidget(makeLearningText(QStringLiteral("›")));
             for (QWidget* w : button->findChildren<QWidget*>())
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setMinimumHeight(44);
@@ -323,20 +296,23 @@ QWidget* LearningStoryOverview::mixPanel(const LearningProgressSummary& summary)
         box->addWidget(legend, 1);
         v->addWidget(pair);
     }
-    v->addWidget(storyLabel(t(QStringLiteral("The slices show practice counts, not strengths, "
-                                             "weaknesses or school grades.")),
-                            "story-mix-note"));
+    v->addWidget(
+        makeLearningText(t(QStringLiteral("The slices show practice counts, not strengths, "
+                                          "weaknesses or school grades.")),
+                         "story-mix-note"));
     if (summary.hasMore) {
-        QLabel* more = storyLabel(t(QStringLiteral("This view contains the latest 50 received "
-                                                   "records. Earlier activity may be missing.")),
-                                  "story-has-more");
+        QLabel* more =
+            makeLearningText(t(QStringLiteral("This view contains the latest 50 received "
+                                              "records. Earlier activity may be missing.")),
+                             "story-has-more");
         more->setStyleSheet(QStringLiteral("color:#FFBD9A;"));
         v->addWidget(more);
     }
     if (summary.rejected > 0)
-        v->addWidget(storyLabel(t(QStringLiteral("Some records could not be compared safely and "
-                                                 "were left out of this summary.")),
-                                "story-rejected"));
+        v->addWidget(
+            makeLearningText(t(QStringLiteral("Some records could not be compared safely and "
+                                              "were left out of this summary.")),
+                             "story-rejected"));
     return new ZovuPanel(inner, QColor::fromRgba(zovu::kSky));
 }
 
@@ -349,9 +325,9 @@ QWidget* LearningStoryOverview::changeCard(const LearningProgressGroup& group) {
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     auto* head = new QHBoxLayout;
-    head->addWidget(storyLabel(QStringLiteral("🎯 ") + group.title(), "story-change-title", true),
-                    1);
-    head->addWidget(storyLabel(QStringLiteral("›")));
+    head->addWidget(
+        makeLearningText(QStringLiteral("🎯 ") + group.title(), "story-change-title", true), 1);
+    head->addWidget(makeLearningText(QStringLiteral("›")));
     v->addLayout(head);
     QString status = QStringLiteral("✨ ") + t(QStringLiteral("Building a clearer picture"));
     if (trend && std::isfinite(*trend) && *trend > 0)
@@ -360,24 +336,24 @@ QWidget* LearningStoryOverview::changeCard(const LearningProgressGroup& group) {
         status = QStringLiteral("↘ ") + t(QStringLiteral("Recent accuracy is lower"));
     else if (trend)
         status = QStringLiteral("→ ") + t(QStringLiteral("Recent accuracy is similar"));
-    v->addWidget(storyLabel(status, "story-change-status"));
+    v->addWidget(makeLearningText(status, "story-change-status"));
     if (trend) {
         const int points = learningChangePoints(trend).value_or(0);
         const QString change =
             (*trend > 0 ? QStringLiteral("+") : QString()) + QString::number(points);
-        v->addWidget(storyLabel(
+        v->addWidget(makeLearningText(
             copy.format(QStringLiteral("{change} percentage points across matching rounds"),
                         {{QStringLiteral("change"), change}}),
             "story-change-points"));
     }
     const QString language =
         newest.language == u"af" ? QStringLiteral("Afrikaans") : t(QStringLiteral("English"));
-    v->addWidget(storyLabel(t(QStringLiteral("Level")) + u' ' + QString::number(newest.difficulty) +
-                                QStringLiteral(" · ") + language + QStringLiteral(" · ") +
-                                QString::number(group.rows.size()) + u' ' +
-                                t(QStringLiteral("rounds")),
-                            "story-change-line"));
-    v->addWidget(storyLabel(t(QStringLiteral("Explore the results and next step"))));
+    v->addWidget(makeLearningText(
+        t(QStringLiteral("Level")) + u' ' + QString::number(newest.difficulty) +
+            QStringLiteral(" · ") + language + QStringLiteral(" · ") +
+            QString::number(group.rows.size()) + u' ' + t(QStringLiteral("rounds")),
+        "story-change-line"));
+    v->addWidget(makeLearningText(t(QStringLiteral("Explore the results and next step"))));
     for (QWidget* w : card->findChildren<QWidget*>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Its own sheet, not a rule on its name: the group key it is named by is no valid selector.
@@ -466,27 +442,29 @@ void LearningStoryDetail::build() {
     v->setSpacing(14);
     if (!valid_) {
         v->addStretch(1);
-        QLabel* line =
-            storyLabel(t(QStringLiteral("Choose the current child to explore their progress.")),
-                       "story-detail-invalid");
+        QLabel* line = makeLearningText(
+            t(QStringLiteral("Choose the current child to explore their progress.")),
+            "story-detail-invalid");
         line->setAlignment(Qt::AlignCenter);
         v->addWidget(line);
         v->addStretch(1);
     } else {
-        v->addWidget(storyLabel(opening_.inputs.learnerName, "story-detail-learner", true, 18));
+        v->addWidget(
+            makeLearningText(opening_.inputs.learnerName, "story-detail-learner", true, 18));
         if (opening_.section) {
             auto* inner = new QWidget;
             auto* p = new QVBoxLayout(inner);
             p->setContentsMargins(0, 0, 0, 0);
-            p->addWidget(storyLabel(t(QStringLiteral("What these games practise")), nullptr, true));
-            p->addWidget(storyLabel(t(storySectionExplanation(*opening_.section)),
-                                    "story-detail-explanation"));
+            p->addWidget(
+                makeLearningText(t(QStringLiteral("What these games practise")), nullptr, true));
+            p->addWidget(makeLearningText(t(storySectionExplanation(*opening_.section)),
+                                          "story-detail-explanation"));
             auto* section = new ZovuPanel(inner, practiceSliceColour(opening_.section));
             section->setObjectName(QStringLiteral("story-detail-section"));
             v->addWidget(section);
         }
-        v->addWidget(storyLabel(t(QStringLiteral("What changed · what it means · what to try")),
-                                nullptr, true));
+        v->addWidget(makeLearningText(
+            t(QStringLiteral("What changed · what it means · what to try")), nullptr, true));
         LearningProgressPanelInputs in;
         in.response = opening_.inputs.document;
         in.learnerId = opening_.inputs.learnerId;
@@ -506,10 +484,11 @@ void LearningStoryDetail::build() {
         }
         panel_ = new LearningProgressPanel(std::move(in));
         v->addWidget(panel_);
-        v->addWidget(storyLabel(t(QStringLiteral("These are recorded game results. School marks "
-                                                 "and formal assessments have their own "
-                                                 "records.")),
-                                "story-detail-note"));
+        v->addWidget(
+            makeLearningText(t(QStringLiteral("These are recorded game results. School marks "
+                                              "and formal assessments have their own "
+                                              "records.")),
+                             "story-detail-note"));
         v->addStretch(1);
     }
     auto* centred = new QWidget;

@@ -17,6 +17,22 @@ LearningText::LearningText(const QString& text, QWidget* parent) : QLabel(text, 
 
 LearningText::~LearningText() = default;
 
+QLabel* makeLearningText(const QString& text, const char* name, bool bold, int pointSize) {
+    auto* label = new LearningText(text);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    // A font of its own only when it differs: each one set is looked up in the font database.
+    if (bold || pointSize > 0) {
+        QFont f = label->font();
+        if (bold)
+            f.setBold(true);
+        if (pointSize > 0)
+            f.setPointSize(pointSize);
+        label->setFont(f);
+    }
+    return label;
+}
+
 int LearningText::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     return heightAt(width - m.left() - m.right()) + m.top() + m.bottom();

@@ -52,4 +52,8 @@ private:
     mutable std::optional<QSize> minimum_;
 };
 
+// A LearningText with an optional object name, bold and point size (0 keeps the inherited one).
+QLabel* makeLearningText(const QString& text, const char* name = nullptr, bool bold = false,
+                         int pointSize = 0);
+
 } // namespace tessaly::family

@@ -1,5 +1,8 @@
 #include "app/screens/family/learning/practice_mix_chart.h"
 
+#include "app/features/gamification/arcade/arcade_v3_copy.h"
+#include "app/features/gamification/arcade/platform/models/arcade_vocabulary.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -12,15 +15,6 @@ namespace {
 constexpr QRgb kPracticeSliceColours[] = {0xFF91DDFF, 0xFFBCABFF, 0xFFAEE6A3, 0xFFFFD18D,
                                           0xFFFFA6C5, 0xFF88DED2, 0xFFCBD1FF, 0xFFB6BAC9};
 
-constexpr arcade::DevelopmentalSection kPracticeSections[] = {
-    arcade::DevelopmentalSection::language, arcade::DevelopmentalSection::maths,
-    arcade::DevelopmentalSection::visual,   arcade::DevelopmentalSection::auditory,
-    arcade::DevelopmentalSection::memory,   arcade::DevelopmentalSection::attention,
-    arcade::DevelopmentalSection::reasoning};
-
-constexpr const char* kPracticeSectionNames[] = {"language", "maths",     "visual",   "auditory",
-                                                 "memory",   "attention", "reasoning"};
-
 constexpr double kPracticeMaxGap = 0.035;
 constexpr double kPracticeHole = 0.62;
 
@@ -31,15 +25,14 @@ QColor practiceSliceColour(std::optional<arcade::DevelopmentalSection> section) 
 }
 
 QString practiceSectionName(std::optional<arcade::DevelopmentalSection> section) {
-    return section ? QString::fromLatin1(kPracticeSectionNames[int(*section)])
-                   : QStringLiteral("other");
+    return section ? arcade::developmentalSectionName(*section) : QStringLiteral("other");
 }
 
 QList<PracticeSlice> PracticeSlice::fromReport(const LearningProgressSummary& summary) {
     QList<PracticeSlice> slices;
     const QMap<arcade::DevelopmentalSection, int> coverage = summary.coverage();
     int covered = 0;
-    for (arcade::DevelopmentalSection s : kPracticeSections) {
+    for (arcade::DevelopmentalSection s : arcade::developmentalSections()) {
         const int count = coverage.value(s);
         if (count <= 0)
             continue;

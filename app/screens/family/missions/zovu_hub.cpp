@@ -226,7 +226,6 @@ ZovuHub::~ZovuHub() {
         assignments_->dispose();
     if (pushInbox_)
         pushInbox_->dispose();
-    ++attemptsGeneration_;
     QObject::disconnect(progress_);
     disconnect(controller_.get(), nullptr, this, nullptr);
     controller_->dispose();
@@ -419,7 +418,6 @@ void ZovuHub::resetPlayerState() {
     outcomeMission_.reset();
     watchedArcadeId_ = args_.arcadeId;
     verifiedRequestId_.reset();
-    ++attemptsGeneration_;
 }
 
 void ZovuHub::closeDialog() {
@@ -481,8 +479,6 @@ void ZovuHub::changed() {
                 outcomeMission_ = std::move(*verified);
         }
     }
-    if (c.attemptRevision() != attemptRevision_)
-        attemptRevision_ = c.attemptRevision();
     rebuild();
     if (settlementDue_ && !c.loading() && !c.sending() && !c.pendingCommand() && !launching_) {
         // Arcade progress of the watched learner: its round may confirm a mission.

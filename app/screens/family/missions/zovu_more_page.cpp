@@ -153,7 +153,6 @@ void zovuProgressDetail(ZovuHub& hub) {
         hub.practiceWorkspace(std::nullopt, false, 2);
         return;
     }
-    const auto& home = hub.controller().home();
     hub.detail(QStringLiteral("Tessaly progress"), [&hub] {
         const auto& h = hub.controller().home();
         std::vector<QWidget*> out;
@@ -177,7 +176,6 @@ void zovuProgressDetail(ZovuHub& hub) {
                                                "change Razur, learning XP or mastery.")));
         return out;
     });
-    (void)home;
 }
 
 void zovuDevices(ZovuHub& hub) {

@@ -248,11 +248,7 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
         return self && self->isVisible() && !self->controller_->locked() &&
                self->controller_->home().has_value();
     };
-    b.routeCurrent = [self] {
-        auto* nav = self ? app::Navigator::of(self) : nullptr;
-        QWidget* page = nav ? nav->currentPage() : nullptr;
-        return page && (page == self.data() || page->isAncestorOf(self));
-    };
+    b.routeCurrent = [self] { return zovuShownOnTop(self); };
     b.refresh = []() -> QCoro::Task<void> { co_return; };
     b.currentSyncScope =
         services.currentSyncScope

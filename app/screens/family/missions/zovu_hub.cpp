@@ -1488,14 +1488,7 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
 }
 
 std::optional<ZovuMission> ZovuHub::findMission(const QString& id, qint64 occurrence) const {
-    const auto& home = controller_->home();
-    if (!home)
-        return std::nullopt;
-    for (const QList<ZovuMission>* list : {&home->missions.items, &home->pendingReviews})
-        for (const ZovuMission& m : *list)
-            if (m.id == id && m.occurrenceOrZero() == occurrence)
-                return m;
-    return std::nullopt;
+    return zovuListedMission(controller_->home(), id, occurrence);
 }
 
 void ZovuHub::openCalendarItem(Json item) {

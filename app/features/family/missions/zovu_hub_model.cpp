@@ -121,15 +121,19 @@ std::optional<QString> zovuCompletionMoment(const ZovuMission& mission) {
     return text;
 }
 
-ZovuMission zovuCurrentMission(const std::optional<ZovuHome>& home, const ZovuMission& item) {
+std::optional<ZovuMission> zovuListedMission(const std::optional<ZovuHome>& home, const QString& id,
+                                             qint64 occurrence) {
     if (!home)
-        return item;
-    const QString key = item.key();
+        return std::nullopt;
     for (const QList<ZovuMission>* list : {&home->missions.items, &home->pendingReviews})
         for (const ZovuMission& m : *list)
-            if (m.key() == key)
+            if (m.id == id && m.occurrenceOrZero() == occurrence)
                 return m;
-    return item;
+    return std::nullopt;
+}
+
+ZovuMission zovuCurrentMission(const std::optional<ZovuHome>& home, const ZovuMission& item) {
+    return zovuListedMission(home, item.id, item.occurrenceOrZero()).value_or(item);
 }
 
 ZovuMissionCopy zovuMissionCopyOf(const ZovuMission& mission, bool afrikaans) {

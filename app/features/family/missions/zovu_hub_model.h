@@ -127,7 +127,11 @@ QString zovuRedemptionStatusText(const QString& status);
 std::optional<QString> zovuHistoryAmount(const ZovuHistoryMoment& moment);
 // The local completion (else approval) time as "2025-03-01 · 14:05".
 std::optional<QString> zovuCompletionMoment(const ZovuMission& mission);
-// The mission as the home lists it now (its missions, then its reviews), else the item itself.
+// A mission occurrence as the home lists it (its missions, then its reviews); none when the
+// home lists no such occurrence.
+std::optional<ZovuMission> zovuListedMission(const std::optional<ZovuHome>& home, const QString& id,
+                                             qint64 occurrence);
+// The mission as the home lists it now, else the item itself.
 ZovuMission zovuCurrentMission(const std::optional<ZovuHome>& home, const ZovuMission& item);
 // The mission's wording in English or Afrikaans.
 ZovuMissionCopy zovuMissionCopyOf(const ZovuMission& mission, bool afrikaans);

@@ -32,6 +32,13 @@ QLabel* catalogueLine(const QString& text, QWidget* parent, ZovuText role = Zovu
     return label;
 }
 
+// An idea is shown and previewed with its first activity.
+std::optional<ZovuActivity> catalogueFirstActivity(const ZovuCatalogueIdea& idea) {
+    if (idea.activities.isEmpty())
+        return std::nullopt;
+    return idea.activities.first();
+}
+
 // The picture and copy of an activity, read from its typed fields.
 Json catalogueActivityJson(const std::optional<ZovuActivity>& activity) {
     if (!activity)
@@ -111,7 +118,6 @@ async::OwnedTask ZovuCatalogueSheet::load() {
     loading_ = true;
     error_.reset();
     selected_.reset();
-    activity_.reset();
     rebuild();
     const auto same = [this, generation] { return current() && generation == generation_; };
     try {
@@ -136,7 +142,6 @@ void ZovuCatalogueSheet::invalidate() {
     ++generation_;
     selected_.reset();
     items_.clear();
-    activity_.reset();
     loading_ = false;
     rebuild();
 }
@@ -146,9 +151,6 @@ void ZovuCatalogueSheet::pick(int index) {
         return;
     selected_ = items_.at(index);
     price_ = selected_->suggestedStars ? QString::number(*selected_->suggestedStars) : QString();
-    activity_.reset();
-    if (!selected_->activities.isEmpty())
-        activity_ = selected_->activities.first();
     rebuild();
 }
 
@@ -244,8 +246,7 @@ QWidget* ZovuCatalogueSheet::ideaPanel(int index) {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const Json activity = catalogueActivityJson(
-        idea.activities.isEmpty() ? std::nullopt : std::optional(idea.activities.first()));
+    const Json activity = catalogueActivityJson(catalogueFirstActivity(idea));
     row->addWidget(new FamilyPicture(idea.visualId.value_or(QString()), activity, false, 76));
     auto* texts = new QVBoxLayout;
     texts->addWidget(catalogueLine(idea.name, content, ZovuText::TitleLarge));
@@ -282,13 +283,14 @@ QWidget* ZovuCatalogueSheet::selectedView() {
     promise.amount = parseZovuPrice(price_);
     promise.callToAction = QStringLiteral("Ask for it");
     promise.visualId = selected_->visualId.value_or(QString());
-    promise.activity = catalogueActivityJson(activity_);
+    const std::optional<ZovuActivity> activity = catalogueFirstActivity(*selected_);
+    promise.activity = catalogueActivityJson(activity);
     for (const FamilyPlayer& p : inputs_.players)
         if (p.playerId == player_)
             promise.recipient = p.displayName;
-    if (activity_ && activity_->kind == u"arcade_practice") {
+    if (activity && activity->kind == u"arcade_practice") {
         ZovuMissionFacts facts;
-        facts.activity = catalogueCopyActivity(*activity_);
+        facts.activity = catalogueCopyActivity(*activity);
         const ZovuMissionCopy copy(facts, false);
         promise.note = copy.type() + u'\n' + copy.goal();
     }
@@ -304,7 +306,6 @@ QWidget* ZovuCatalogueSheet::selectedView() {
     another->setMinimumSize(48, 48);
     connect(another, &QPushButton::clicked, this, [this] {
         selected_.reset();
-        activity_.reset();
         rebuild();
     });
     col->addWidget(another, 0, Qt::AlignLeft);

@@ -80,7 +80,6 @@ private:
     std::optional<QString> error_;
     QList<ZovuCatalogueIdea> items_;
     std::optional<ZovuCatalogueIdea> selected_;
-    std::optional<ZovuActivity> activity_;
     QString price_;
     QPointer<ZovuSheet> sheet_;
     QPointer<QPushButton> mainButton_;

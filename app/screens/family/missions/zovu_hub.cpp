@@ -86,6 +86,24 @@ QToolButton* zovuHubAction(const QString& name, const QString& glyph, const QStr
     return b;
 }
 
+// The parent bar's tabs, in their order, and each one's icon as it shows selected or not.
+QStringList zovuHubParentTabs() {
+    return {zovu_tab::kHome, zovu_tab::kMissions, zovu_tab::kRewards, zovu_tab::kMore};
+}
+
+QIcon zovuHubTabIcon(const QString& tab, bool selected) {
+    QRgb ink = zovu::kText;
+    if (!selected)
+        ink = zovu::kMuted;
+    else if (tab == zovu_tab::kMissions || tab == zovu_tab::kRewards)
+        ink = zovu::kLavender;
+    const QString glyph = tab == zovu_tab::kHome       ? QStringLiteral("outing")
+                          : tab == zovu_tab::kMissions ? QStringLiteral("gaming")
+                          : tab == zovu_tab::kRewards  ? QStringLiteral("surprise")
+                                                       : QStringLiteral("choice");
+    return familyGlyphIcon(glyph, QColor::fromRgba(ink));
+}
+
 // The confirm dialog: "Not now" answers 0, "Confirm" 1, a dismissal nothing.
 class ZovuConfirmDialog : public support::ModalLayer {
 public:
@@ -225,7 +243,6 @@ ZovuHub::~ZovuHub() {
         assignments_->dispose();
     if (pushInbox_)
         pushInbox_->dispose();
-    ++attemptsGeneration_;
     QObject::disconnect(progress_);
     disconnect(controller_.get(), nullptr, this, nullptr);
     controller_->dispose();
@@ -244,11 +261,7 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
         return self && self->isVisible() && !self->controller_->locked() &&
                self->controller_->home().has_value();
     };
-    b.routeCurrent = [self] {
-        auto* nav = self ? app::Navigator::of(self) : nullptr;
-        QWidget* page = nav ? nav->currentPage() : nullptr;
-        return page && (page == self.data() || page->isAncestorOf(self));
-    };
+    b.routeCurrent = [self] { return zovuShownOnTop(self); };
     b.currentSyncScope = services.currentSyncScope;
     b.showOpenFailed = [self] {
         if (!self)
@@ -396,7 +409,6 @@ void ZovuHub::resetPlayerState() {
     outcomeMission_.reset();
     watchedArcadeId_ = args_.arcadeId;
     verifiedRequestId_.reset();
-    ++attemptsGeneration_;
 }
 
 void ZovuHub::closeDialog() {
@@ -458,8 +470,6 @@ void ZovuHub::changed() {
                 outcomeMission_ = std::move(*verified);
         }
     }
-    if (c.attemptRevision() != attemptRevision_)
-        attemptRevision_ = c.attemptRevision();
     rebuild();
     if (settlementDue_ && !c.loading() && !c.sending() && !c.pendingCommand() && !launching_) {
         // Arcade progress of the watched learner: its round may confirm a mission.
@@ -634,20 +644,12 @@ QWidget* ZovuHub::buildParentBar() {
         "}"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
-    const std::pair<QString, QString> items[] = {{zovu_tab::kHome, QStringLiteral("outing")},
-                                                 {zovu_tab::kMissions, QStringLiteral("gaming")},
-                                                 {zovu_tab::kRewards, QStringLiteral("surprise")},
-                                                 {zovu_tab::kMore, QStringLiteral("choice")}};
-    for (const auto& [name, glyph] : items) {
+    for (const QString& name : zovuHubParentTabs()) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QStringLiteral("zovu-nav-") + name);
         b->setText(tr(name));
         const bool selected = tab_ == name;
-        const QRgb ink = !selected ? zovu::kMuted
-                         : (name == zovu_tab::kMissions || name == zovu_tab::kRewards)
-                             ? zovu::kLavender
-                             : zovu::kText;
-        b->setIcon(familyGlyphIcon(glyph, QColor::fromRgba(ink)));
+        b->setIcon(zovuHubTabIcon(name, selected));
         b->setIconSize(QSize(23, 23));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setCheckable(true);
@@ -796,20 +798,11 @@ void ZovuHub::rebuild() {
         home->setVisible(tab_ != zovu_tab::kHome);
     if (auto* refresh = shell_->findChild<QToolButton*>(QStringLiteral("zovu-refresh")))
         refresh->setEnabled(!c.loading() && !blocked);
-    for (const QString& name :
-         {zovu_tab::kHome, zovu_tab::kMissions, zovu_tab::kRewards, zovu_tab::kMore})
+    for (const QString& name : zovuHubParentTabs())
         if (auto* b = shell_->findChild<QToolButton*>(QStringLiteral("zovu-nav-") + name)) {
             const bool selected = tab_ == name;
             b->setChecked(selected);
-            const QRgb ink = !selected ? zovu::kMuted
-                             : (name == zovu_tab::kMissions || name == zovu_tab::kRewards)
-                                 ? zovu::kLavender
-                                 : zovu::kText;
-            b->setIcon(familyGlyphIcon(name == zovu_tab::kHome       ? QStringLiteral("outing")
-                                       : name == zovu_tab::kMissions ? QStringLiteral("gaming")
-                                       : name == zovu_tab::kRewards  ? QStringLiteral("surprise")
-                                                                     : QStringLiteral("choice"),
-                                       QColor::fromRgba(ink)));
+            b->setIcon(zovuHubTabIcon(name, selected));
         }
     for (auto* nav : shell_->findChildren<FamilyNavigation*>())
         nav->setSelectedId(tab_);
@@ -1472,14 +1465,7 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
 }
 
 std::optional<ZovuMission> ZovuHub::findMission(const QString& id, qint64 occurrence) const {
-    const auto& home = controller_->home();
-    if (!home)
-        return std::nullopt;
-    for (const QList<ZovuMission>* list : {&home->missions.items, &home->pendingReviews})
-        for (const ZovuMission& m : *list)
-            if (m.id == id && m.occurrenceOrZero() == occurrence)
-                return m;
-    return std::nullopt;
+    return zovuListedMission(controller_->home(), id, occurrence);
 }
 
 void ZovuHub::openCalendarItem(Json item) {

@@ -267,8 +267,6 @@ private:
     std::optional<QString> verifiedRequestId_;
     std::optional<QString> scrolledRequestId_;
     std::optional<QString> filteredRequestId_;
-    int attemptsGeneration_ = 0;
-    int attemptRevision_ = 0;
     QHash<QString, int> offsets_;      // player id + ":" + tab -> scroll offset
     QString shownKey_;                 // the player and tab the page shows now
     std::optional<int> pendingOffset_; // restored once the range allows it

@@ -21,14 +21,6 @@ namespace tessaly::family {
 
 namespace {
 
-QWidget* kidPagesCard(const QString& key, const QString& title, const QString& subtitle,
-                      std::function<void()> onTap, QRgb accent = zovu::kLime) {
-    auto* card =
-        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
-    card->setObjectName(key);
-    return card;
-}
-
 QWidget* kidPagesLarge(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -176,16 +168,16 @@ public:
             panel = kidPagesLarge(hub.childName());
         panel->setObjectName(QStringLiteral("kid-home"));
         out.push_back(panel);
-        out.push_back(kidPagesCard(
+        out.push_back(zovuTile(
             QStringLiteral("kid-learning-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
-            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }));
+            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }, zovu::kLime));
         if (a.onOpenPacks || a.onOpenChecks)
             out.push_back(kidShelf(hub));
         if (a.onOpenLeaderboard)
-            out.push_back(
-                kidPagesCard(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
-                             QStringLiteral("Your learning journey"), a.onOpenLeaderboard));
+            out.push_back(zovuTile(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
+                                   QStringLiteral("Your learning journey"), a.onOpenLeaderboard,
+                                   zovu::kLime));
         return out;
     }
 };
@@ -222,14 +214,15 @@ public:
         }
         out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
         out.push_back(
-            kidPagesCard(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
-                         QStringLiteral("These are ideas to explore. You choose what to play."),
-                         a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
-                                        : std::function<void()>()));
-        out.push_back(
-            kidPagesCard(QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
-                         QStringLiteral("See what you practised and choose your next step."),
-                         [&hub] { kidProgress(hub); }));
+            zovuTile(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
+                     QStringLiteral("These are ideas to explore. You choose what to play."),
+                     a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
+                                    : std::function<void()>(),
+                     zovu::kLime));
+        out.push_back(zovuTile(
+            QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
+            QStringLiteral("See what you practised and choose your next step."),
+            [&hub] { kidProgress(hub); }, zovu::kLime));
         return out;
     }
 };
@@ -242,11 +235,12 @@ public:
         out.push_back(new ZovuSection(QStringLiteral("Pick an adventure")));
         if (a.onOpenHomeLesson && !hub.learningFromCentre())
             out.push_back(kidLessonCard(hub));
-        out.push_back(kidPagesCard(QStringLiteral("kid-arcade"), QStringLiteral("Arcade"),
-                                   QStringLiteral("Games & practice at your level"),
-                                   a.onOpenArcade
-                                       ? std::function<void()>([&hub] { hub.openLearning(); })
-                                       : std::function<void()>()));
+        out.push_back(zovuTile(QStringLiteral("kid-arcade"), QStringLiteral("Arcade"),
+                               QStringLiteral("Games & practice at your level"),
+                               a.onOpenArcade
+                                   ? std::function<void()>([&hub] { hub.openLearning(); })
+                                   : std::function<void()>(),
+                               zovu::kLime));
         return out;
     }
 };
@@ -272,15 +266,15 @@ public:
             identity = kidPagesLarge(hub.childName());
         identity->setObjectName(QStringLiteral("kid-identity"));
         out.push_back(identity);
-        out.push_back(kidPagesCard(QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
-                                   QStringLiteral("See how far you’ve come"),
-                                   [&hub] { kidProgress(hub); }));
+        out.push_back(zovuTile(
+            QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
+            QStringLiteral("See how far you’ve come"), [&hub] { kidProgress(hub); }, zovu::kLime));
         if (a.onOpenStuff)
-            out.push_back(kidPagesCard(QStringLiteral("kid-my-stuff"), QStringLiteral("My stuff"),
-                                       QStringLiteral("My discoveries & favourite things"),
-                                       a.onOpenStuff));
+            out.push_back(zovuTile(QStringLiteral("kid-my-stuff"), QStringLiteral("My stuff"),
+                                   QStringLiteral("My discoveries & favourite things"),
+                                   a.onOpenStuff, zovu::kLime));
         if (a.onOpenFamily)
-            out.push_back(kidPagesCard(
+            out.push_back(zovuTile(
                 QStringLiteral("kid-from-home"), QStringLiteral("From home"),
                 QStringLiteral("A little encouragement"), [&hub] { zovuMessages(hub); },
                 zovu::kPeach));

@@ -122,6 +122,12 @@ QString zovuPlainTip(const QString& text) {
                : text;
 }
 
+bool zovuShownOnTop(const QWidget* widget) {
+    app::Navigator* nav = widget ? app::Navigator::of(widget) : nullptr;
+    QWidget* page = nav ? nav->currentPage() : nullptr;
+    return page && (page == widget || page->isAncestorOf(widget));
+}
+
 // --- shell ----------------------------------------------------------------------------------
 
 ZovuShell::ZovuShell(ZovuShellOptions options, QWidget* parent)

@@ -51,6 +51,9 @@ struct ZovuShellOptions {
 // markup as rich text.
 QString zovuPlainTip(const QString& text);
 
+// Whether the navigator shows `widget` now: its current page is the widget or holds it.
+bool zovuShownOnTop(const QWidget* widget);
+
 // The page frame of the family pages: app bar (title, subtitle line, actions and the language
 // picker), the body centred at a limited width, and the bottom navigation or the desktop rail.
 // The room above a page frame's app bar.

@@ -223,13 +223,6 @@ void ZovuMissionCompletion::rebuild() {
     if (current() && eligible())
         next = stars_ ? View::confirmed : View::pending;
     if (next == View::confirmed && !award_) {
-        if (pending_) {
-            pending_->deleteLater();
-            pending_->hide();
-            pending_ = nullptr;
-            pendingText_ = nullptr;
-            checkButton_ = nullptr;
-        }
         award_ = new ZovuAwardBurst(*stars_, animate_, afrikaans_, this);
         column_->addWidget(award_);
     }

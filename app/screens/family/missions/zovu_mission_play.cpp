@@ -49,11 +49,6 @@ bool playSameOccurrence(const ZovuMission& a, const QString& id, qint64 occurren
     return a.id == id && a.occurrenceOrZero() == occurrence;
 }
 
-bool playOnTop(app::Navigator* nav, const QWidget* widget) {
-    QWidget* page = nav ? nav->currentPage() : nullptr;
-    return page && widget && (page == widget || page->isAncestorOf(widget));
-}
-
 } // namespace
 
 ZovuMissionPlay::ZovuMissionPlay(ZovuHub& hub) : QObject(&hub), hub_(hub) {
@@ -146,9 +141,8 @@ QWidget* ZovuMissionPlay::gamePage(const ZovuMission& mission, const ZovuActivit
                                    QString player, int revision,
                                    std::shared_ptr<QPointer<QWidget>> holder) {
     const auto close = [holder] {
-        app::Navigator* nav = *holder ? app::Navigator::of(*holder) : nullptr;
-        if (nav && playOnTop(nav, *holder))
-            nav->pop();
+        if (zovuShownOnTop(*holder))
+            app::Navigator::of(*holder)->pop();
     };
     const QString language =
         hub_.copy().isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
@@ -293,9 +287,8 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
                                 : new QWidget;
                 };
                 in.onBack = [holder] {
-                    app::Navigator* n = *holder ? app::Navigator::of(*holder) : nullptr;
-                    if (n && playOnTop(n, *holder))
-                        n->pop();
+                    if (zovuShownOnTop(*holder))
+                        app::Navigator::of(*holder)->pop();
                 };
                 auto* prep = new ChildArcadePreparation(std::move(in));
                 *holder = prep;

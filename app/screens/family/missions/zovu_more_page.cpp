@@ -22,14 +22,6 @@ namespace tessaly::family {
 
 namespace {
 
-QWidget* moreTile(const QString& key, const QString& title, const QString& subtitle,
-                  std::function<void()> onTap, QRgb accent = zovu::kLavender) {
-    auto* card =
-        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
-    card->setObjectName(key);
-    return card;
-}
-
 QCoro::Task<void> moreSharedPhone(QPointer<ZovuHub> hub, QString familyId, QString playerId,
                                   QString name) {
     std::exception_ptr failure;
@@ -83,42 +75,44 @@ public:
         const ZovuController& c = hub.controller();
         std::vector<QWidget*> out;
         out.push_back(zovuHeading(QStringLiteral("Your family, your way."), 24));
-        out.push_back(moreTile(
+        out.push_back(zovuTile(
             QStringLiteral("more-messages"), QStringLiteral("Encourage ") + hub.childName(),
             QStringLiteral("A little love from home"),
             c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach));
-        out.push_back(moreTile(
+        out.push_back(zovuTile(
             QStringLiteral("more-progress"), QStringLiteral("Tessaly progress"),
             QStringLiteral("Learning XP, achievements and Razur · separate "
                            "from Raviz"),
             [&hub] { zovuProgressDetail(hub); }, zovu::kSky));
-        out.push_back(moreTile(QStringLiteral("more-history"), QStringLiteral("Activity history"),
-                               QStringLiteral("Confirmed family moments"),
-                               [&hub] { zovuHistory(hub); }));
-        out.push_back(moreTile(
+        out.push_back(zovuTile(
+            QStringLiteral("more-history"), QStringLiteral("Activity history"),
+            QStringLiteral("Confirmed family moments"), [&hub] { zovuHistory(hub); },
+            zovu::kLavender));
+        out.push_back(zovuTile(
             QStringLiteral("more-devices"), hub.tr(QStringLiteral("Player login & devices")),
             QStringLiteral("Connect their device or remove one device"),
             [&hub] { zovuDevices(hub); }, zovu::kMint));
         if (a.onManageFamily || a.canLinkPlayers)
-            out.push_back(moreTile(
+            out.push_back(zovuTile(
                 QStringLiteral("more-team"), hub.tr(QStringLiteral("Team members")),
                 QStringLiteral("Family-level links and settings"),
                 a.onManageFamily ? a.onManageFamily
-                                 : std::function<void()>([&hub] { zovuManageFamily(hub); })));
-        out.push_back(moreTile(
+                                 : std::function<void()>([&hub] { zovuManageFamily(hub); }),
+                zovu::kLavender));
+        out.push_back(zovuTile(
             QStringLiteral("more-wallet"), hub.tr(QStringLiteral("Parent Zovu wallet")),
             hub.tr(QStringLiteral("See your parent budget and this player’s earned balance.")),
             [&hub] { hub.go(zovu_tab::kZovu); }, zovu::kLime));
         if (zovuCanPlayOnThisPhone(hub)) {
             const bool can = !hub.commandsBlocked() && !hub.launching();
-            out.push_back(moreTile(QStringLiteral("more-play-as"),
+            out.push_back(zovuTile(QStringLiteral("more-play-as"),
                                    QStringLiteral("Play as ") + hub.childName(),
                                    QStringLiteral("Open Kid Mode for this player."),
                                    can ? std::function<void()>([&hub] { zovuPlayOnThisPhone(hub); })
                                        : std::function<void()>(),
                                    zovu::kLime));
         }
-        out.push_back(moreTile(
+        out.push_back(zovuTile(
             QStringLiteral("more-sign-out"), QStringLiteral("Sign out"),
             QStringLiteral("Sign out of this device only"), [&hub] { zovuLogoutParent(hub); },
             zovu::kOutline));
@@ -153,7 +147,6 @@ void zovuProgressDetail(ZovuHub& hub) {
         hub.practiceWorkspace(std::nullopt, false, 2);
         return;
     }
-    const auto& home = hub.controller().home();
     hub.detail(QStringLiteral("Tessaly progress"), [&hub] {
         const auto& h = hub.controller().home();
         std::vector<QWidget*> out;
@@ -177,7 +170,6 @@ void zovuProgressDetail(ZovuHub& hub) {
                                                "change Razur, learning XP or mastery.")));
         return out;
     });
-    (void)home;
 }
 
 void zovuDevices(ZovuHub& hub) {

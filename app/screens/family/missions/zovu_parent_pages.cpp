@@ -440,6 +440,14 @@ QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
     return b;
 }
 
+QWidget* zovuTile(const QString& name, const QString& title, const QString& subtitle,
+                  std::function<void()> onTap, QRgb accent) {
+    auto* card =
+        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
+    card->setObjectName(name);
+    return card;
+}
+
 QWidget* zovuStarPill(std::optional<qint64> amount, const QString& label) {
     const QString text = (amount ? QString::number(*amount) : QStringLiteral("—")) + u' ' + label;
     auto* pill = zovuPartsLabel(text, zovu::kPeach, 13, QFont::Bold);

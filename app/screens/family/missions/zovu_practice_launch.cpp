@@ -17,11 +17,6 @@ namespace tessaly::family {
 
 namespace {
 
-bool practiceLaunchOnTop(app::Navigator* nav, const QWidget* widget) {
-    QWidget* page = nav ? nav->currentPage() : nullptr;
-    return page && (page == widget || page->isAncestorOf(widget));
-}
-
 // The arcade hands a shared session; the frame keeps it alive while the mission binds the round.
 QCoro::Task<void>
 bindIssuedRound(ZovuRoundIssued bind,
@@ -112,7 +107,7 @@ void ZovuPracticeLaunch::showEvent(QShowEvent* event) {
 
 void ZovuPracticeLaunch::handOff() {
     app::Navigator* navigator = app::Navigator::of(this);
-    if (!navigator || handedOff_ || !practiceLaunchOnTop(navigator, this))
+    if (!navigator || handedOff_ || !zovuShownOnTop(this))
         return;
     handedOff_ = true;
     // This page stays under the arcade; coming back from it closes this page too.

@@ -12,6 +12,7 @@
 #include "app/features/gamification/arcade/platform/services/arcade_journal.h"
 #include "app/features/gamification/arcade/stages/arcade_native_content.h"
 #include "app/features/gamification/arcade/store_catalogue_answer.h"
+#include "tools/fuzz/fuzz_checks.h"
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <QSet>
@@ -20,10 +21,6 @@ namespace tessaly::fuzz {
 namespace arcade_checks {
 
 using namespace tessaly::arcade;
-
-std::string shownDocument(const Json& value) {
-    return json::dump(value).left(2000).toStdString();
-}
 
 std::string profile(const Json& document) {
     for (const Json* map : {&document, &json::member(document, "profile")}) {
@@ -36,7 +33,7 @@ std::string profile(const Json& document) {
         const Json written = read.toJson();
         try {
             if (!(ArcadeProfile::fromJson(written) == read))
-                return "arcade preferences do not read back as written: " + shownDocument(written);
+                return "arcade preferences do not read back as written: " + shown(written);
         } catch (const TessalyException& e) {
             return "written arcade preferences are refused: " + e.message().toStdString();
         }
@@ -69,10 +66,10 @@ std::string storeCatalogue(const Json& answer) {
         try {
             const Json again = ArcadeCosmetic::fromStoreJson(written).toStoreJson();
             if (again != written)
-                return "a store look does not read back as written: " + shownDocument(written);
+                return "a store look does not read back as written: " + shown(written);
         } catch (const TessalyException& e) {
             return "a written store look is refused: " + e.message().toStdString() + ": " +
-                   shownDocument(written);
+                   shown(written);
         }
     }
     if (const auto& rules = catalogue.discoveryRules()) {
@@ -144,10 +141,10 @@ template <class Row> std::string journalRow(const Json& row, const char* what) {
     try {
         if (!(Row::fromJson(written) == read))
             return std::string("a saved ") + what +
-                   " does not read back as written: " + shownDocument(written);
+                   " does not read back as written: " + shown(written);
     } catch (const TessalyException& e) {
         return std::string("a written ") + what + " is refused: " + e.message().toStdString() +
-               ": " + shownDocument(written);
+               ": " + shown(written);
     }
     if (read.toJson() != written)
         return std::string("a saved ") + what + " written twice is written differently";
@@ -196,12 +193,8 @@ std::string arcadeCloud(const QByteArray& input) {
     const auto parsed = json::parse(input);
     if (!parsed)
         return {};
-    for (auto check : {arcade_checks::profile, arcade_checks::storeCatalogue,
-                       arcade_checks::leaderboard, arcade_checks::stageContent}) {
-        if (std::string fault = check(*parsed); !fault.empty())
-            return fault;
-    }
-    return {};
+    return firstFault(*parsed, {arcade_checks::profile, arcade_checks::storeCatalogue,
+                                arcade_checks::leaderboard, arcade_checks::stageContent});
 }
 
 // The head of a journal kept on the device, read, written and read again; and the journal's

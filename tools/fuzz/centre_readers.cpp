@@ -13,14 +13,11 @@
 #include "app/features/report_cards/report_card_file_service.h"
 #include "app/features/report_cards/report_card_record.h"
 #include "app/features/report_cards/report_card_repository.h"
+#include "tools/fuzz/fuzz_checks.h"
 #include "tools/fuzz/fuzz_readers.h"
 
 namespace tessaly::fuzz {
 namespace centre_checks {
-
-std::string shownRow(const Json& value) {
-    return json::dump(value).left(2000).toStdString();
-}
 
 // The rows an answer holds: its list under one of the usual keys, or the answer as a list.
 std::vector<Json> rowsOf(const Json& answer) {
@@ -55,10 +52,10 @@ std::string lessons(const std::vector<Json>& rows) {
             back = ParentCentreLesson::fromJson(cached);
         } catch (const TessalyException& e) {
             return "a cached centre lesson is refused: " + e.message().toStdString() + ": " +
-                   shownRow(cached);
+                   shown(cached);
         }
         if (!(back == lesson))
-            return "a centre lesson does not read back as cached: " + shownRow(cached);
+            return "a centre lesson does not read back as cached: " + shown(cached);
         lesson.key();
         lesson.displayTime();
         lesson.responseLabel();
@@ -76,7 +73,7 @@ std::string dashboardHome(const std::vector<Json>& rows) {
         // The records keep the row as read, for what the screens send back.
         if (parentMap(parentFromJson(row)) != row || centreMap(centreFromJson(row)) != row ||
             homeTaskMap(homeTaskFromJson(row)) != row || noticeMap(noticeFromJson(row)) != row)
-            return "a dashboard record does not keep its row: " + shownRow(row);
+            return "a dashboard record does not keep its row: " + shown(row);
         const ParentNotice notice = noticeFromJson(row);
         if (noticeFromJson(row).id() != notice.id() ||
             noticeFromJson(row).destination() != notice.destination())
@@ -142,12 +139,8 @@ std::string centreAnswers(const QByteArray& input) {
     if (!parsed)
         return {};
     const std::vector<Json> rows = centre_checks::rowsOf(*parsed);
-    for (auto check : {centre_checks::lessons, centre_checks::dashboardHome,
-                       centre_checks::invoiceRows, centre_checks::inbox}) {
-        if (std::string fault = check(rows); !fault.empty())
-            return fault;
-    }
-    return {};
+    return firstFault(rows, {centre_checks::lessons, centre_checks::dashboardHome,
+                             centre_checks::invoiceRows, centre_checks::inbox});
 }
 
 namespace report_checks {
@@ -178,7 +171,7 @@ std::string records(const Json& answer) {
             return "a saved report card is refused: " + e.message().toStdString();
         }
         if (!(back == record))
-            return "a report card does not read back as saved: " + centre_checks::shownRow(saved);
+            return "a report card does not read back as saved: " + shown(saved);
         if (!bareName(record.effectiveFileName()) &&
             !bareName(
                 report_cards::ReportCardFileService::safeFileName(record.effectiveFileName())))

@@ -20,6 +20,7 @@
 #include "app/features/family/team_shop/team_reward_offer.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
 #include "app/features/family/visuals/family_star_acknowledgement.h"
+#include "tools/fuzz/fuzz_checks.h"
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <QSet>
@@ -32,10 +33,6 @@ namespace tessaly::fuzz {
 namespace family_checks {
 
 using namespace tessaly::family;
-
-std::string shownJson(const Json& value) {
-    return json::dump(value).left(2000).toStdString();
-}
 
 // The answer's list under `key`, else the answer itself when it is a list.
 const Json& listOf(const Json& answer, const char* key) {
@@ -53,9 +50,9 @@ std::string familyPlayers(const Json& answer) {
             continue;
         }
         if (first->raw != item)
-            return "a family player does not keep the player as answered: " + shownJson(item);
+            return "a family player does not keep the player as answered: " + shown(item);
         if (first->schoolGrade && (*first->schoolGrade < 0 || *first->schoolGrade > 12))
-            return "a school grade beyond Grade 12 was kept: " + shownJson(item);
+            return "a school grade beyond Grade 12 was kept: " + shown(item);
         if (first->appearance && !first->appearance->is_object())
             return "an appearance that is no object was kept";
         const FamilyPlayer again = FamilyPlayer::fromJson(item);
@@ -121,7 +118,7 @@ std::string calendar(const Json& answer) {
             const CalendarCommand command = CalendarCommand::fromJson(row);
             const Json written = command.toJson();
             if (CalendarCommand::fromJson(written).toJson() != written)
-                return "a calendar command does not read back as written: " + shownJson(written);
+                return "a calendar command does not read back as written: " + shown(written);
             command.requestId();
             const Json& timing = json::member(row, "timing");
             for (const char* day : {"2026-03-02", "2026-12-31", "bad"}) {
@@ -160,12 +157,8 @@ std::string familyAnswers(const QByteArray& input) {
     const auto parsed = json::parse(input);
     if (!parsed || !parsed->is_object())
         return {};
-    for (auto check : {family_checks::familyPlayers, family_checks::teamShop,
-                       family_checks::calendar, family_checks::encouragement}) {
-        if (std::string fault = check(*parsed); !fault.empty())
-            return fault;
-    }
-    return {};
+    return firstFault(*parsed, {family_checks::familyPlayers, family_checks::teamShop,
+                                family_checks::calendar, family_checks::encouragement});
 }
 
 namespace school_checks {
@@ -190,13 +183,12 @@ std::string recordsPage(const Json& answer) {
         const Json sent = schoolRecordBodyJson(body);
         const Json resent = schoolRecordBodyJson(schoolRecordBodyFromJson(sent));
         if (resent != sent)
-            return "a correction does not read back as sent: " + family_checks::shownJson(sent) +
-                   " then " + family_checks::shownJson(resent);
+            return "a correction does not read back as sent: " + shown(sent) + " then " +
+                   shown(resent);
         for (const SchoolEntry& entry : record.entries) {
             const Json measure = schoolMeasureJson(entry.measure);
             if (!(schoolMeasureFromJson(measure) == entry.measure))
-                return "a measure does not read back as written: " +
-                       family_checks::shownJson(measure);
+                return "a measure does not read back as written: " + shown(measure);
         }
         if (record.attachment) {
             const auto back = schoolAttachmentFromJson(schoolAttachmentJson(*record.attachment));

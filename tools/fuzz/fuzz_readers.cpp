@@ -26,6 +26,7 @@
 #include "app/sync/outbox_gateway.h"
 #include "app/sync/outbox_staging.h"
 #include "plugins/cloud_config.h"
+#include "tools/fuzz/fuzz_checks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,10 +46,6 @@ namespace wire = app::cloud::wire;
 
 const QString kRoot = QStringLiteral("projects/p/databases/(default)/documents");
 const QString kWhat = QStringLiteral("Reading a/b");
-
-std::string shown(const Json& value) {
-    return json::dump(value).left(2000).toStdString();
-}
 
 // Writes what was read and reads it again. The writer may refuse a value the reader takes (an
 // array directly in an array); what it writes must read back as the same value.

@@ -4,6 +4,7 @@
 #include "app/core/json.h"
 #include "app/features/stories/centre_story_json.h"
 #include "app/features/stories/story_formats.h"
+#include "tools/fuzz/fuzz_checks.h"
 #include "tools/fuzz/fuzz_readers.h"
 
 #include <QDateTime>
@@ -93,8 +94,7 @@ std::string record(const Json& object) {
     if (!reread || *reread != written)
         return "a story record does not read back from its file";
     if (!(metaFromJson(*reread, kNow) == meta))
-        return "a story record does not read back as written: " +
-               json::dump(written).left(2000).toStdString();
+        return "a story record does not read back as written: " + shown(written);
     if (questionsFromPayload(*reread) != questions)
         return "a story record's questions do not read back as written";
     for (const QString& word : spellingWordsFromPayload(object)) {

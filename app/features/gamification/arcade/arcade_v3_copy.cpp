@@ -273,6 +273,51 @@ const std::vector<ui::CopyRow> kRows{
      "Oefen getalle en alledaagse wiskundeprobleme."},
 };
 
+// The hub's pages beside the hub's own texts: their titles, lines and headings, the store
+// button and the "More Arcade options" menu (keyed by the menu's English entry).
+const std::vector<ui::CopyRow> kPageRows{
+    {"page.findMission", "Find your next mission", "Vind jou volgende missie"},
+    {"page.findMissionNote", "Choose a skill. Discover something new.",
+     "Kies \u2019n vaardigheid. Ontdek iets nuuts."},
+    {"page.assignedMission", "Play your assigned mission", "Speel jou toegewysde missie"},
+    {"page.assignedMissionNote",
+     "These games can count for this assigned mission. Razur follows normal rules; return to "
+     "Family to confirm Stars.",
+     "Hierdie speletjies kan vir hierdie toegewysde missie tel. Razur volg die gewone re\u00ebls; "
+     "gaan terug na Gesin om Sterre te bevestig."},
+    {"page.searchGames", "Search games", "Soek speletjies"},
+    {"page.allSections", "All", "Alles"},
+    {"page.starTrail", "Vessa\u2019s Star Trail", "Vessa se Sterrepad"},
+    {"page.starTrailNote", "A little reading. A clever puzzle. A new discovery.",
+     "\u2019n Bietjie lees. \u2019n Slim raaisel. \u2019n Nuwe ontdekking."},
+    {"page.readyForSchool", "Ready for School", "Gereed vir skool"},
+    {"page.readyForSchoolNote", "Explore foundations one skill at a time.",
+     "Verken die grondslae een vaardigheid op \u2019n slag."},
+    {"page.stats", "My Stats", "My statistiek"},
+    {"page.statsNote", "Every small step counts.", "Elke klein treetjie tel."},
+    {"page.milestones", "Your mission milestones", "Jou missie-mylpale"},
+    {"page.bests", "Personal bests", "Persoonlike beste"},
+    {"page.recent", "Recent missions", "Onlangse missies"},
+    {"page.skills", "My Skills", "My vaardighede"},
+    {"page.skillsNote", "Growing through practice.", "Groei deur oefening."},
+    {"page.badges", "Badges", "Kentekens"},
+    {"page.store", "Make space your own", "Maak die ruimte joune"},
+    {"page.storeBalance", "{balance} Razur in your existing wallet",
+     "{balance} Razur in jou bestaande beursie"},
+    {"page.razur", "My Razur", "My Razur"},
+    {"page.razurNote", "Your collection. Your choices.", "Jou versameling. Jou keuses."},
+    {"page.discoveries", "Your discoveries", "Jou ontdekkings"},
+    {"page.discoveriesNote", "{count} badges earned through play",
+     "{count} kentekens deur speel verdien"},
+    {"store", "Store", "Winkel"},
+    {"menu.Ready for School", "Ready for School", "Gereed vir skool"},
+    {"menu.Adventures", "Adventures", "Avonture"},
+    {"menu.My Skills", "My Skills", "My vaardighede"},
+    {"menu.Achievements", "Achievements", "Prestasies"},
+    {"menu.My Razur", "My Razur", "My Razur"},
+    {"menu.For parents", "For parents", "Vir ouers"},
+};
+
 const std::vector<ui::CopyRow> kSkillLabels{
     {"Word recognition", "Word recognition", "Woordherkenning"},
     {"Vocabulary", "Vocabulary", "Woordeskat"},
@@ -305,6 +350,21 @@ const Index& table() {
     return index;
 }
 
+const Index& hubPageTable() {
+    static const Index index = indexOf(kPageRows);
+    return index;
+}
+
+// The key's text in the language, or the key itself; then the values put in.
+QString arcadeCopyText(const Index& index, bool afrikaans, const QString& key,
+                       const ArcadeV3Copy::Values& values) {
+    const ui::CopyRow* row = index.value(key);
+    QString out = row ? QString::fromUtf8(afrikaans ? row->afrikaans : row->english) : key;
+    for (const auto& [name, value] : values)
+        out.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+    return out;
+}
+
 const Index& skillTable() {
     static const Index index = indexOf(kSkillLabels);
     return index;
@@ -321,11 +381,15 @@ bool ArcadeV3Copy::has(const QString& key) const {
 }
 
 QString ArcadeV3Copy::text(const QString& key, const Values& values) const {
-    const ui::CopyRow* row = table().value(key);
-    QString out = row ? QString::fromUtf8(afrikaans_ ? row->afrikaans : row->english) : key;
-    for (const auto& [name, value] : values)
-        out.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
-    return out;
+    return arcadeCopyText(table(), afrikaans_, key, values);
+}
+
+bool ArcadeV3Copy::hasPage(const QString& key) const {
+    return hubPageTable().contains(key);
+}
+
+QString ArcadeV3Copy::page(const QString& key, const Values& values) const {
+    return arcadeCopyText(hubPageTable(), afrikaans_, key, values);
 }
 
 QString ArcadeV3Copy::game(const ArcadeGameDefinition& definition) const {
@@ -398,6 +462,7 @@ QString developmentalSectionName(DevelopmentalSection section) {
 void registerArcadeV3Copy(ui::CopyCatalog& catalog) {
     catalog.add({QStringLiteral("arcade_v3"), &kRows});
     catalog.add({QStringLiteral("arcade_skill_labels"), &kSkillLabels});
+    catalog.add({QStringLiteral("arcade_hub_pages"), &kPageRows});
 }
 
 } // namespace tessaly::arcade

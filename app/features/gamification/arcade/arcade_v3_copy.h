@@ -29,6 +29,9 @@ public:
     // values, in order, is replaced by its value.
     QString text(const QString& key, const Values& values = {}) const;
     bool has(const QString& key) const;
+    // The same over the hub pages' own table ("arcade_hub_pages").
+    QString page(const QString& key, const Values& values = {}) const;
+    bool hasPage(const QString& key) const;
 
     QString game(const ArcadeGameDefinition& definition) const;
     QString gameSummary(const ArcadeGameDefinition& definition) const;

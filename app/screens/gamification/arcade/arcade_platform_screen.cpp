@@ -47,19 +47,6 @@ const QString ArcadePlatformScreen::kGuardianNotice =
 
 namespace {
 
-// The "More Arcade options" entries in Afrikaans.
-QString arcadeMenuAfrikaans(const QString& english) {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("Ready for School"), QStringLiteral("Gereed vir skool")},
-        {QStringLiteral("Adventures"), QStringLiteral("Avonture")},
-        {QStringLiteral("My Skills"), QStringLiteral("My vaardighede")},
-        {QStringLiteral("Achievements"), QStringLiteral("Prestasies")},
-        {QStringLiteral("My Razur"), QStringLiteral("My Razur")},
-        {QStringLiteral("For parents"), QStringLiteral("Vir ouers")},
-    };
-    return names.value(english, english);
-}
-
 const QString kHubSheet = QStringLiteral(
     "QLabel { color: white; background: transparent; }"
     "#hub-muted { color: #C1BDD7; }"
@@ -724,7 +711,6 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     const ArcadeHubInputs& in = state_->inputs();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
     const bool restricted = state_->restricted();
-    const bool afrikaans = copyLanguage() == u"af";
     QPointer<ArcadePlatformScreen> self(this);
     shownTitle_ = copy.text(QStringLiteral("arcade"));
     if (in.parentView && !restricted)
@@ -755,7 +741,7 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     if (!restricted) {
         auto* store = new QToolButton;
         store->setObjectName(QStringLiteral("hub-store"));
-        const QString storeLabel = afrikaans ? QStringLiteral("Winkel") : QStringLiteral("Store");
+        const QString storeLabel = copy.page(QStringLiteral("store"));
         store->setText(QStringLiteral("\U0001F6CD ") + storeLabel);
         store->setToolTip(storeLabel);
         connect(store, &QToolButton::clicked, this, [self] {
@@ -774,7 +760,8 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     menu->setObjectName(QStringLiteral("hub-more-menu"));
     for (const auto& [label, page] : arcadeMenuEntries(restricted)) {
         const ArcadePlatformPage target = page;
-        menu->addAction(afrikaans ? arcadeMenuAfrikaans(label) : label, this, [self, target] {
+        const QString entry = QStringLiteral("menu.") + label;
+        menu->addAction(copy.hasPage(entry) ? copy.page(entry) : label, this, [self, target] {
             if (self)
                 self->state_->go(target);
         });

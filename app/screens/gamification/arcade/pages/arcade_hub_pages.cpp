@@ -226,56 +226,15 @@ QString assetPath(const QString& relative) {
         .filePath(QStringLiteral("assets/") + relative);
 }
 
-// The pages' titles, subtitles and headings that the hub copy does not hold, with their
-// Afrikaans; the home page stays English.
-struct HubPageTitle {
-    const char* en;
-    const char* af;
-};
-
-constexpr HubPageTitle kHubPageTitles[] = {
-    {"Find your next mission", "Vind jou volgende missie"},
-    {"Choose a skill. Discover something new.", "Kies \u2019n vaardigheid. Ontdek iets nuuts."},
-    {"Play your assigned mission", "Speel jou toegewysde missie"},
-    {"These games can count for this assigned mission. Razur follows normal rules; return to "
-     "Family to confirm Stars.",
-     "Hierdie speletjies kan vir hierdie toegewysde missie tel. Razur volg die gewone re\u00ebls; "
-     "gaan terug na Gesin om Sterre te bevestig."},
-    {"Search games", "Soek speletjies"},
-    {"All", "Alles"},
-    {"Vessa\u2019s Star Trail", "Vessa se Sterrepad"},
-    {"A little reading. A clever puzzle. A new discovery.",
-     "\u2019n Bietjie lees. \u2019n Slim raaisel. \u2019n Nuwe ontdekking."},
-    {"Ready for School", "Gereed vir skool"},
-    {"Explore foundations one skill at a time.",
-     "Verken die grondslae een vaardigheid op \u2019n slag."},
-    {"My Stats", "My statistiek"},
-    {"Every small step counts.", "Elke klein treetjie tel."},
-    {"Your mission milestones", "Jou missie-mylpale"},
-    {"Personal bests", "Persoonlike beste"},
-    {"Recent missions", "Onlangse missies"},
-    {"My Skills", "My vaardighede"},
-    {"My Progress", "My vordering"},
-    {"Badges", "Kentekens"},
-    {"Growing through practice.", "Groei deur oefening."},
-    {"Make space your own", "Maak die ruimte joune"},
-    {" Razur in your existing wallet", " Razur in jou bestaande beursie"},
-    {"My Razur", "My Razur"},
-    {"Your collection. Your choices.", "Jou versameling. Jou keuses."},
-    {"Your discoveries", "Jou ontdekkings"},
-    {"%1 badges earned through play", "%1 kentekens deur speel verdien"},
-};
-
-QString hubPageTitle(const QString& language, const char* en) {
-    if (language == u"af")
-        for (const HubPageTitle& t : kHubPageTitles)
-            if (qstrcmp(t.en, en) == 0)
-                return QString::fromUtf8(t.af);
-    return QString::fromUtf8(en);
+// A page's title, line or heading from the hub copy, in the pages' language.
+QString pageCopy(const QString& language, const char* key) {
+    return ArcadeV3Copy::forLanguage(language).page(QString::fromLatin1(key));
 }
 
 QString storeBalanceLine(const DodarAderur& wallet, const QString& language) {
-    return wallet.formattedBalance() + hubPageTitle(language, " Razur in your existing wallet");
+    return ArcadeV3Copy::forLanguage(language).page(
+        QStringLiteral("page.storeBalance"),
+        {{QStringLiteral("balance"), wallet.formattedBalance()}});
 }
 
 bool isComing(const ArcadeGameDefinition& g) {
@@ -706,16 +665,14 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         l->addWidget(journey);
     }
     if (missionForm)
-        titleBlock(l, hubPageTitle(language, "Play your assigned mission"),
-                   hubPageTitle(language, "These games can count for this assigned mission. Razur "
-                                          "follows normal rules; return to Family to confirm "
-                                          "Stars."));
+        titleBlock(l, pageCopy(language, "page.assignedMission"),
+                   pageCopy(language, "page.assignedMissionNote"));
     else
-        titleBlock(l, hubPageTitle(language, "Find your next mission"),
-                   hubPageTitle(language, "Choose a skill. Discover something new."));
+        titleBlock(l, pageCopy(language, "page.findMission"),
+                   pageCopy(language, "page.findMissionNote"));
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("hub-search"));
-    search->setPlaceholderText(hubPageTitle(language, "Search games"));
+    search->setPlaceholderText(pageCopy(language, "page.searchGames"));
     search->setText(query_);
     search->setClearButtonEnabled(true);
     search->setStyleSheet(QStringLiteral("QLineEdit { background: #252346; color: white; border: "
@@ -742,7 +699,7 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         });
         flow->addWidget(b);
     };
-    chip(hubPageTitle(language, "All"), !section_, std::nullopt);
+    chip(pageCopy(language, "page.allSections"), !section_, std::nullopt);
     for (DevelopmentalSection s : Rules::sections())
         chip(copy.section(s), section_ == s, s);
     l->addWidget(chips);
@@ -813,8 +770,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-adventures"));
     l->addWidget(refreshRow());
-    titleBlock(l, hubPageTitle(copyLanguage(), "Vessa\u2019s Star Trail"),
-               hubPageTitle(copyLanguage(), "A little reading. A clever puzzle. A new discovery."));
+    titleBlock(l, pageCopy(copyLanguage(), "page.starTrail"),
+               pageCopy(copyLanguage(), "page.starTrailNote"));
     auto* vessa = new QLabel;
     vessa->setObjectName(QStringLiteral("hub-vessa"));
     const QPixmap picture(assetPath(QStringLiteral("images/lumarok/vessa.png")));
@@ -861,8 +818,8 @@ QWidget* ArcadeHubPages::adventuresPage() {
 QWidget* ArcadeHubPages::readyForSchoolPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-ready-for-school"));
-    titleBlock(l, hubPageTitle(copyLanguage(), "Ready for School"),
-               hubPageTitle(copyLanguage(), "Explore foundations one skill at a time."));
+    titleBlock(l, pageCopy(copyLanguage(), "page.readyForSchool"),
+               pageCopy(copyLanguage(), "page.readyForSchoolNote"));
     l->addWidget(pageLabel(QStringLiteral("Practice completion does not mean school readiness. "
                                           "Each strand has its own progress."),
                            "hub-muted"));
@@ -1006,7 +963,8 @@ QWidget* ArcadeHubPages::statsPage() {
     };
     // Developmental progress.
     l->addWidget(
-        pageLabel(hubPageTitle(copyLanguage(), "My Progress"), "hub-section-title", 1.2, true));
+        pageLabel(ArcadeV3Copy::forLanguage(copyLanguage()).text(QStringLiteral("progress")),
+                  "hub-section-title", 1.2, true));
     l->addWidget(pageLabel(QStringLiteral("Your practice is saved separately for each skill and "
                                           "language."),
                            "hub-muted"));
@@ -1042,8 +1000,8 @@ QWidget* ArcadeHubPages::statsPage() {
         pageButton(QStringLiteral("\U0001F4D6  ") + copy.text(QStringLiteral("mySetProgress")),
                    "hub-text", go(ArcadePlatformPage::skillPacks)),
         0, Qt::AlignLeft);
-    titleBlock(l, hubPageTitle(copyLanguage(), "My Stats"),
-               hubPageTitle(copyLanguage(), "Every small step counts."));
+    titleBlock(l, pageCopy(copyLanguage(), "page.stats"),
+               pageCopy(copyLanguage(), "page.statsNote"));
     auto* figures = new QWidget;
     auto* flow = new widgets::FlowLayout(figures, 8);
     flow->addWidget(
@@ -1074,7 +1032,7 @@ QWidget* ArcadeHubPages::statsPage() {
                             "hub-muted", 0.85));
     l->addWidget(practice);
     // Milestones.
-    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Your mission milestones")));
+    l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.milestones")));
     const QList<ArcadeMilestone> milestones = Rules::milestones(snap.sessions, language);
     if (milestones.isEmpty())
         l->addWidget(notice(QStringLiteral("Complete a mission to begin your first milestone."),
@@ -1089,20 +1047,20 @@ QWidget* ArcadeHubPages::statsPage() {
     }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(
-        pageButton(QStringLiteral("\u2728  ") + hubPageTitle(copyLanguage(), "My Skills"),
+        pageButton(QStringLiteral("\u2728  ") + pageCopy(copyLanguage(), "page.skills"),
                    "hub-filled", go(ArcadePlatformPage::skills)));
     buttons->addWidget(
-        pageButton(QStringLiteral("\U0001F3C6  ") + hubPageTitle(copyLanguage(), "Badges"),
+        pageButton(QStringLiteral("\U0001F3C6  ") + pageCopy(copyLanguage(), "page.badges"),
                    "hub-filled", go(ArcadePlatformPage::achievements)));
     l->addLayout(buttons);
-    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Personal bests")));
+    l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.bests")));
     const QList<ArcadeGameSession> bests = Rules::bests(snap, 8);
     if (bests.isEmpty())
         l->addWidget(notice(QStringLiteral("Your first completed mission will start your story."),
                             "hub-notice"));
     for (const ArcadeGameSession& s : bests)
         l->addWidget(resultTile(s, true));
-    l->addWidget(sectionTitle(hubPageTitle(copyLanguage(), "Recent missions")));
+    l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.recent")));
     const QList<ArcadeGameSession> recent = Rules::recent(snap.sessions, 12);
     if (recent.isEmpty())
         l->addWidget(notice(QStringLiteral("Ready for your first mission?"), "hub-notice"));
@@ -1118,8 +1076,8 @@ QWidget* ArcadeHubPages::statsPage() {
 QWidget* ArcadeHubPages::skillsPage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-skills"));
-    titleBlock(l, hubPageTitle(copyLanguage(), "My Skills"),
-               hubPageTitle(copyLanguage(), "Growing through practice."));
+    titleBlock(l, pageCopy(copyLanguage(), "page.skills"),
+               pageCopy(copyLanguage(), "page.skillsNote"));
     l->addWidget(insightsView ? insightsView(*this) : notBuilt("hub-not-built"));
     l->addStretch(1);
     return page;
@@ -1172,7 +1130,7 @@ DodarAderur ArcadeHubPages::storeWallet() const {
 QWidget* ArcadeHubPages::storePage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-store-page"));
-    titleBlock(l, hubPageTitle(copyLanguage(), "Make space your own"),
+    titleBlock(l, pageCopy(copyLanguage(), "page.store"),
                storeBalanceLine(state_->wallet(), copyLanguage()));
     if (QLayoutItem* item = l->itemAt(1); item && item->widget())
         item->widget()->setProperty("storeBalance", true);
@@ -1238,8 +1196,8 @@ QWidget* ArcadeHubPages::razurPage() {
     const DodarAderur& wallet = state_->wallet();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-razur"));
-    titleBlock(l, hubPageTitle(copyLanguage(), "My Razur"),
-               hubPageTitle(copyLanguage(), "Your collection. Your choices."));
+    titleBlock(l, pageCopy(copyLanguage(), "page.razur"),
+               pageCopy(copyLanguage(), "page.razurNote"));
     QFrame* panel = pagePanel("hub-razur-panel");
     QVBoxLayout* p = panelLayout(panel);
     auto* coin = new QLabel;
@@ -1297,9 +1255,12 @@ QWidget* ArcadeHubPages::achievementsPage() {
     const ArcadePlatformSnapshot& snap = *state_->snapshot();
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-achievements"));
-    titleBlock(l, hubPageTitle(copyLanguage(), "Your discoveries"),
-               hubPageTitle(copyLanguage(), "%1 badges earned through play")
-                   .arg(Rules::earnedAchievements(snap, state_->wallet()).size()));
+    titleBlock(
+        l, pageCopy(copyLanguage(), "page.discoveries"),
+        ArcadeV3Copy::forLanguage(copyLanguage())
+            .page(QStringLiteral("page.discoveriesNote"),
+                  {{QStringLiteral("count"),
+                    QString::number(Rules::earnedAchievements(snap, state_->wallet()).size())}}));
     auto* grid = new QWidget;
     auto* g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);

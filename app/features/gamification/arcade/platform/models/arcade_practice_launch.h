@@ -11,10 +11,6 @@
 
 class QWidget;
 
-namespace tessaly::gamification {
-class IssuedRewardSession;
-}
-
 namespace tessaly::arcade {
 
 // A practice another feature asks the hub to open directly: one game at one step, in one

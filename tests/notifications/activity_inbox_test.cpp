@@ -166,7 +166,7 @@ TEST_F(InboxTest, PushTapsOpenOnlyTheirOwnScopeAndRetryOnlyNetworkFailures) {
     QDateTime now(QDate(2026, 1, 5), QTime(8, 0));
     PushInboxBinding::Deps d;
     d.taps = taps;
-    d.inbox = centre.get();
+    d.source = inboxSource(*centre);
     d.open = [&](QVariantMap i) -> QCoro::Task<void> {
         opened << i;
         co_return;

@@ -51,8 +51,6 @@ NotificationSource inboxSource(ActivityInboxRepository& inbox) {
 
 PushInboxBinding::PushInboxBinding(Deps deps, QObject* parent)
     : QObject(parent), deps_(std::move(deps)) {
-    if (deps_.inbox && !deps_.source.fetch && !deps_.source.markRead)
-        deps_.source = inboxSource(*deps_.inbox);
     if (!deps_.taps || !deps_.source.fetch || !deps_.source.markRead || !deps_.open ||
         !deps_.active || !deps_.routeCurrent || !deps_.refresh || !deps_.currentSyncScope ||
         !deps_.showOpenFailed || !deps_.now)

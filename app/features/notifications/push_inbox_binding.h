@@ -68,8 +68,6 @@ public:
 
     struct Deps {
         std::shared_ptr<PushTapSource> taps;
-        // Either the activity inbox or another source of notifications.
-        ActivityInboxRepository* inbox = nullptr;
         NotificationSource source;
         // The taps this screen takes; may be empty (all). A refused tap stays for another screen.
         std::function<bool(const PushTap&)> acceptsTap;

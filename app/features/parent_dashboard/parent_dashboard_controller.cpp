@@ -590,7 +590,8 @@ QCoro::Task<void> ParentDashboardController::runInitialize(Self self) {
     if (!self->pushInbox_ && self->openActivity_) {
         notifications::PushInboxBinding::Deps b;
         b.taps = self->deps_.pushTaps;
-        b.inbox = self->deps_.inbox.get();
+        if (self->deps_.inbox)
+            b.source = notifications::inboxSource(*self->deps_.inbox);
         QPointer<ParentDashboardController> weak = self;
         b.open = [open = self->openActivity_](QVariantMap item) {
             return open(noticeFromJson(json::fromVariantMap(item)));

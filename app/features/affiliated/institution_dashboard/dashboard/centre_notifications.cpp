@@ -43,7 +43,7 @@ CentreNotifications::CentreNotifications(InstitutionDashboardController& dashboa
     QPointer<CentreNotifications> self(this);
     notifications::PushInboxBinding::Deps b;
     b.taps = services_->pushTaps;
-    b.inbox = inbox_.get();
+    b.source = notifications::inboxSource(*inbox_);
     b.open = [self](QVariantMap item) -> QCoro::Task<void> {
         if (self) {
             auto open = self->openActivity(std::move(item));

@@ -354,9 +354,13 @@ TEST_F(PracticeWorkspacePageTest, TheTabsAreADropDownChipsOrTheRailBySizeAndScal
     }
     platform::overrideUiSettings(1.31, std::nullopt);
     test::WidgetHarness narrow(page(), QSize(800, 700));
-    ASSERT_TRUE(test::waitUntil([&] { return narrow.find("workspace-tab-1") != nullptr; }));
-    EXPECT_EQ(narrow.find<QComboBox>("workspace-tab-1")->accessibleName(),
-              QStringLiteral("Explore Tessaly"));
+    // The drop-down itself, not a tab control of a build still going.
+    QComboBox* tabs = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        tabs = narrow.find<QComboBox>("workspace-tab-1");
+        return tabs != nullptr;
+    }));
+    EXPECT_EQ(tabs->accessibleName(), QStringLiteral("Explore Tessaly"));
     platform::overrideUiSettings(1.3, std::nullopt);
     test::WidgetHarness wide(page(), QSize(360, 700));
     ASSERT_TRUE(test::waitUntil([&] { return wide.find("workspace-chips") != nullptr; }));

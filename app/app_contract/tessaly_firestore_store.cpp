@@ -180,10 +180,22 @@ auto writing(std::function<FieldMap()> fieldsOf) {
     };
 }
 
-auto removing() {
-    return [](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+// A write or removal that counts the documents it reached, so that a caller can tell whether
+// every alias path was done (a path the service cannot name is skipped without a count).
+auto countedWrite(FieldMap fields, std::shared_ptr<int> done) {
+    return [fields, done](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
+        auto set = docs.set(ref, fields, SetMode::Merge);
+        co_await std::move(set);
+        ++*done;
+        co_return true;
+    };
+}
+
+auto countedRemoval(std::shared_ptr<int> done) {
+    return [done](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
         auto remove = docs.remove(ref);
         co_await std::move(remove);
+        ++*done;
         co_return true;
     };
 }
@@ -427,30 +439,31 @@ QCoro::Task<bool> TessalyFirestoreStore::saveCentreStoryOverride(QString franchi
     copy["updated_at"] = json::toStd(updatedAtText(copy));
     const FieldMap fields = app::cloud::fieldMapFromJson(copy);
     auto written = std::make_shared<int>(0);
-    auto write = [fields, written](DocumentStore& docs, DocumentRef ref) -> QCoro::Task<bool> {
-        auto set = docs.set(ref, fields, SetMode::Merge);
-        co_await std::move(set);
-        ++*written;
-        co_return true;
-    };
     const int aliases = int(aliasIds(franchiseId).size());
-    auto walk = eachAliasPath(franchiseId, kStorySave,
-                              documentIn(QStringLiteral("centre_stories"), key), write);
+    auto walk =
+        eachAliasPath(franchiseId, kStorySave, documentIn(QStringLiteral("centre_stories"), key),
+                      countedWrite(fields, written));
     const bool ok = co_await std::move(walk);
     co_return ok&&* written == aliases;
 }
 
-QCoro::Task<void> TessalyFirestoreStore::deleteCentreStoryOverride(QString franchiseId,
+QCoro::Task<bool> TessalyFirestoreStore::deleteCentreStoryOverride(QString franchiseId,
                                                                    QString slug) {
     const QString key = storySlug(slug);
     if (key.isEmpty())
-        co_return;
-    auto walk = eachAliasPath(franchiseId, kStoryDelete,
-                              documentIn(QStringLiteral("centre_stories"), key), removing());
-    co_await std::move(walk);
+        co_return true;
+    if (aliasIds(franchiseId).isEmpty())
+        co_return false;
+    auto removed = std::make_shared<int>(0);
+    const int aliases = int(aliasIds(franchiseId).size());
+    auto walk =
+        eachAliasPath(franchiseId, kStoryDelete, documentIn(QStringLiteral("centre_stories"), key),
+                      countedRemoval(removed));
+    const bool ok = co_await std::move(walk);
+    co_return ok&&* removed == aliases;
 }
 
-QCoro::Task<void> TessalyFirestoreStore::saveStoryReviewEvent(Json event, QString franchiseId) {
+QCoro::Task<bool> TessalyFirestoreStore::saveStoryReviewEvent(Json event, QString franchiseId) {
     Json copy = event.is_object() ? event : Json::object();
     QString eventId;
     if (const Json* given = json::find(copy, {"event_id", "story_slug"}))
@@ -458,20 +471,23 @@ QCoro::Task<void> TessalyFirestoreStore::saveStoryReviewEvent(Json event, QStrin
     else
         eventId = QString::number(QDateTime::currentMSecsSinceEpoch());
     if (eventId.isEmpty() || !firestore())
-        co_return;
+        co_return false;
     copy["franchise_id"] = json::toStd(franchiseId.trimmed());
     copy["updated_at"] = json::toStd(updatedAtText(copy));
     const FieldMap fields = app::cloud::fieldMapFromJson(copy);
-    auto write = writing([fields] { return fields; });
+    auto written = std::make_shared<int>(0);
+    const auto write = countedWrite(fields, written);
+    const int aliases = int(aliasIds(franchiseId).size());
     auto walk = eachAliasPath(franchiseId, kReviewSave,
                               documentIn(QStringLiteral("story_review_events"), eventId), write);
     const bool ok = co_await std::move(walk);
     if (!ok)
-        co_return;
+        co_return false;
     const DocumentRef queued =
         schemaRoot().collection(QStringLiteral("story_review_queue")).doc(eventId);
     auto queue = reported(kReviewSave, [&] { return onPath(queued, kReviewSave, write); });
-    co_await std::move(queue);
+    const bool inQueue = co_await std::move(queue);
+    co_return inQueue&&* written == aliases + 1;
 }
 
 } // namespace tessaly::contract

@@ -48,9 +48,12 @@ public:
     // True when the copy was written under every alias id; false when the cloud is off, the
     // slug is blank or a write failed.
     QCoro::Task<bool> saveCentreStoryOverride(QString franchiseId, Json story, QString slug);
-    QCoro::Task<void> deleteCentreStoryOverride(QString franchiseId, QString slug);
-    // Under every alias id and once in the queue all centres share.
-    QCoro::Task<void> saveStoryReviewEvent(Json event, QString franchiseId);
+    // True when the copy is gone under every alias id (a blank slug names none); false when the
+    // cloud is off or a removal failed, so the centre still has it.
+    QCoro::Task<bool> deleteCentreStoryOverride(QString franchiseId, QString slug);
+    // Under every alias id and once in the queue all centres share. True when all of these
+    // were written; false when the cloud is off, the event has no id or a write failed.
+    QCoro::Task<bool> saveStoryReviewEvent(Json event, QString franchiseId);
 
     // Off for the rest of the session after a refusal or an offline failure; a new sign-in
     // tries the cloud again.

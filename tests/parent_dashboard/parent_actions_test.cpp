@@ -848,6 +848,44 @@ TEST_F(ParentActionsTest, EditStudentReloadsOnlyWhenSavedInTheSameAdultScope) {
     }
 }
 
+// The editor saves the row itself; the overview hands a second edit the row as saved, never the
+// one it was first built with, and shows the new name.
+TEST_F(ParentActionsTest, ASecondEditPlayerStartsFromTheFirstEditsSave) {
+    openScreen();
+    const qint64 parentId =
+        json::readInt(parentMap(*screen->dashboard().parentRow()), {"id"}).value_or(-1);
+    ASSERT_GT(parentId, 0);
+    files.exec(QStringLiteral("INSERT INTO arcade_players (parent_id, screen_name, avatar, "
+                              "school_grade, created_at) VALUES (?, 'Zee', 'assets/a.png', '3', "
+                              "'2026-12-18T08:00:00')"),
+               {parentId});
+    test::runTask(screen->dashboard().load());
+    ASSERT_EQ(screen->dashboard().arcadePlayers().size(), 1);
+    detach(openUnifiedChild(screen, screen->dashboard().arcadePlayers()[0], QString()));
+    test::pump(30);
+    QWidget* overview = top();
+    ASSERT_EQ(overview->objectName(), "parent-child-overview");
+
+    const auto editorRow = [this] { return stack.options.last().value("player").toMap(); };
+    clickCard(overview, "child-edit-player");
+    ASSERT_EQ(stack.screens.last(), "ArcadePlayerCreateScreen");
+    EXPECT_EQ(editorRow().value("screen_name"), "Zee");
+    files.exec(QStringLiteral("UPDATE arcade_players SET screen_name = 'Zola', avatar = "
+                              "'assets/b.png', school_grade = '4' WHERE parent_id = ?"),
+               {parentId});
+    stack.navigator->pop(true);
+    ASSERT_TRUE(test::waitUntil([&] { return labelTexts(overview).contains("Zola’s Tessaly"); }));
+
+    clickCard(overview, "child-edit-player");
+    ASSERT_EQ(stack.screens.last(), "ArcadePlayerCreateScreen");
+    EXPECT_EQ(editorRow().value("screen_name"), "Zola");
+    EXPECT_EQ(editorRow().value("avatar"), "assets/b.png");
+    EXPECT_EQ(editorRow().value("school_grade"), "4");
+    stack.navigator->pop();
+    test::pump(30);
+    EXPECT_EQ(top(), overview);
+}
+
 TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode) {
     openScreen();
     Json kiran = learner("kiran", "Kiran");

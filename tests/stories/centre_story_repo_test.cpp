@@ -268,7 +268,10 @@ TEST_F(StoryStoreTest, DeletingRecordsTheLastVersion) {
     const QStringList before = historyFiles();
 
     clock = clock.addSecs(5);
-    run(store->deleteStory(kCentre, meta(s("CLOUDY"), s("Cloudy"))));
+    const CentreStoryDeleted deleted =
+        run(store->deleteStory(kCentre, meta(s("CLOUDY"), s("Cloudy"))));
+    EXPECT_TRUE(deleted.removedFromCentre);
+    EXPECT_TRUE(deleted.reviewSent);
     EXPECT_FALSE(stored(cloudStoryPath(s("CLOUDY"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(storyFolder()).filePath(s("CLOUDY.TXT"))))
         << "brought down by the delete's load, then removed";
@@ -296,6 +299,57 @@ TEST_F(StoryStoreTest, DeletingRecordsTheLastVersion) {
     EXPECT_EQ((*none)["question_count"], 0);
     EXPECT_EQ((*none)["spelling_word_count"], 0);
     EXPECT_EQ(historyFiles().size(), before.size() + 2) << "the history folder is kept";
+}
+
+// A deletion says what the cloud missed; the device's files go either way and nothing waits to
+// be sent later.
+TEST_F(StoryStoreTest, ADeletionSaysWhetherTheCentresCopyAndItsReviewWent) {
+    const QString reviews =
+        s("tessaly_app/schema_v1/franchises/") + kCentre + s("/story_review_events");
+    enum class Cloud { RefusesTheRemoval, RefusesTheReview, Away };
+    struct Case {
+        const char* name;
+        Cloud cloud;
+        bool removed;
+        bool reviewed;
+    };
+    const Case cases[] = {
+        {"the copy's removal refused", Cloud::RefusesTheRemoval, false, true},
+        {"the review event refused", Cloud::RefusesTheReview, true, false},
+        {"the cloud away", Cloud::Away, false, false},
+    };
+    for (const Case& c : cases) {
+        contract::TessalyFirestoreStore::resetForTests();
+        cloudReady = true;
+        server.clearDenied();
+        const auto store = repo();
+        run(store->saveStory(request(meta(s("KITE"), s("Kite")), s("t"), {s("a")})));
+        ASSERT_TRUE(stored(cloudStoryPath(s("KITE")))) << c.name;
+        if (c.cloud == Cloud::RefusesTheRemoval) // the delete's first write is the removal
+            server.failNext(s("POST"), s(":commit"),
+                            CloudFault::error(400, s("INVALID_ARGUMENT"), s("refused")));
+        else if (c.cloud == Cloud::RefusesTheReview)
+            server.denyPrefix(reviews);
+        else
+            cloudReady = false;
+        clock = clock.addSecs(1);
+        const CentreStoryDeleted deleted =
+            run(store->deleteStory(kCentre, meta(s("KITE"), s("Kite"))));
+        EXPECT_EQ(deleted.removedFromCentre, c.removed) << c.name;
+        EXPECT_EQ(deleted.reviewSent, c.reviewed) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(storyFolder()).filePath(s("KITE.TXT")))) << c.name;
+        server.clearDenied();
+        EXPECT_EQ(stored(cloudStoryPath(s("KITE"))).has_value(), !c.removed) << c.name;
+    }
+
+    // A changed save whose review event is refused says so too.
+    contract::TessalyFirestoreStore::resetForTests();
+    cloudReady = true;
+    server.denyPrefix(reviews);
+    const CentreStorySaved saved =
+        run(repo()->saveStory(request(meta(s("KITE"), s("Kite")), s("new"), {s("b")})));
+    EXPECT_TRUE(saved.sharedWithCentre);
+    EXPECT_FALSE(saved.reviewSent);
 }
 
 TEST_F(StoryStoreTest, WithoutTheCloudEverythingStaysOnTheDevice) {

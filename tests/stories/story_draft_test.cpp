@@ -76,6 +76,13 @@ TEST(StoryDraft, TheChosenOptionKeepsItsAnswerWhenBlanksGo) {
     EXPECT_EQ(questionFromFields(s("Q"), {s("a"), s("b"), {}, {}}, 0, s(" why "))->explanation,
               s("why"));
     EXPECT_FALSE(questionFromFields(s("  "), {s("a"), s("b"), {}, {}}, 0, {}));
+
+    // What the dialog says is wrong: the prompt and the options first, then the chosen answer.
+    using P = QuestionFieldsProblem;
+    EXPECT_EQ(questionFieldsProblem(s("Q"), {s("A1"), {}, s("C1"), {}}, 1), P::BlankCorrectOption);
+    EXPECT_EQ(questionFieldsProblem(s(" "), {s("A1"), {}, s("C1"), {}}, 1), P::PromptOrOptions);
+    EXPECT_EQ(questionFieldsProblem(s("Q"), {s("A1"), {}, {}, {}}, 1), P::PromptOrOptions);
+    EXPECT_EQ(questionFieldsProblem(s("Q"), {s("A1"), {}, s("C1"), {}}, 2), P::None);
 }
 
 TEST(StoryDraft, NewSlugsAndLanguages) {

@@ -226,6 +226,31 @@ TEST_F(StoryScreensTest, DeletingAsksFirstAndCancelKeepsEverything) {
     EXPECT_EQ(notice(), s("Deleted Kite"));
 }
 
+// With the cloud away the story goes from this device only, and the builder says the centre
+// will show it again.
+TEST_F(StoryScreensTest, ADeletionTheCentreMissedSaysItWillShowAgain) {
+    saveQuick(s("KITE"), s("Kite"), s("1"));
+    StoryBuilderScreen* builder = openBuilder();
+    ASSERT_TRUE(waitUntil([&] { return builder->stories().size() == 1; }));
+    cloudReady = false;
+    press(builder->findChild<QPushButton*>(s("story-card-delete")));
+    StoryDialog* ask = dialog(s("story-delete-dialog"));
+    ASSERT_TRUE(ask);
+    press(ask->button(1));
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), s("Deleted on this device; the centre's copy could not be removed, so it "
+                          "will show again when the centre is reachable."));
+    EXPECT_TRUE(stored(cloudStoryPath(s("KITE"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(storyFolder(s("EN"), s("1"))).filePath(s("KITE.TXT"))));
+    ASSERT_TRUE(waitUntil([&] { return !builder->isLoading(); }));
+    EXPECT_TRUE(builder->stories().isEmpty());
+
+    // Back online the centre's copy is listed again, as the message said.
+    cloudReady = true;
+    press(builder->findChild<QPushButton*>(s("story-builder-refresh")));
+    ASSERT_TRUE(waitUntil([&] { return !builder->isLoading() && builder->stories().size() == 1; }));
+}
+
 TEST_F(StoryScreensTest, AStorySavedUnderAfrikaansLevelThreeComesBackThere) {
     StoryBuilderScreen* builder = openBuilder();
     press(builder->createTile());
@@ -319,7 +344,12 @@ TEST_F(StoryScreensTest, TheQuestionDialogKeepsTheChosenAnswer) {
     q->correctChoice()->setCurrentIndex(1);
     press(q->button(1));
     EXPECT_TRUE(q->isVisible()) << "a blank chosen option keeps the dialog open";
+    EXPECT_EQ(q->notice()->text(),
+              s("The correct option is blank. Fill it in or choose another correct option."));
+    q->promptField()->setPlainText(s(" "));
+    press(q->button(1));
     EXPECT_EQ(q->notice()->text(), s("Please add a prompt and at least 2 options"));
+    q->promptField()->setPlainText(s(" Which? "));
     q->correctChoice()->setCurrentIndex(2);
     press(q->button(1));
     ASSERT_TRUE(waitUntil([&] { return editor->questions().size() == 1; }));

@@ -74,6 +74,17 @@ struct CentreStorySaved {
     QString slug;
     // The cloud copy was written, so the centre's other devices see the story.
     bool sharedWithCentre = false;
+    // False when the save had a change to report and its review event did not reach the cloud.
+    bool reviewSent = true;
+};
+
+// What a deletion reached beyond this device.
+struct CentreStoryDeleted {
+    // The centre's cloud copy is gone; otherwise the next listing that reaches the cloud shows
+    // the story again.
+    bool removedFromCentre = false;
+    // The deletion's review event reached the cloud.
+    bool reviewSent = false;
 };
 
 // What the story editor hands back to the story builder after a save.

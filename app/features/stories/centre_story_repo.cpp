@@ -707,14 +707,15 @@ QCoro::Task<CentreStorySaved> CentreStoryRepo::saveStory(CentreStorySaveRequest 
         event["question_count"] = next.questions.size();
         event["spelling_word_count"] = next.spellingWords.size();
         auto review = options_.cloud->saveStoryReviewEvent(std::move(event), request.franchiseId);
-        co_await std::move(review);
+        saved.reviewSent = co_await std::move(review);
     }
     debugLog(QStringLiteral("Saved centre story ") + slug + QStringLiteral(" at ") +
              *storyDir(request.franchiseId, next.meta.language, next.meta.level));
     co_return saved;
 }
 
-QCoro::Task<void> CentreStoryRepo::deleteStory(QString franchiseId, CentreStoryMeta meta) const {
+QCoro::Task<CentreStoryDeleted> CentreStoryRepo::deleteStory(QString franchiseId,
+                                                             CentreStoryMeta meta) const {
     if (!isSafeSlug(meta.slug) || !storyDir(franchiseId, meta.language, meta.level))
         throw StoryPathError(QStringLiteral("This story's name or level cannot name a file."));
     auto readPrevious = loadStory(franchiseId, meta.language, meta.level, meta.slug);
@@ -728,9 +729,10 @@ QCoro::Task<void> CentreStoryRepo::deleteStory(QString franchiseId, CentreStoryM
                 throw TessalyException(QStringLiteral("Could not delete ") +
                                        QFileInfo(path).fileName());
     }
+    CentreStoryDeleted deleted;
     if (options_.cloud) {
         auto remove = options_.cloud->deleteCentreStoryOverride(franchiseId, meta.slug);
-        co_await std::move(remove);
+        deleted.removedFromCentre = co_await std::move(remove);
     }
 
     const qsizetype q = previous ? previous->questions.size() : 0;
@@ -781,9 +783,10 @@ QCoro::Task<void> CentreStoryRepo::deleteStory(QString franchiseId, CentreStoryM
         event["question_count"] = q;
         event["spelling_word_count"] = w;
         auto review = options_.cloud->saveStoryReviewEvent(std::move(event), franchiseId);
-        co_await std::move(review);
+        deleted.reviewSent = co_await std::move(review);
     }
     debugLog(QStringLiteral("Deleted centre story ") + meta.slug);
+    co_return deleted;
 }
 
 } // namespace tessaly::stories

@@ -98,8 +98,9 @@ public:
     // entry and a review event. File system failures reach the caller.
     QCoro::Task<CentreStorySaved> saveStory(CentreStorySaveRequest request) const;
     // Removes the story's four files and its cloud copy, and records the deletion in the
-    // history and as a review event.
-    QCoro::Task<void> deleteStory(QString franchiseId, CentreStoryMeta meta) const;
+    // history and as a review event. Says which of the cloud's parts were done: nothing is
+    // queued for later.
+    QCoro::Task<CentreStoryDeleted> deleteStory(QString franchiseId, CentreStoryMeta meta) const;
 
 private:
     struct Files;

@@ -99,6 +99,17 @@ std::optional<CentreStoryQuestion> questionFromFields(const QString& prompt,
     return q;
 }
 
+QuestionFieldsProblem questionFieldsProblem(const QString& prompt,
+                                            const std::array<QString, 4>& options, int chosen) {
+    const auto filled = std::count_if(options.begin(), options.end(),
+                                      [](const QString& o) { return !o.trimmed().isEmpty(); });
+    if (prompt.trimmed().isEmpty() || filled < 2)
+        return QuestionFieldsProblem::PromptOrOptions;
+    if (options[std::size_t(std::clamp(chosen, 0, 3))].trimmed().isEmpty())
+        return QuestionFieldsProblem::BlankCorrectOption;
+    return QuestionFieldsProblem::None;
+}
+
 QString newStorySlug(const CentreStoryRepo& store, bool isOverride,
                      const std::optional<QString>& sourceStory, const QString& franchiseId,
                      const QString& level, const QString& name) {

@@ -51,6 +51,12 @@ std::optional<CentreStoryQuestion> questionFromFields(const QString& prompt,
                                                       const std::array<QString, 4>& options,
                                                       int chosen, const QString& explanation);
 
+// Why the dialog's fields make no question: a blank prompt or fewer than two options first,
+// then a chosen option that is blank.
+enum class QuestionFieldsProblem { None, PromptOrOptions, BlankCorrectOption };
+QuestionFieldsProblem questionFieldsProblem(const QString& prompt,
+                                            const std::array<QString, 4>& options, int chosen);
+
 // A new story's slug: the built-in story it overrides, in capitals, when there is one; else
 // the store's slug of the centre, level and name.
 QString newStorySlug(const CentreStoryRepo& store, bool isOverride,

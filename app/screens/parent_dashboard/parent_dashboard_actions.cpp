@@ -235,7 +235,40 @@ struct ParentChildSteps {
     bool isStudent = false;
     QString name;
     ParentActionScope began;
+    // The overview page these steps belong to, once it is shown.
+    std::shared_ptr<QPointer<family::ParentChildOverview>> overview =
+        std::make_shared<QPointer<family::ParentChildOverview>>();
 };
+
+// The child's row as the dashboard holds it now (a save reloads it), else the one the steps
+// began with.
+FamilyChild currentChildRow(const ParentChildSteps& steps) {
+    if (!dashboardStillShown(steps.screen))
+        return steps.child;
+    const ParentDashboardController& dashboard = steps.screen->dashboard();
+    if (steps.isStudent) {
+        for (const FamilyChild& row : dashboard.students())
+            if (row.slug() == steps.child.slug())
+                return row;
+    } else if (steps.child.playerId()) {
+        for (const FamilyChild& row : dashboard.arcadePlayers())
+            if (row.playerId() == steps.child.playerId())
+                return row;
+    }
+    return steps.child;
+}
+
+family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& given);
+
+// After an editor closed: an overview whose child changed is built again from the new row, so
+// that it shows the new name and look and a second edit starts from them.
+void refreshOverviewAfterEdit(const ParentChildSteps& steps, const FamilyChild& before) {
+    if (!dashboardStillShown(steps.screen) || !*steps.overview)
+        return;
+    if (currentChildRow(steps) == before)
+        return;
+    (*steps.overview)->setInput(parentOverviewInput(steps));
+}
 
 // The card actions read the child's source when the action screen asks for it.
 QCoro::Task<std::optional<Json>> childSourceJson(ParentChildSteps steps) {
@@ -288,8 +321,9 @@ QCoro::Task<void> parentOpenCardAction(ParentChildSteps steps, QString action) {
 QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
     if (!dashboardStillShown(steps.screen))
         co_return;
+    const FamilyChild before = currentChildRow(steps);
     auto closed = parentPushActionScreen(steps.screen, QStringLiteral("StudentProfileEditScreen"),
-                                         {{QStringLiteral("student"), steps.child.routeValue()}});
+                                         {{QStringLiteral("student"), before.routeValue()}});
     const QVariant saved = co_await std::move(closed);
     if (saved.typeId() != QMetaType::Bool || !saved.toBool() ||
         !dashboardStillShown(steps.screen) ||
@@ -297,9 +331,22 @@ QCoro::Task<void> parentEditStudent(ParentChildSteps steps) {
         co_return;
     auto load = steps.screen->dashboard().load();
     co_await std::move(load);
+    refreshOverviewAfterEdit(steps, before);
 }
 
-family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& steps) {
+// "Edit player": the editor opens on the player as saved last, never on the row the overview
+// was first built with.
+QCoro::Task<void> parentEditPlayer(ParentChildSteps steps) {
+    const FamilyChild before = currentChildRow(steps);
+    auto edit = openArcadePlayerCreate(steps.screen, before);
+    co_await std::move(edit);
+    refreshOverviewAfterEdit(steps, before);
+}
+
+family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& given) {
+    ParentChildSteps steps = given;
+    steps.child = currentChildRow(given);
+    steps.name = parentChildName(given.screen, steps.child);
     const QPointer<ParentDashboardScreen> screen = steps.screen;
     const ui::TessalyCopy copy = ui::TessalyCopy::of(screen);
     const FamilyChild row = steps.child;
@@ -397,12 +444,11 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& ste
     } else {
         const QString editTitle = copy.text(QStringLiteral("player.edit"));
         const QString editDetail = copy.text(QStringLiteral("player.editDetail"));
-        in.profileCards.push_back([screen, row, editTitle, editDetail] {
-            return parentOverviewCard(editTitle, editDetail, QStringLiteral("child-edit-player"),
-                                      0xFF9BDCFF, [screen, row] {
-                                          async::detach(QStringLiteral("parent.player.edit"),
-                                                        openArcadePlayerCreate(screen, row));
-                                      });
+        in.profileCards.push_back([steps, editTitle, editDetail] {
+            return parentOverviewCard(
+                editTitle, editDetail, QStringLiteral("child-edit-player"), 0xFF9BDCFF, [steps] {
+                    async::detach(QStringLiteral("parent.player.edit"), parentEditPlayer(steps));
+                });
         });
         const QString connectTitle = copy.text(QStringLiteral("player.connect"));
         const QString connectDetail = copy.text(QStringLiteral("player.connectDetail"));
@@ -662,6 +708,7 @@ QCoro::Task<void> openUnifiedChild(QPointer<ParentDashboardScreen> screen, Famil
     const app::RouteHandle handle = navigator->push(
         [steps, services]() -> QWidget* {
             auto* page = new family::ParentChildOverview(parentOverviewInput(steps), services);
+            *steps.overview = page;
             // The overview follows the home tasks (its lesson card and world) and the language
             // in place.
             const auto refresh = [page, steps] {

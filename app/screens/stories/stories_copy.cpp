@@ -39,6 +39,13 @@ const std::vector<ui::CopyRow>& storiesCopyRows() {
         {"builder.delete.after", " and its files? This cannot be undone.",
          " en sy lêers? Dit kan nie ontdoen word nie."},
         {"builder.deleted", "Deleted ", "Geskrap: "},
+        {"builder.deleted.local",
+         "Deleted on this device; the centre's copy could not be removed, so it will show again "
+         "when the centre is reachable.",
+         "Op hierdie toestel geskrap; die sentrum se kopie kon nie verwyder word nie, so dit sal "
+         "weer wys wanneer die sentrum bereikbaar is."},
+        {"review.unsent", ", but the note for your centre's review could not be sent.",
+         ", maar die nota vir jou sentrum se hersiening kon nie gestuur word nie."},
         {"builder.delete.failed", "Failed to delete story: ", "Kon nie storie skrap nie: "},
         {"builder.area", "This screen is used to create and manage centre stories.",
          "Hierdie skerm word gebruik om sentrumstories te skep en te bestuur."},
@@ -143,6 +150,9 @@ const std::vector<ui::CopyRow>& storiesCopyRows() {
         {"question.explanation", "Explanation (optional)", "Verduideliking (opsioneel)"},
         {"question.invalid", "Please add a prompt and at least 2 options",
          "Voeg asseblief ’n vraag en minstens 2 opsies by"},
+        {"question.blank.correct",
+         "The correct option is blank. Fill it in or choose another correct option.",
+         "Die korrekte opsie is leeg. Vul dit in of kies ’n ander korrekte opsie."},
         {"warnings.title", "Fix Story Before Saving", "Maak die storie reg voor jy stoor"},
         {"warnings.save", "Save Anyway", "Stoor tog"},
         {"warning.no.words", "Add at least one spelling word.", "Voeg minstens een speltwoord by."},

@@ -296,9 +296,10 @@ async::OwnedTask StoryBuilderScreen::deleteStory(CentreStoryMeta meta) {
     if (answer != 1)
         co_return;
     std::optional<QString> failure;
+    CentreStoryDeleted deleted;
     try {
         auto remove = services_->store->deleteStory(franchiseId_, meta);
-        co_await std::move(remove);
+        deleted = co_await std::move(remove);
     } catch (...) {
         const auto e = std::current_exception();
         debugLog(QStringLiteral("[") + kBuilderLog + QStringLiteral("] delete failed: ") +
@@ -309,7 +310,13 @@ async::OwnedTask StoryBuilderScreen::deleteStory(CentreStoryMeta meta) {
         showNotice(storyText(this, "builder.delete.failed") + storyMessage(this, *failure));
         co_return;
     }
-    showNotice(storyText(this, "builder.deleted") + meta.name);
+    if (!deleted.removedFromCentre)
+        showNotice(storyText(this, "builder.deleted.local"));
+    else if (!deleted.reviewSent)
+        showNotice(storyText(this, "builder.deleted") + meta.name +
+                   storyText(this, "review.unsent"));
+    else
+        showNotice(storyText(this, "builder.deleted") + meta.name);
     reload();
 }
 

@@ -245,7 +245,11 @@ void StoryQuestionDialog::pressed(int index) {
     *result_ = questionFromFields(prompt_->toPlainText(), options, correct_->currentIndex(),
                                   explanation_->text());
     if (!*result_) {
-        notice_->setText(storyText(this, "question.invalid"));
+        const bool blankCorrect =
+            questionFieldsProblem(prompt_->toPlainText(), options, correct_->currentIndex()) ==
+            QuestionFieldsProblem::BlankCorrectOption;
+        notice_->setText(
+            storyText(this, blankCorrect ? "question.blank.correct" : "question.invalid"));
         notice_->show();
         noticeTimer_.start(4000);
         placeContent();

@@ -646,8 +646,11 @@ async::OwnedTask StoryEditorScreen::saveStory() {
             request.storyText = storyText;
             auto save = store->saveStory(std::move(request));
             const CentreStorySaved saved = co_await std::move(save);
-            showNotice(saved.sharedWithCentre ? text("editor.saved") + name
-                                              : text("editor.saved.local"));
+            if (!saved.sharedWithCentre)
+                showNotice(text("editor.saved.local"));
+            else
+                showNotice(text("editor.saved") + name +
+                           (saved.reviewSent ? QString() : text("review.unsent")));
             saving_ = false;
             if (auto* nav = app::Navigator::of(this); nav && nav->currentPage() == this)
                 nav->pop(QVariant::fromValue(StoryBuilderSaveResult{meta.language, meta.level}));

@@ -2,6 +2,7 @@
 // and the failures it shows.
 
 #include "app/screens/gamification/arcade/arcade_leaderboard_screen.h"
+#include "app/ui/outside_text.h"
 #include "tests/arcade/arcade_cloud_fixture.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/printers.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace tessaly::arcade {
@@ -117,7 +119,7 @@ TEST(ArcadeLeaderboardScreen, TheBoardsOwnLabelRanksAndAnEmptyBoard) {
     EXPECT_EQ(rows[3], "3. Kiran\n0 total XP · 1.5 Razur earned\n0 lesson XP\ntrophy");
     b.screen->chooseScope(LeaderboardScope::tenant);
     b.settle();
-    EXPECT_EQ(b.screen->titleText(), u"North Trust leaderboard");
+    EXPECT_EQ(b.screen->titleText(), ui::isolatedOutsideText("North Trust") + " leaderboard");
     EXPECT_TRUE(b.screen->rowTexts()[3].startsWith("3. Explorer\nBranch unavailable"));
 
     b.f.fake.http().on("GET", kBoardPath,
@@ -207,6 +209,78 @@ TEST(ArcadeLeaderboardScreen, ShowsEachFailureWithTryAgain) {
     b.screen->findChild<QPushButton*>("leaderboardRetry")->click();
     b.settle();
     EXPECT_EQ(b.screen->body(), ArcadeLeaderboardScreen::Body::loaded);
+}
+
+// Where the x of each character of `tail` lies when `text` is laid out: increasing when the
+// tail reads left to right after whatever came before it.
+bool readsInOrder(const QString& text, const QString& tail, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const int from = int(text.lastIndexOf(tail));
+    qreal last = -1;
+    for (int i = from; i < from + int(tail.size()); ++i) {
+        const qreal x = line.cursorToX(i);
+        if (x <= last)
+            return false;
+        last = x;
+    }
+    return from >= 0;
+}
+
+// Names from the server never stretch the board past its 800 pixels nor push a learner's
+// figure and trophy off the row; an override inside a name turns no text after it round.
+TEST(ArcadeLeaderboardScreen, LongNamesAndOverridesStayInsideTheirRow) {
+    const QString unbroken63(63, u'W');
+    const QString unbroken3000(3000, u'M');
+    const QString turned = QStringLiteral("Eve‮evil");
+    const QString zalgo = QStringLiteral("Zed") + QString(300, QChar(0x0301));
+    Board b(false);
+    Json entries = Json::array();
+    int rank = 0;
+    for (const QString& name : {unbroken63, unbroken3000, turned, zalgo})
+        entries.push_back(Json{{"rank", ++rank},
+                               {"displayName", name.toStdString()},
+                               {"branchName", unbroken3000.toStdString()},
+                               {"lessonXp", 40},
+                               {"earnedRazurUnits", 0}});
+    b.f.fake.http().on("GET", kBoardPath,
+                       tt::FakeResponse::json(200, Json{{"metric", "confirmed_lesson_xp"},
+                                                        {"label", turned.toStdString()},
+                                                        {"entries", entries}}));
+    b.open();
+    for (const LeaderboardScope scope : {LeaderboardScope::centre, LeaderboardScope::tenant}) {
+        b.screen->chooseScope(scope);
+        b.settle();
+        for (const int width : {1280, 900}) {
+            b.screen->resize(width, 720);
+            tt::pump(30);
+            const QList<QWidget*> rows = b.screen->findChildren<QWidget*>("leaderboardRow");
+            ASSERT_EQ(rows.size(), 4) << width;
+            for (QWidget* row : rows) {
+                EXPECT_LE(row->width(), 800) << width;
+                auto* figure = row->findChild<QLabel*>("rowFigure");
+                ASSERT_TRUE(figure);
+                EXPECT_TRUE(figure->isVisible());
+                EXPECT_GE(figure->width(), figure->sizeHint().width()) << "whole, not squeezed";
+                EXPECT_LE(figure->geometry().right(), row->contentsRect().right()) << width;
+                if (QWidget* trophy = row->findChild<QWidget*>("trophy"))
+                    EXPECT_LE(trophy->geometry().right(), row->contentsRect().right()) << width;
+                auto* name = row->findChild<ui::OutsideTextLabel*>("rowName");
+                ASSERT_TRUE(name);
+                EXPECT_LE(name->geometry().right(), figure->geometry().left());
+            }
+        }
+    }
+    // The tenant's title: its own words after the board's label read in order.
+    const QString title = b.screen->titleText();
+    EXPECT_TRUE(title.startsWith(QChar(0x2068)));
+    EXPECT_TRUE(readsInOrder(title, QStringLiteral(" leaderboard"), b.screen->font()));
+    EXPECT_FALSE(readsInOrder(turned + QStringLiteral(" leaderboard"),
+                              QStringLiteral(" leaderboard"), b.screen->font()))
+        << "without the isolation the override turns it round";
 }
 
 TEST(ArcadeLeaderboardScreen, SpeaksAfrikaans) {

@@ -7,6 +7,7 @@
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_store_content.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/outside_text.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/printers.h"
 
@@ -377,6 +378,48 @@ TEST(ArcadeStorePage, TheCacheShowsAtOnceAndAnAccountChangeDropsTheOldRefresh) {
     EXPECT_EQ(p.page->serverCatalogue().size(), 1);
     EXPECT_EQ(p.text("storeError"),
               u"Could not refresh the store. Your saved collection is still available.");
+}
+
+// A catalogue's unbroken names and descriptions (50 letters is within the 80 a name may have,
+// 500 the most of a description) never widen a card past its column, so the wallet stays on
+// the page; the words after a name keep their order.
+TEST(ArcadeStorePage, LongUnbrokenNamesAndDescriptionsStayInTheirCards) {
+    const std::string longName(50, 'W');
+    const std::string longDescription(500, 'M');
+    const auto item = [&](int n, const char* kind, const std::string& name,
+                          const std::string& description) {
+        return storeLook(n, 1, [&](Json& j) {
+            j["kind"] = kind;
+            j["name"] = name;
+            j["description"] = description;
+        });
+    };
+    const QList<ArcadeCosmetic> items{item(1, "frame", longName, "Short."),
+                                      item(2, "title", longName, longDescription),
+                                      item(3, "frame", "Eve‮evil", longDescription)};
+    for (const int width : {1280, 900}) {
+        StorePage p;
+        p.served = StoreCatalogue(items, Json());
+        p.open(rewardsWallet(5000), width);
+        tt::pump(50);
+        const QList<QWidget*> cards = p.page->findChildren<QWidget*>(QStringLiteral("storeCard"));
+        int long_ = 0;
+        for (QWidget* card : cards) {
+            if (!card->isVisibleTo(p.page.get()))
+                continue;
+            EXPECT_LE(card->mapTo(p.page.get(), QPoint(card->width(), 0)).x(), width) << width;
+            auto* name = card->findChild<ui::OutsideTextLabel*>(QStringLiteral("cardName"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->text().startsWith(QChar(0x2068)));
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2069)));
+            if (name->text().contains(QString::fromStdString(longName)))
+                ++long_;
+        }
+        EXPECT_EQ(long_, 2) << width;
+        auto* wallet = p.page->findChild<QLabel*>(QStringLiteral("walletLine"));
+        ASSERT_TRUE(wallet);
+        EXPECT_LE(wallet->mapTo(p.page.get(), QPoint(wallet->width(), 0)).x(), width) << width;
+    }
 }
 
 TEST(ArcadeStorePage, SpeaksAfrikaans) {

@@ -9,6 +9,7 @@
 #include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
 
@@ -36,15 +37,28 @@ constexpr int kBoardWidth = 800;
 // Wheel steps beyond the top of the list that count as a pull to reload.
 constexpr int kPullSteps = 360;
 
+QString boardLabelStyle(int size, bool bold, QColor colour) {
+    return QStringLiteral("color:%1;font-family:'%2';font-size:%3px;%4")
+        .arg(colour.name(QColor::HexArgb), space::kFont)
+        .arg(size)
+        .arg(bold ? QStringLiteral("font-weight:bold;") : QString());
+}
+
 QLabel* boardLabel(const QString& name, int size, bool bold, QColor colour, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-family:'%2';font-size:%3px;%4")
-                             .arg(colour.name(QColor::HexArgb), space::kFont)
-                             .arg(size)
-                             .arg(bold ? QStringLiteral("font-weight:bold;") : QString()));
+    label->setStyleSheet(boardLabelStyle(size, bold, colour));
+    return label;
+}
+
+// A label of text that holds a name from outside, in the board's look.
+ui::OutsideTextLabel* outsideLabel(const QString& name, int maxLines, int size, bool bold,
+                                   QColor colour, QWidget* parent) {
+    auto* label = new ui::OutsideTextLabel(maxLines, parent);
+    label->setObjectName(name);
+    label->setStyleSheet(boardLabelStyle(size, bold, colour));
     return label;
 }
 
@@ -272,7 +286,8 @@ void ArcadeLeaderboardScreen::applyLanguage(bool afrikaans) {
 QString ArcadeLeaderboardScreen::tenantTitle(const ArcadeLeaderboard* board) const {
     const QString label = board && board->label ? board->label->trimmed() : QString();
     return label.isEmpty() ? t(QStringLiteral("All branches leaderboard"))
-                           : t(QStringLiteral("{label} leaderboard"), {{"label", label}});
+                           : t(QStringLiteral("{label} leaderboard"),
+                               {{"label", ui::isolatedOutsideText(label)}});
 }
 
 QString ArcadeLeaderboardScreen::titleText() const {
@@ -383,10 +398,10 @@ QWidget* ArcadeLeaderboardScreen::hero(const ArcadeLeaderboard& board) {
     QLabel* caption =
         boardLabel(QStringLiteral("heroCaption"), 12, true, QColor::fromRgba(space::kGold), panel);
     caption->setText(t(leaderboardHeroCaption(board)));
-    QLabel* title = boardLabel(QStringLiteral("heroTitle"), 24, true, Qt::white, panel);
-    title->setText(leaderboardBranchView(scope_, board)
-                       ? tenantTitle(&board)
-                       : board.label.value_or(t(QStringLiteral("Your Lumarok crew"))));
+    auto* title = outsideLabel(QStringLiteral("heroTitle"), 2, 24, true, Qt::white, panel);
+    title->setText(leaderboardBranchView(scope_, board) ? tenantTitle(&board)
+                   : board.label                        ? ui::isolatedOutsideText(*board.label)
+                                                        : t(QStringLiteral("Your Lumarok crew")));
     QLabel* line = boardLabel(QStringLiteral("heroLine"), 15, false, Qt::white, panel);
     line->setText(t(QStringLiteral("Big adventures. Growing confidence. One brilliant crew.")));
     QLabel* explanation = boardLabel(QStringLiteral("heroExplanation"), 13, false,
@@ -435,16 +450,18 @@ QWidget* ArcadeLeaderboardScreen::row(const LeaderboardEntry& entry,
     layout->addWidget(portrait);
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
-    QLabel* first = boardLabel(QStringLiteral("rowName"), 16, true, tone, panel);
-    first->setText(entry.rankText.value_or(QStringLiteral("–")) + QStringLiteral(". ") + name);
+    // Names and branches come from the server: each is isolated and cut to the row.
+    auto* first = outsideLabel(QStringLiteral("rowName"), 2, 16, true, tone, panel);
+    first->setText(entry.rankText.value_or(QStringLiteral("–")) + QStringLiteral(". ") +
+                   ui::isolatedOutsideText(name));
     text->addWidget(first);
     if (leaderboardBranchView(scope_, board)) {
         const QString branch = entry.branchName ? entry.branchName->trimmed() : QString();
-        QLabel* branchLine = boardLabel(QStringLiteral("rowBranch"), 13, false,
+        auto* branchLine = outsideLabel(QStringLiteral("rowBranch"), 1, 13, false,
                                         QColor::fromRgba(space::kMuted), panel);
-        branchLine->setText(branch.isEmpty()
-                                ? t(QStringLiteral("Branch unavailable"))
-                                : t(QStringLiteral("Branch: {branch}"), {{"branch", branch}}));
+        branchLine->setText(branch.isEmpty() ? t(QStringLiteral("Branch unavailable"))
+                                             : t(QStringLiteral("Branch: {branch}"),
+                                                 {{"branch", ui::isolatedOutsideText(branch)}}));
         text->addWidget(branchLine);
     }
     QLabel* detail =
@@ -476,7 +493,7 @@ QStringList ArcadeLeaderboardScreen::rowTexts() const {
         QStringList parts;
         for (const char* name : {"rowName", "rowBranch", "rowDetail", "rowFigure"})
             if (auto* label = w->findChild<QLabel*>(QLatin1String(name)))
-                parts << label->text();
+                parts << QString(label->text()).remove(QChar(0x2068)).remove(QChar(0x2069));
         if (w->findChild<QWidget*>(QStringLiteral("trophy")))
             parts << QStringLiteral("trophy");
         out << parts.join(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "app/screens/gamification/arcade/cosmetic_preview.h"
 
 #include "app/screens/gamification/arcade/space_theme.h"
+#include "app/ui/outside_text.h"
 #include "app/widgets/store_asset_image.h"
 
 #include <QFontMetrics>
@@ -233,9 +234,7 @@ void CosmeticPreview::paintEvent(QPaintEvent*) {
         p.setPen(gold);
         p.setFont(previewTitleFont());
         const QRectF text = chip.adjusted(38, 0, -16, 0);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(previewTitleFont())
-                       .elidedText(cosmetic_.name, Qt::ElideRight, int(text.width())));
+        ui::drawOutsideText(p, text, Qt::AlignVCenter | Qt::AlignLeft, cosmetic_.name);
         break;
     }
     case Shape::keyIcon:

@@ -9,6 +9,7 @@
 #include "app/screens/support/copy_lookup.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
 #include "app/widgets/flow_layout.h"
 
@@ -71,11 +72,25 @@ int storeTieRank(const ArcadeCosmetic& item) {
 
 // Fonts and palettes rather than style sheets: a page of cards is built at every page change,
 // and a style sheet per label costs more than the whole card.
+template <class Label> Label* styled(Label* label, int size, bool bold, QColor colour);
+
 QLabel* storeLabel(const QString& name, int size, bool bold, QColor colour, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    return styled(label, size, bold, colour);
+}
+
+// An item's own words come from the catalogue: isolated and cut to the card, however long.
+ui::OutsideTextLabel* storeOutsideLabel(const QString& name, int maxLines, int size, bool bold,
+                                        QColor colour, QWidget* parent) {
+    auto* label = new ui::OutsideTextLabel(maxLines, parent);
+    label->setObjectName(name);
+    return styled(label, size, bold, colour);
+}
+
+template <class Label> Label* styled(Label* label, int size, bool bold, QColor colour) {
     QFont font(space::kFont);
     font.setPixelSize(size);
     font.setBold(bold);
@@ -671,14 +686,14 @@ public:
         layout->addWidget(band);
 
         auto* nameRow = new QHBoxLayout;
-        name = storeLabel(QStringLiteral("cardName"), 16, true, Qt::white, this);
+        name = storeOutsideLabel(QStringLiteral("cardName"), 2, 16, true, Qt::white, this);
         nameRow->addWidget(name, 1);
         owned = storeLabel(QStringLiteral("cardOwned"), 16, true, Qt::white, this);
         owned->setWordWrap(false);
         nameRow->addWidget(owned);
         layout->addLayout(nameRow);
-        description = storeLabel(QStringLiteral("cardDescription"), 13, false,
-                                 QColor::fromRgba(space::kMuted), this);
+        description = storeOutsideLabel(QStringLiteral("cardDescription"), 0, 13, false,
+                                        QColor::fromRgba(space::kMuted), this);
         layout->addWidget(description);
         stock =
             storeLabel(QStringLiteral("cardStock"), 13, true, QColor::fromRgba(space::kGold), this);
@@ -698,9 +713,9 @@ public:
     QWidget* band;
     QHBoxLayout* bandLayout;
     CosmeticPreview* preview = nullptr;
-    QLabel* name;
+    ui::OutsideTextLabel* name;
     QLabel* owned;
-    QLabel* description;
+    ui::OutsideTextLabel* description;
     QLabel* stock;
     QLabel* unlock;
     QProgressBar* progress = nullptr; // made for the first item that unlocks with XP
@@ -758,13 +773,13 @@ void ArcadeStoreContent::fillCard(QWidget* card, const ArcadeCosmetic& item) {
         c->bandLayout->addWidget(c->preview, 0, Qt::AlignCenter);
     }
 
-    c->name->setText(item.name);
+    c->name->setOutsideText(item.name);
     c->owned->setVisible(owned);
     if (owned) {
         setStoreLabelColour(c->owned, accent);
         c->owned->setText(equipped ? QStringLiteral("✔") : QStringLiteral("✓"));
     }
-    c->description->setText(item.description);
+    c->description->setOutsideText(item.description);
 
     const bool physical = physicalReward(item);
     c->stock->setVisible(physical);

@@ -45,7 +45,7 @@ std::optional<qint64> looseInt(const Json* value) {
     if (!value)
         return std::nullopt;
     if (value->is_number_integer())
-        return value->get<qint64>();
+        return json::asWhole<qint64>(*value);
     if (value->is_number()) {
         // A count beyond the integers is none the service meant.
         const double d = value->get<double>();

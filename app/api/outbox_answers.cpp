@@ -16,8 +16,8 @@ const Json* outboxMember(const Json& object, const char* name) {
 QString outboxText(const Json& value) {
     if (value.is_string())
         return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
+    if (const auto n = json::asWhole<qint64>(value))
+        return QString::number(*n);
     if (value.is_number_unsigned())
         return QString::number(value.get<quint64>());
     if (value.is_number_float())

@@ -34,9 +34,7 @@ std::optional<qint64> asInt(const Json& payload, const char* name) {
     if (!value)
         return std::nullopt;
     if (value->is_number_integer())
-        return value->get<qint64>();
-    if (value->is_number_unsigned())
-        return qint64(value->get<quint64>());
+        return json::asWhole<qint64>(*value);
     if (value->is_number_float()) {
         const double d = value->get<double>();
         if (!std::isfinite(d))

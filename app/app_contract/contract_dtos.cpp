@@ -146,9 +146,7 @@ qint64 asInt(const Json* value) {
     if (!value || value->is_null())
         return 0;
     if (value->is_number_integer())
-        return value->get<qint64>();
-    if (value->is_number_unsigned())
-        return qint64(value->get<quint64>());
+        return json::asWhole<qint64>(*value).value_or(0);
     if (value->is_number_float()) {
         const double x = value->get<double>();
         if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)

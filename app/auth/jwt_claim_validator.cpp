@@ -8,9 +8,7 @@ namespace {
 // Whole seconds since the epoch: an integer or the text of one; anything else counts as 0.
 qint64 seconds(const Json& v) {
     if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned())
-        return qint64(v.get<quint64>());
+        return json::asWhole<qint64>(v).value_or(0);
     if (v.is_string()) {
         bool ok = false;
         const qint64 n = json::toQString(v).trimmed().toLongLong(&ok);

@@ -19,7 +19,7 @@ AuthTokens TokenRefreshApi::mapTokens(const Json& body, const QDateTime& now) {
         qint64 seconds = 0;
         if (const Json* in = json::find(map, {"expires_in"})) {
             if (in->is_number_integer())
-                seconds = in->get<qint64>();
+                seconds = json::asWhole<qint64>(*in).value_or(0);
             else if (in->is_string())
                 seconds = json::toQString(*in).trimmed().toLongLong();
         }

@@ -400,8 +400,8 @@ FieldValue FieldValue::fromJson(const Json& value) {
             return FieldValue(qint64(n));
         return FieldValue(double(n));
     }
-    if (value.is_number_integer())
-        return FieldValue(value.get<qint64>());
+    if (const auto n = json::asWhole<qint64>(value))
+        return FieldValue(*n);
     if (value.is_number_float())
         return FieldValue(value.get<double>());
     if (value.is_string())

@@ -31,10 +31,9 @@ void checkFieldName(const QString& name) {
 
 qint64 integerOf(const Json& v) {
     if (v.is_number_integer()) {
-        if (v.is_number_unsigned() &&
-            v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            throw malformed(QStringLiteral("An integer value is out of range"));
-        return v.get<qint64>();
+        if (const auto n = json::asWhole<qint64>(v))
+            return *n;
+        throw malformed(QStringLiteral("An integer value is out of range"));
     }
     if (v.is_string()) {
         bool ok = false;

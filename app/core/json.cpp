@@ -208,16 +208,8 @@ std::optional<double> asDouble(const Json& v) {
 }
 
 std::optional<qint64> asInt(const Json& v) {
-    // Unsigned first: an unsigned number counts as an integer too, and one beyond the signed
-    // range would wrap to a negative.
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<quint64>();
-        if (u <= quint64(std::numeric_limits<qint64>::max()))
-            return qint64(u);
-        return std::nullopt;
-    }
     if (v.is_number_integer())
-        return v.get<qint64>();
+        return asWhole<qint64>(v);
     if (v.is_string()) {
         bool ok = false;
         const QString t = toQString(v).trimmed();

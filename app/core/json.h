@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tessaly {
 
@@ -63,6 +65,23 @@ std::optional<QString> asString(const Json& value);
 std::optional<qint64> asInt(const Json& value);
 std::optional<double> asDouble(const Json& value);
 std::optional<bool> asBool(const Json& value);
+
+// The strict reader of a whole number: a JSON integer that fits T. A float (2.0 too), text, and
+// an integer beyond T's range (a negative one for an unsigned T) give no value, never another
+// number: the library counts an unsigned value as an integer too, and taking it as a signed one
+// wraps.
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> asWhole(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<Json::number_unsigned_t>();
+        return std::in_range<T>(u) ? std::optional<T>(T(u)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.get<Json::number_integer_t>();
+        return std::in_range<T>(i) ? std::optional<T>(T(i)) : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 } // namespace json
 } // namespace tessaly

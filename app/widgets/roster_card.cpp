@@ -551,7 +551,7 @@ std::optional<RosterDragPayload> readRosterDrag(const QMimeData* data) {
     const auto from = decoded->find("from");
     if (from != decoded->end()) {
         if (from->is_number_integer())
-            payload.from = int(from->template get<std::int64_t>());
+            payload.from = json::asWhole<int>(*from).value_or(-1);
         else if (from->is_string()) {
             bool ok = false;
             const int value = json::toQString(*from).trimmed().toInt(&ok);

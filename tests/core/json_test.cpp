@@ -43,6 +43,50 @@ TEST(Json, TolerantReaders) {
     EXPECT_EQ(json::readString(Json::array(), {"a"}), std::nullopt);
 }
 
+// Each case is parsed from text, as an answer from the wire is: a positive integer is held as
+// unsigned, a negative one as signed, 2.0 as a float.
+TEST(Json, WholeNumbersReadStrictlyWithinTheirType) {
+    struct Case {
+        const char* text;
+        std::optional<int> asInt32;
+        std::optional<qint64> asInt64;
+        std::optional<quint64> asUnsigned;
+        std::optional<qint64> tolerant; // json::asInt, which also takes text and 3.0
+    };
+    const Case cases[] = {
+        {"7", 7, 7, 7u, 7},
+        {"0", 0, 0, 0u, 0},
+        {"-3", -3, -3, std::nullopt, -3},
+        {"2147483647", 2147483647, 2147483647, 2147483647u, 2147483647},
+        {"2147483648", std::nullopt, 2147483648LL, 2147483648u, 2147483648LL},
+        {"-2147483649", std::nullopt, -2147483649LL, std::nullopt, -2147483649LL},
+        {"9223372036854775807", std::nullopt, INT64_MAX, 9223372036854775807u, INT64_MAX},
+        {"-9223372036854775808", std::nullopt, INT64_MIN, std::nullopt, INT64_MIN},
+        {"9223372036854775808", std::nullopt, std::nullopt, 9223372036854775808u, std::nullopt},
+        {"18446744073709551615", std::nullopt, std::nullopt, 18446744073709551615u, std::nullopt},
+        {"1e30", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"2.5", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"2.0", std::nullopt, std::nullopt, std::nullopt, 2},
+        {"\"5\"", std::nullopt, std::nullopt, std::nullopt, 5},
+        {"true", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"[1]", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"{\"n\":1}", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto v = json::parse(QByteArray(c.text));
+        ASSERT_TRUE(v) << c.text;
+        EXPECT_EQ(json::asWhole<int>(*v), c.asInt32) << c.text;
+        EXPECT_EQ(json::asWhole<qint64>(*v), c.asInt64) << c.text;
+        EXPECT_EQ(json::asWhole<quint64>(*v), c.asUnsigned) << c.text;
+        EXPECT_EQ(json::asInt(*v), c.tolerant) << c.text;
+    }
+    // Values built in code are held as signed even when positive; they read the same.
+    EXPECT_EQ(json::asWhole<quint64>(Json(qint64(5))), 5u);
+    EXPECT_EQ(json::asWhole<quint64>(Json(qint64(-5))), std::nullopt);
+    EXPECT_EQ(json::asWhole<int>(Json(std::uint64_t(18446744073709551615u))), std::nullopt);
+}
+
 TEST(Json, TextRoundTripsAsUtf8) {
     const QString text = QStringLiteral("Ë tab\t \"q\" \\");
     Json o = {{"t", json::toStd(text)}};

@@ -271,6 +271,27 @@ TEST_F(PracticeWorkspaceTest, EditsRenewTheMissionAndTheZovuHomeRefusesPracticeP
     EXPECT_EQ(server.count(QStringLiteral("POST"), kPlanRoute), 0);
 }
 
+// The family's Raviz shown beside the picks: an amount beyond the signed range is none (a dash),
+// never -1 or another number.
+TEST_F(PracticeWorkspaceTest, AnAllowanceBeyondTheWholeNumbersShowsAsNone) {
+    const std::pair<Json, const char*> cases[] = {
+        {Json(40), "40"},
+        {Json(std::int64_t(9223372036854775807)), "9223372036854775807"},
+        {Json(std::uint64_t(9223372036854775808u)), "—"},
+        {Json(std::uint64_t(18446744073709551615u)), "—"},
+        {Json("40"), "—"},
+    };
+    for (const auto& [balance, shown] : cases) {
+        SCOPED_TRACE(balance.dump());
+        Json doc = workspaceDocument();
+        doc["allowance"]["balance"] = balance;
+        server.on(QStringLiteral("GET"), kWorkspaceRoute, FakeResponse::json(200, doc));
+        auto state = open();
+        ASSERT_TRUE(state->hasDocument());
+        EXPECT_EQ(state->allowanceText(), QString::fromUtf8(shown));
+    }
+}
+
 TEST_F(PracticeWorkspaceTest, OnlyTheNewestLoadAppliesAndARefusalLosesTheDocument) {
     Json older = workspaceDocument();
     older["allowance"]["balance"] = 1;

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -522,6 +523,33 @@ TEST_F(ZovuHubTest, TheRavizPageTotalsOpenMissionsAndOffersTheStarterClaimOnlyWh
     find<QAbstractButton>("parent-create-mission")->click();
     test::pump(20);
     EXPECT_TRUE(pushed.isEmpty());
+}
+
+// An amount the service sends beyond the signed range shows as none, never as -1 or another
+// number: the wallets show a dash and the missions no negative Raviz.
+TEST_F(ZovuHubTest, AnAmountBeyondTheWholeNumbersShowsAsNone) {
+    const Json huge = std::uint64_t(18446744073709551615u);
+    const Json justBeyond = std::uint64_t(9223372036854775808u);
+    kiran = home(Json::array({zovuTestMission("a", "ACTIVE")}));
+    kiran["missions"]["items"][0]["stars"] = huge;
+    kiran["missions"]["items"][0]["occurrence"] = justBeyond;
+    kiran["allowance"]["balance"] = huge;
+    kiran["earned"]["balance"] = justBeyond;
+    ZovuHub& h = open(parent());
+    const QRegularExpression negative(QStringLiteral("(^|[^\\w-])-\\d"));
+    h.go(zovu_tab::kZovu);
+    for (const char* wallet : {"zovu-parent-wallet", "zovu-player-wallet"}) {
+        QWidget* card = find(wallet);
+        ASSERT_TRUE(card) << wallet;
+        auto* amount = card->findChild<QLabel*>(QStringLiteral("zovu-wallet-amount"));
+        ASSERT_TRUE(amount) << wallet;
+        EXPECT_EQ(amount->text(), QStringLiteral("—")) << wallet;
+    }
+    EXPECT_FALSE(texts(hub).contains(negative)) << texts(hub).toStdString();
+    h.go(zovu_tab::kMissions);
+    test::pump();
+    EXPECT_TRUE(texts(hub).contains(QStringLiteral("Mission a")));
+    EXPECT_FALSE(texts(hub).contains(negative)) << texts(hub).toStdString();
 }
 
 TEST_F(ZovuHubTest, RewardsCopyArchiveAndReviewRequests) {

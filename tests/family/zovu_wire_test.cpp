@@ -76,6 +76,48 @@ TEST_F(ZovuWireTest, HomeReadsMissingPartsAsEmptyAndOnlyWholeNumbers) {
     EXPECT_FALSE(home.capabilities.visuals);
 }
 
+// An amount beyond the signed range, a fraction or text reads as no amount, never as -1 or
+// another number; the largest signed amount still reads as it is.
+TEST_F(ZovuWireTest, HomeReadsAnAmountOutOfRangeAsNone) {
+    struct Case {
+        const char* amount;
+        std::optional<qint64> read;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"1e30", std::nullopt},
+        {"2.5", std::nullopt},
+        {"\"7\"", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const std::string a = c.amount;
+        const std::optional<Json> doc = json::parse(QByteArray::fromStdString(
+            R"({"progress": {"accountRevision": )" + a + R"(, "xp": {"total": )" + a +
+            R"(}, "balanceRazurUnits": )" + a + R"(}, "allowance": {"balance": )" + a +
+            R"(, "revision": )" + a + R"(}, "earned": {"balance": )" + a +
+            R"(}, "missions": {"items": [{"id": "m1", "occurrence": )" + a + R"(, "stars": )" + a +
+            "}]}}"));
+        ASSERT_TRUE(doc);
+        const ZovuHome home = readZovuHome(*doc);
+        EXPECT_EQ(home.progress.accountRevision, c.read);
+        EXPECT_EQ(home.progress.xp, c.read);
+        EXPECT_EQ(home.progress.balanceRazurUnits, c.read);
+        EXPECT_EQ(home.allowanceBalance, c.read);
+        EXPECT_EQ(home.allowanceRevision, c.read);
+        EXPECT_EQ(home.earnedBalance, c.read);
+        ASSERT_EQ(home.missions.items.size(), 1);
+        EXPECT_EQ(home.missions.items[0].stars, c.read);
+        EXPECT_EQ(home.missions.items[0].occurrence, c.read);
+        EXPECT_EQ(zovu_wire::wholeNumber(json::member(json::member(*doc, "earned"), "balance")),
+                  c.read);
+    }
+}
+
 TEST_F(ZovuWireTest, PagingAppendsItemsAndTakesTheCursor) {
     Json home = Json::parse(R"({"missions": {"items": [{"id": "a"}], "nextCursor": "c1"}})");
     zovu_wire::appendPage(

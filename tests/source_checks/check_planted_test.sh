@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plants what scripts/check-globals, check-layers and check-outbox reject in a scratch tree: each
-# planted form fails its check and names the planted file; the clean scratch tree passes.
+# Plants what scripts/check-globals, check-layers, check-outbox and check-records reject in a
+# scratch tree: each planted form fails its check and names the planted file; the clean scratch
+# tree passes.
 set -uo pipefail
 scripts="$1"
 scratch="$(mktemp -d)"
@@ -207,6 +208,25 @@ expect "a header the ui side includes in angle brackets" check-records 1 "app/fe
 listed="$(cd "$scratch/tree" && scripts/check-records --list)"
 grep -qx "app/features/f/lesson.h" <<<"$listed" ||
   { echo "FAIL: check-records --list: the offending header is not listed"; echo "$listed"; failures=$((failures + 1)); }
+
+# A whole number from JSON is read through json::asWhole, never taken as signed after only
+# is_number_integer(), which an unsigned value passes too. Each row: what it is, 1 when the
+# check must fail, the file, then its text.
+wholes=(
+  "a signed number taken after only is_number_integer" 1 "app/feature/stars.cpp" $'qint64 stars(const Json& v) {\n    if (v.is_number_integer())\n        return v.get<qint64>();\n    return 0;\n}'
+  "an int taken in the same condition" 1 "app/feature/stars.cpp" $'bool one(const Json& v) { return v.is_number_integer() && v.get<int>() == 1; }'
+  "a long long taken in a dev back-end" 1 "tools/dev_backend/shop.cpp" $'long long price(const Json& v) {\n    return v.is_number_integer()\n               ? v.template get<long long>()\n               : 0;\n}'
+  "the strict reader" 0 "app/feature/stars.cpp" $'qint64 stars(const Json& v) {\n    if (v.is_number_integer())\n        return json::asWhole<qint64>(v).value_or(0);\n    return 0;\n}'
+  "an unsigned number taken after the question" 0 "app/feature/stars.cpp" $'QString text(const Json& v) {\n    if (v.is_number_integer())\n        return QString::number(v.get<quint64>());\n    return {};\n}'
+  "a question and a get in comments only" 0 "app/feature/stars.cpp" $'// is_number_integer() then get<qint64>() wraps\nint none();'
+  "the reader itself" 0 "app/core/json.h" $'inline qint64 raw(const Json& v) { return v.is_number_integer() ? v.get<qint64>() : 0; }'
+)
+for ((i = 0; i < ${#wholes[@]}; i += 4)); do
+  fresh
+  mkdir -p "$scratch/tree/tools/dev_backend"
+  printf '%s\n' "${wholes[i + 3]}" > "$scratch/tree/${wholes[i + 2]}"
+  expect "${wholes[i]}" check-records "${wholes[i + 1]}" "${wholes[i + 2]}"
+done
 
 [ "$failures" -eq 0 ] && echo "all planted forms rejected, clean trees pass"
 exit "$failures"

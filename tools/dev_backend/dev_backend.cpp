@@ -1,5 +1,6 @@
 #include "tools/dev_backend/dev_backend.h"
 
+#include "app/core/json.h"
 #include "tests/support/cloud_server/cloud_server.h"
 #include "tests/support/evaluation_server/evaluation_server.h"
 #include "tests/support/report_card_server/report_card_server.h"
@@ -180,8 +181,8 @@ Json cloudField(const Json& value) {
     }
     if (value.is_boolean())
         return Json{{"booleanValue", value}};
-    if (value.is_number_integer())
-        return Json{{"integerValue", std::to_string(value.get<qint64>())}};
+    if (const std::optional<qint64> n = json::asWhole<qint64>(value))
+        return Json{{"integerValue", std::to_string(*n)}};
     if (value.is_number())
         return Json{{"doubleValue", value}};
     if (value.is_string())
@@ -1164,7 +1165,7 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                 route->rest == QLatin1String("/results"))
                 for (const Json& item : body.value("items", Json::array())) {
                     if (!item.is_object() || item.value("kind", Json()) != "practice" ||
-                        !item.value("difficulty", Json()).is_number_integer())
+                        !json::asWhole<int>(item.value("difficulty", Json())))
                         continue;
                     const std::string key =
                         item.value("kind", std::string()) + ":" + item.value("id", std::string());

@@ -1,5 +1,6 @@
 #include "tools/dev_backend/dev_centre_stories.h"
 
+#include "app/core/json.h"
 #include "tests/support/cloud_server/cloud_server.h"
 
 #include <QDir>
@@ -27,8 +28,8 @@ Json wire(const Json& value) {
     }
     if (value.is_boolean())
         return Json{{"booleanValue", value}};
-    if (value.is_number_integer())
-        return Json{{"integerValue", std::to_string(value.get<long long>())}};
+    if (const std::optional<qint64> n = json::asWhole<qint64>(value))
+        return Json{{"integerValue", std::to_string(*n)}};
     if (value.is_string())
         return Json{{"stringValue", value}};
     return Json{{"nullValue", nullptr}};

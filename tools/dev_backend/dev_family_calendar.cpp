@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_family_calendar.h"
 
+#include "app/core/json.h"
+
 #include <QStringList>
 
 namespace tessaly::devbackend {
@@ -18,8 +20,8 @@ QString calString(const Json& object, const char* key) {
         return {};
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<long long>());
+    if (const std::optional<qint64> n = json::asWhole<qint64>(*it))
+        return QString::number(*n);
     return {};
 }
 

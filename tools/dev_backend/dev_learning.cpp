@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_learning.h"
 
+#include "app/core/json.h"
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -241,8 +243,9 @@ DevLearning::Answer DevLearning::focusPlan(Learner& l, const Json& body) {
     Json plan = Json::array();
     for (const Json& e : *entries) {
         const bool ok = e.is_object() && e.contains("gameId") && e["gameId"].is_string() &&
-                        e.contains("band") && e["band"].is_number_integer() &&
-                        e["band"].get<std::int64_t>() >= 1 && e["band"].get<std::int64_t>() <= 5 &&
+                        e.contains("band") &&
+                        json::asWhole<std::int64_t>(e["band"]).value_or(0) >= 1 &&
+                        json::asWhole<std::int64_t>(e["band"]).value_or(0) <= 5 &&
                         e.contains("language") && (e["language"] == "en" || e["language"] == "af");
         if (!ok)
             return {400,

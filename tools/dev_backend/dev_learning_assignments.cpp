@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_learning_assignments.h"
 
+#include "app/core/json.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -27,9 +29,9 @@ QString assignTrimmed(const Json& body, const char* key) {
 
 std::optional<int> assignWhole(const Json& body, const char* key) {
     const auto it = body.find(key);
-    if (it == body.end() || !it->is_number_integer())
+    if (it == body.end())
         return std::nullopt;
-    return static_cast<int>(it->get<std::int64_t>());
+    return json::asWhole<int>(*it);
 }
 
 Json seededAssignment(const char* id, const char* title, const char* message, const char* game,

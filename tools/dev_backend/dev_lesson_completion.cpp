@@ -1,5 +1,6 @@
 #include "tools/dev_backend/dev_lesson_completion.h"
 
+#include "app/core/json.h"
 #include "tools/dev_backend/dev_text.h"
 
 #include <QRegularExpression>
@@ -59,12 +60,14 @@ LessonCompletions::Answer LessonCompletions::handle(const QString& method, const
             return completionFailure(426, "This learner has moved to the new rewards scheme.",
                                      "REWARDS_UPGRADE_REQUIRED");
         const auto xp = body.find("xp");
-        if (xp == body.end() || !xp->is_number_integer())
+        const std::optional<qint64> points =
+            xp == body.end() ? std::nullopt : json::asWhole<qint64>(*xp);
+        if (!points)
             return completionFailure(400, "xp must be a whole number.");
         const QString event = trimmedAt(body, "eventId");
         if (event.isEmpty() || !xpEvents_.contains(slug + u'|' + event)) {
             xpEvents_.insert(slug + u'|' + event);
-            xp_[slug] += xp->get<qint64>();
+            xp_[slug] += *points;
         }
         return {200, Json{{"ok", true}, {"lessonXp", xp_.value(slug)}}};
     }

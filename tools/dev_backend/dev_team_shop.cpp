@@ -1,5 +1,7 @@
 #include "tools/dev_backend/dev_team_shop.h"
 
+#include "app/core/json.h"
+
 #include <QStringList>
 
 namespace tessaly::devbackend {
@@ -18,9 +20,9 @@ QString shopString(const Json& object, const char* key) {
 }
 
 std::optional<qint64> shopInt(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object[key].is_number_integer())
+    if (!object.is_object() || !object.contains(key))
         return std::nullopt;
-    return object[key].get<qint64>();
+    return json::asWhole<qint64>(object[key]);
 }
 
 Json shopText(const QString& s) {
@@ -355,9 +357,8 @@ DevTeamShop::Answer DevTeamShop::run(bool parent, const QString& playerId,
     const QString title = shopString(body, "title").trimmed();
     const std::optional<qint64> price = shopInt(body, "price");
     const Json stock = body.value("stock", Json());
-    const bool stockOk =
-        stock.is_null() ||
-        (stock.is_number_integer() && stock.get<qint64>() >= 0 && stock.get<qint64>() <= 10000);
+    const bool stockOk = stock.is_null() || (json::asWhole<qint64>(stock).value_or(-1) >= 0 &&
+                                             json::asWhole<qint64>(stock) <= 10000);
     if (itemId.isEmpty() || title.isEmpty() || !price || *price < 1 || *price > 1000 || !stockOk ||
         !body.value("description", Json("")).is_string())
         return shopFailure(400, "TEAM_ITEM_INVALID", "Check the reward.");

@@ -282,7 +282,10 @@ std::string workspace(const QByteArray& input, const std::optional<Json>& parsed
     if (state.learningXp() != wholeOf(xp.is_object() ? json::member(xp, "total") : xp))
         return "the learning XP shown is not the XP sent";
     const Json& balance = json::member(json::member(*parsed, "allowance"), "balance");
-    if (balance.is_number_integer() && state.allowanceText().toStdString() != balance.dump())
+    // One beyond the signed range is no allowance, never another number.
+    if (balance.is_number_integer() &&
+        state.allowanceText() !=
+            (wholeOf(balance) ? QString::fromStdString(balance.dump()) : QStringLiteral("—")))
         return "the allowance shown is not the allowance sent";
     if (state.defaultLanguage() != QLatin1String("en") &&
         state.defaultLanguage() != QLatin1String("af"))

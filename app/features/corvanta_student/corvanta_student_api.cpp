@@ -8,6 +8,7 @@
 #include "app/features/evaluation/services/evaluation_scope.h"
 
 #include <QRegularExpression>
+#include <climits>
 #include <cmath>
 
 namespace tessaly::evaluation {
@@ -18,11 +19,11 @@ std::optional<int> wholeOrNull(const Json& item, const char* key) {
     const auto it = item.find(key);
     if (it == item.end() || it->is_null())
         return std::nullopt;
-    if (it->is_number_integer())
-        return int(it->get<qint64>());
+    if (const auto n = json::asWhole<int>(*it))
+        return n;
     if (it->is_number_float()) {
         const double v = it->get<double>();
-        if (std::isfinite(v) && v == std::floor(v))
+        if (std::isfinite(v) && v == std::floor(v) && std::abs(v) <= INT_MAX)
             return int(v);
     }
     throw StudentApiFormatError(QStringLiteral("evaluation answer: ") + QLatin1String(key) +
@@ -45,8 +46,8 @@ std::optional<QString> valueText(const Json& value) {
         return std::nullopt;
     if (value.is_string())
         return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
+    if (const auto n = json::asWhole<qint64>(value))
+        return QString::number(*n);
     if (value.is_number_float()) {
         const double v = value.get<double>();
         return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(qint64(v))

@@ -39,11 +39,8 @@ using rules::kMaxCounter;
 }
 
 bool isCounter(const Json& v) {
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() <= kMaxCounter;
-    if (v.is_number_integer())
-        return v.get<std::int64_t>() >= 0 && std::uint64_t(v.get<std::int64_t>()) <= kMaxCounter;
-    return false;
+    const std::optional<std::uint64_t> n = json::asWhole<std::uint64_t>(v);
+    return n && *n <= kMaxCounter;
 }
 
 std::uint64_t counter(const Json& v) {

@@ -21,12 +21,9 @@ void ensureJournal(const db::WriteTx& tx) {
 }
 
 std::optional<qint64> counterAt(const Json& receipt, const char* key) {
-    const Json& v = json::member(receipt, key);
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= rules::kMaxCounter)
-        return qint64(v.get<std::uint64_t>());
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
-        std::uint64_t(v.get<std::int64_t>()) <= rules::kMaxCounter)
-        return v.get<qint64>();
+    const std::optional<std::uint64_t> n = json::asWhole<std::uint64_t>(json::member(receipt, key));
+    if (n && *n <= rules::kMaxCounter)
+        return qint64(*n);
     return std::nullopt;
 }
 

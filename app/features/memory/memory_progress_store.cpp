@@ -15,7 +15,8 @@ qint64 memoryCounter(const Json& doc, const char* key) {
     if (!doc.is_object() || !doc.contains(key) || !doc.at(key).is_number())
         return 0;
     const Json& v = doc.at(key);
-    return v.is_number_integer() ? v.get<qint64>() : qint64(std::trunc(v.get<double>()));
+    return v.is_number_integer() ? json::asWhole<qint64>(v).value_or(0)
+                                 : qint64(std::trunc(v.get<double>()));
 }
 
 Json memoryObjectAt(const Json& doc, const char* key) {
@@ -56,9 +57,9 @@ Json checkpointJson(const MemoryCheckpoint& c) {
 }
 
 std::optional<int> memoryInteger(const Json& doc, const char* key) {
-    if (!doc.is_object() || !doc.contains(key) || !doc.at(key).is_number_integer())
+    if (!doc.is_object() || !doc.contains(key))
         return std::nullopt;
-    return int(doc.at(key).get<qint64>());
+    return json::asWhole<int>(doc.at(key));
 }
 
 // A saved board that does not read back whole is dropped rather than half restored.
@@ -82,15 +83,19 @@ std::optional<MemoryCheckpoint> checkpointFrom(const Json& doc) {
     c.rows = *rows;
     c.sessionId = json::toQString(doc["sessionId"]);
     for (const Json& f : doc["board"]) {
-        if (!f.is_number_integer())
+        const std::optional<int> face = json::asWhole<int>(f);
+        if (!face)
             return std::nullopt;
-        c.board.append(int(f.get<qint64>()));
+        c.board.append(*face);
     }
     for (const Json& t : doc["turns"]) {
-        if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() ||
-            !t[1].is_number_integer())
+        if (!t.is_array() || t.size() != 2)
             return std::nullopt;
-        c.turns.append({int(t[0].get<qint64>()), int(t[1].get<qint64>())});
+        const std::optional<int> first = json::asWhole<int>(t[0]);
+        const std::optional<int> second = json::asWhole<int>(t[1]);
+        if (!first || !second)
+            return std::nullopt;
+        c.turns.append({*first, *second});
     }
     c.elapsedMs = std::max<qint64>(0, memoryCounter(doc, "elapsedMs"));
     if (doc.contains("symbols") && doc["symbols"].is_array()) {
@@ -123,8 +128,8 @@ MemoryProgressSnapshot snapshotFrom(const Json& doc) {
     for (auto it = best.begin(); it != best.end(); ++it) {
         bool ok = false;
         const int level = QString::fromStdString(it.key()).toInt(&ok);
-        if (ok && it.value().is_number_integer())
-            s.bestMoves.insert(level, int(it.value().get<qint64>()));
+        if (const std::optional<int> moves = json::asWhole<int>(it.value()); ok && moves)
+            s.bestMoves.insert(level, *moves);
     }
     s.boardsCompleted = int(memoryCounter(doc, "boards_completed"));
     s.totalXp = memoryCounter(doc, "total_xp");

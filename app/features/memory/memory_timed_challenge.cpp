@@ -55,11 +55,14 @@ MemoryMoveHistory::MemoryMoveHistory(const QList<int>& board, const Json& turns)
     if (!turns.is_array())
         throw MemoryHistoryError(QStringLiteral("Invalid saved move."));
     for (const Json& turn : turns) {
-        if (!turn.is_array() || turn.size() != 2 || !turn[0].is_number_integer() ||
-            !turn[1].is_number_integer())
+        const std::optional<qint64> first =
+            turn.is_array() && turn.size() == 2 ? json::asWhole<qint64>(turn[0]) : std::nullopt;
+        const std::optional<qint64> second =
+            turn.is_array() && turn.size() == 2 ? json::asWhole<qint64>(turn[1]) : std::nullopt;
+        if (!first || !second)
             throw MemoryHistoryError(QStringLiteral("Invalid saved move."));
-        const qint64 a = turn[0].get<qint64>();
-        const qint64 b = turn[1].get<qint64>();
+        const qint64 a = *first;
+        const qint64 b = *second;
         if (a == b || a < 0 || b < 0 || a >= boardSize_ || b >= boardSize_ ||
             matched_.contains(int(a)) || matched_.contains(int(b)))
             throw MemoryHistoryError(QStringLiteral("Invalid saved board history."));

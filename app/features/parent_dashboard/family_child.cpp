@@ -16,8 +16,8 @@ FamilyChild readFamilyChild(const Json& row, bool isStudent) {
         c.slug_ = dashboardStudentSlug(row);
     } else {
         c.slug_ = json::readString(row, {"id"}).value_or(QString());
-        if (const Json* id = json::find(row, {"id"}); id && id->is_number_integer())
-            c.playerId_ = id->get<qint64>();
+        if (const Json* id = json::find(row, {"id"}))
+            c.playerId_ = json::asWhole<qint64>(*id);
     }
     c.name_ = json::readNonBlank(row, {isStudent ? "name" : "screen_name"});
     c.anyName_ = json::readNonBlank(row, {"name", "screen_name"});

@@ -118,7 +118,7 @@ std::optional<qint64> bookingParentId(const std::optional<Json>& parent) {
         return std::nullopt;
     qint64 value = 0;
     if (id->is_number_integer()) {
-        value = id->get<qint64>();
+        value = json::asWhole<qint64>(*id).value_or(0);
     } else if (id->is_string()) {
         bool ok = false;
         value = json::toQString(*id).trimmed().toLongLong(&ok);

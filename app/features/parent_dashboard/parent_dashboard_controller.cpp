@@ -41,9 +41,9 @@ QList<Json> dashboardRawsOf(const QList<api::StudentDto>& students) {
 std::optional<QString> dashboardText(const Json& value) {
     if (value.is_string())
         return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
+    if (const auto n = json::asWhole<qint64>(value))
+        return QString::number(*n);
+    if (value.is_number_float())
         return QString::number(value.get<double>());
     return std::nullopt;
 }
@@ -283,8 +283,8 @@ QString ParentDashboardController::lastErrorText() const {
 std::optional<qint64> ParentDashboardController::resolveParentId() const {
     if (parent_) {
         const Json& id = json::member(parentMap(*parent_), "id");
-        if (id.is_number_integer())
-            return id.get<qint64>();
+        if (const auto n = json::asWhole<qint64>(id))
+            return n;
         if (const auto text = dashboardText(id)) {
             bool ok = false;
             const qint64 parsed = text->trimmed().toLongLong(&ok);
@@ -962,8 +962,8 @@ void ParentDashboardController::onProgressChanged(const QString&) {
     debouncedParentId_.reset();
     if (parent_) {
         const Json& id = json::member(parentMap(*parent_), "id");
-        if (id.is_number_integer())
-            debouncedParentId_ = id.get<qint64>();
+        if (const auto n = json::asWhole<qint64>(id))
+            debouncedParentId_ = *n;
     }
     progressDebounce_.start();
 }

@@ -13,9 +13,9 @@ namespace {
 std::optional<QString> dashboardTextOf(const Json& value) {
     if (value.is_string())
         return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
+    if (const auto n = json::asWhole<qint64>(value))
+        return QString::number(*n);
+    if (value.is_number_float())
         return QString::number(value.get<double>());
     return std::nullopt;
 }

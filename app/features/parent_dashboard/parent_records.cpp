@@ -44,7 +44,7 @@ DashboardParent parentFromJson(const Json& row) {
     p.row_ = row;
     const Json& id = json::member(row, "id");
     if (id.is_number_integer()) {
-        p.id_ = id.get<qint64>();
+        p.id_ = json::asWhole<qint64>(id);
     } else if (id.is_string()) {
         bool ok = false;
         const qint64 n = json::toQString(id).trimmed().toLongLong(&ok);

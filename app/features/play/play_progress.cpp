@@ -16,7 +16,7 @@ std::optional<qint64> wholeNumber(const Json* value) {
     if (!value)
         return std::nullopt;
     if (value->is_number_integer())
-        return value->get<qint64>();
+        return json::asWhole<qint64>(*value);
     if (value->is_number()) {
         const double d = value->get<double>();
         if (std::isfinite(d))

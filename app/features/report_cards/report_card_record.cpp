@@ -20,7 +20,7 @@ std::optional<QString> looseText(const Json& value) {
 
 std::optional<qint64> looseInteger(const Json& value) {
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return json::asWhole<qint64>(value);
     if (value.is_number()) {
         const double d = value.get<double>();
         if (!std::isfinite(d) || std::abs(d) > 9.2e18)

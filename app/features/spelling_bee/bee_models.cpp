@@ -59,8 +59,11 @@ qint64 strictNumber(const Json& object, const char* key, std::optional<qint64> f
         return *fallback;
     if (!v.is_number())
         typeError(key);
-    if (v.is_number_integer())
-        return v.get<qint64>();
+    if (v.is_number_integer()) {
+        if (const std::optional<qint64> n = json::asWhole<qint64>(v))
+            return *n;
+        typeError(key);
+    }
     return qint64(std::trunc(v.get<double>()));
 }
 
@@ -120,9 +123,10 @@ BeeSelection BeeSelection::fromJson(const Json& j) {
     BeeSelection sel;
     sel.language = textOr(member(j, "language"), QString()) == u"af-ZA" ? s("af-ZA") : s("en-ZA");
     const Json& level = member(j, "level");
-    if (level.is_number())
-        sel.level = level.is_number_integer() ? int(level.get<qint64>())
-                                              : int(std::trunc(level.get<double>()));
+    if (level.is_number_integer())
+        sel.level = json::asWhole<int>(level).value_or(sel.level);
+    else if (level.is_number())
+        sel.level = int(std::trunc(level.get<double>()));
     const Json& story = member(j, "story");
     if (story.is_string())
         sel.story = json::toQString(story);

@@ -100,7 +100,7 @@ QCoro::Task<QList<BeeStory>> buildCatalog(std::shared_ptr<BeeWordRepository::Sta
         const QString text = co_await std::move(read);
         const std::optional<Json> doc = json::parse(text.toUtf8());
         if (!doc || !doc->is_object() || !doc->contains("version") ||
-            !(*doc)["version"].is_number_integer() || (*doc)["version"].get<qint64>() != 1) {
+            json::asWhole<qint64>((*doc)["version"]) != 1) {
             d->texts.remove(BeeWordRepository::kGardenPacks);
             throw BeeFormatError(s("Garden vocabulary version"));
         }

@@ -66,7 +66,7 @@ CentreStoryQuestion questionFromJson(const Json& object) {
     q.prompt = textAt(object, {"prompt"}).value_or(QString());
     const Json& index = json::member(object, "correct_index");
     if (index.is_number_integer()) {
-        q.correctIndex = int(index.get<qint64>());
+        q.correctIndex = json::asWhole<int>(index).value_or(0);
     } else {
         bool ok = false;
         const int parsed = storyValueText(index.is_null() ? Json("0") : index).toInt(&ok, 10);

@@ -44,8 +44,8 @@ std::optional<qint64> readInteger(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     const Json j = db::jsonFromVariant(value);
-    if (j.is_number_integer() || j.is_number_unsigned())
-        return j.get<qint64>();
+    if (j.is_number_integer())
+        return json::asWhole<qint64>(j);
     if (j.is_number_float()) {
         const double d = j.get<double>();
         return std::isfinite(d) ? std::optional<qint64>(std::llround(d)) : std::nullopt;

@@ -587,7 +587,7 @@ async::OwnedTask ComprehensionScreen::start() {
         restored = co_await std::move(restore);
         const QList<BgpQuestion> questions = stories::parseBgpQuestions(text, false);
         const Json count = assessment->value("questionCount", Json());
-        if (!count.is_number_integer() || count.get<qint64>() != questions.size())
+        if (json::asWhole<qint64>(count) != questions.size())
             throw TessalyException(s("Question count changed."));
         processBgpContent(questions);
     } catch (...) {

@@ -559,7 +559,7 @@ QWidget* SpellingBeeScreen::lobbyView() {
     const Json& progress = c.progress();
     auto number = [&progress](const char* key) {
         const Json v = progress.is_object() ? progress.value(key, Json(0)) : Json(0);
-        return v.is_number() ? QString::number(v.get<qint64>()) : QStringLiteral("0");
+        return QString::number(v.is_number() ? json::asInt(v).value_or(0) : 0);
     };
     // The welcome column.
     auto* welcome = column({});

@@ -67,9 +67,9 @@ LessonActivitySummary LessonActivitySummary::of(const QVariantMap& activity, boo
     s.accuracy = number(payload, "lessonAccuracyPercent");
     s.wordsPerMinute = number(payload, "readingWpm");
     s.xp = number(payload, "xpAwarded");
-    const auto units = payload.find("rudovIzuzoveDaded");
-    if (units != payload.end() && units->is_number_integer())
-        s.razur = arcade::DodarAderur::formatUnits(units->get<qint64>());
+    if (const std::optional<qint64> units =
+            json::asWhole<qint64>(json::member(payload, "rudovIzuzoveDaded")))
+        s.razur = arcade::DodarAderur::formatUnits(*units);
     const auto scores = payload.find("sectionScores");
     if (scores != payload.end() && scores->is_array()) {
         for (const Json& score : *scores) {

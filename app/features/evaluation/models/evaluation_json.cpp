@@ -11,13 +11,8 @@ namespace {
 
 int truncatedToInt(const Json& value, const char* key) {
     if (value.is_number_integer()) {
-        const auto v = value.get<qint64>();
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return int(v);
-    } else if (value.is_number_unsigned()) {
-        const auto v = value.get<quint64>();
-        if (v <= quint64(std::numeric_limits<int>::max()))
-            return int(v);
+        if (const auto v = json::asWhole<int>(value))
+            return *v;
     } else if (value.is_number_float()) {
         const double t = std::trunc(value.get<double>());
         // Converting a value outside int's range would be undefined, so it fails like a wrong kind.

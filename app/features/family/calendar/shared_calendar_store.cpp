@@ -42,8 +42,8 @@ QString calendarText(const Json& object, const char* key) {
     const Json& value = json::member(object, key);
     if (value.is_string())
         return json::toQString(value);
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
+    if (const auto n = json::asWhole<qint64>(value))
+        return QString::number(*n);
     return {};
 }
 
@@ -719,8 +719,8 @@ QList<Json> SharedCalendarStore::entries() const {
                     const std::string* key = &noId;
                     if (id.is_string()) {
                         key = &id.get_ref<const std::string&>();
-                    } else if (id.is_number_integer()) {
-                        numericId = std::to_string(id.get<qint64>());
+                    } else if (const auto n = json::asWhole<qint64>(id)) {
+                        numericId = std::to_string(*n);
                         key = &numericId;
                     }
                     const auto touched = waiting.find(*key);

@@ -40,9 +40,10 @@ std::optional<qint64> familyOptionalInteger(const Json& json, const char* record
     const Json& value = json::member(json, key);
     if (value.is_null())
         return std::nullopt;
-    if (!value.is_number_integer())
+    const std::optional<qint64> n = json::asWhole<qint64>(value);
+    if (!n)
         badFamilyRecord(record, key);
-    return value.get<qint64>();
+    return n;
 }
 
 } // namespace
@@ -118,19 +119,13 @@ bool FamilyPlayer::hasRewards() const {
 std::optional<qint64> FamilyPlayer::xp() const {
     if (!hasRewards())
         return std::nullopt;
-    const Json& total = json::member(json::member(progress, "xp"), "total");
-    if (!total.is_number_integer())
-        return std::nullopt;
-    return total.get<qint64>();
+    return json::asWhole<qint64>(json::member(json::member(progress, "xp"), "total"));
 }
 
 std::optional<qint64> FamilyPlayer::balanceUnits() const {
     if (!hasRewards())
         return std::nullopt;
-    const Json& units = json::member(progress, "balanceRazurUnits");
-    if (!units.is_number_integer())
-        return std::nullopt;
-    return units.get<qint64>();
+    return json::asWhole<qint64>(json::member(progress, "balanceRazurUnits"));
 }
 
 Json FamilyPlayer::arcadeProfile() const {
@@ -146,7 +141,7 @@ bool needsHomeRewardsAccount(const Json& player) {
     const Json& version = json::member(player, "homeRewardsVersion");
     const Json& kind = json::member(player, "sourceKind");
     const Json& source = json::member(json::member(player, "progress"), "source");
-    return version.is_number_integer() && version.get<qint64>() == 1 && kind.is_string() &&
+    return json::asWhole<qint64>(version) == 1 && kind.is_string() &&
            kind.get<std::string>() == "personal" &&
            !(source.is_string() && source.get<std::string>() == "rewards_account");
 }

@@ -733,8 +733,8 @@ QCoro::Task<void> SharedPhoneSession::restoreParent(Json record) {
                 co_await prefs.setString(key, json::toQString(value));
             } else if (value.is_boolean()) {
                 co_await prefs.setBool(key, value.get<bool>());
-            } else if (value.is_number_integer()) {
-                co_await prefs.setInt(key, value.get<qint64>());
+            } else if (const auto n = json::asWhole<qint64>(value)) {
+                co_await prefs.setInt(key, *n);
             } else if (value.is_array()) {
                 // Only a list of strings was saved as a list; anything else is not restored.
                 bool allText = true;

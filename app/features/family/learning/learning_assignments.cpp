@@ -16,7 +16,7 @@ const char* const kAssignmentsVersion = "learning-assignments-v1";
 
 std::optional<int> assignmentWholeNumber(const Json& value) {
     if (value.is_number_integer())
-        return static_cast<int>(value.get<qint64>());
+        return json::asWhole<int>(value);
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e9)

@@ -61,11 +61,11 @@ QList<LearningFocusPick> learningFocusPlanFromJson(const Json& list) {
         if (!p.is_object())
             continue;
         const std::optional<QString> game = json::asString(json::member(p, "gameId"));
-        const Json& band = json::member(p, "band");
+        const std::optional<int> band = json::asWhole<int>(json::member(p, "band"));
         const std::optional<QString> language = json::asString(json::member(p, "language"));
-        if (!game || game->trimmed().isEmpty() || !band.is_number_integer())
+        if (!game || game->trimmed().isEmpty() || !band)
             continue;
-        out.append({*game, int(band.get<qint64>()), language.value_or(QStringLiteral("en"))});
+        out.append({*game, *band, language.value_or(QStringLiteral("en"))});
     }
     return out;
 }
@@ -108,9 +108,9 @@ QList<LearningLeaderboardEntry> learningLeaderboardFromJson(const Json& answer) 
         const Json& rank = json::member(e, "rank");
         if (rank.is_string())
             entry.rank = json::toQString(rank);
-        else if (rank.is_number_integer())
-            entry.rank = QString::number(rank.get<qint64>());
-        else if (rank.is_number())
+        else if (const auto n = json::asWhole<qint64>(rank))
+            entry.rank = QString::number(*n);
+        else if (rank.is_number_float())
             entry.rank = QString::number(rank.get<double>());
         const std::optional<QString> alias = json::asString(json::member(e, "alias"));
         if (alias && !alias->trimmed().isEmpty())

@@ -42,11 +42,8 @@ std::optional<QString> learningNonBlank(const Json& record, const char* key) {
 
 // Integer kinds only: 3.0 is refused.
 std::optional<qint64> learningCount(const Json& record, const char* key) {
-    const Json& v = json::member(record, key);
-    if (!v.is_number_integer())
-        return std::nullopt;
-    const qint64 n = v.get<qint64>();
-    if (n < 0)
+    const std::optional<qint64> n = json::asWhole<qint64>(json::member(record, key));
+    if (!n || *n < 0)
         return std::nullopt;
     return n;
 }

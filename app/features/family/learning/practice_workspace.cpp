@@ -39,15 +39,7 @@ std::optional<QString> workspaceText(const Json& object, const char* key) {
 
 // A whole number as sent; one beyond 64 bits signed is none, never wrapped into another.
 std::optional<std::int64_t> workspaceInteger(const Json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return std::int64_t(u);
-    }
-    if (!v.is_number_integer())
-        return std::nullopt;
-    return v.get<std::int64_t>();
+    return json::asWhole<std::int64_t>(v);
 }
 
 // A band or level: a number beyond int is none, so a saved 4294967298 never becomes band 2.
@@ -214,11 +206,9 @@ QString PracticeWorkspaceState::timeZone() const {
 QString PracticeWorkspaceState::allowanceText() const {
     const Json& balance =
         doc_ ? workspaceMember(workspaceMember(*doc_, "allowance"), "balance") : Json();
-    if (balance.is_number_unsigned())
-        return QString::number(balance.get<std::uint64_t>());
-    if (balance.is_number_integer())
-        return QString::number(balance.get<std::int64_t>());
-    if (balance.is_number())
+    if (const auto n = json::asWhole<std::int64_t>(balance))
+        return QString::number(*n);
+    if (balance.is_number_float())
         return QString::number(balance.get<double>());
     return QStringLiteral("—");
 }

@@ -183,14 +183,11 @@ QString schoolInsightContext(const SchoolRecord& record) {
 // --- the wire
 
 std::optional<SchoolNumber> schoolNumberFromJson(const Json& value) {
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return SchoolNumber::integer(value.get<qint64>());
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
-            return SchoolNumber::integer(qint64(u));
-        return SchoolNumber::real(double(u));
-    }
+    if (const auto n = json::asWhole<qint64>(value))
+        return SchoolNumber::integer(*n);
+    // Beyond the signed range a count is still a number, though no longer an exact one.
+    if (value.is_number_unsigned())
+        return SchoolNumber::real(double(value.get<std::uint64_t>()));
     if (value.is_number_float())
         return SchoolNumber::real(value.get<double>());
     return std::nullopt;
@@ -234,10 +231,7 @@ std::optional<SchoolAttachment> schoolAttachmentFromJson(const Json& descriptor)
     SchoolAttachment a;
     a.fileName = json::toQString(fileName);
     a.contentType = json::toQString(contentType);
-    a.bytes = bytes.is_number_unsigned() &&
-                      bytes.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())
-                  ? std::numeric_limits<qint64>::max()
-                  : bytes.get<qint64>();
+    a.bytes = json::asWhole<qint64>(bytes).value_or(std::numeric_limits<qint64>::max());
     a.sha256 = json::toQString(sha256);
     return a;
 }

@@ -32,7 +32,7 @@ QList<ReportTextRow> schoolReportRows(const Json& answer) {
         if (!row.is_object() || !text.is_string() || !page.is_number_integer())
             throw rowsError("row");
         const qint64 number =
-            page.is_number_unsigned() && page.get<std::uint64_t>() > 12 ? 13 : page.get<qint64>();
+            json::asWhole<qint64>(page).value_or(SchoolReportReader::kMaxPage + 1);
         if (number < 1 || number > SchoolReportReader::kMaxPage)
             throw rowsError("page");
         ReportTextRow r;

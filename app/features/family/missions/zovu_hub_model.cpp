@@ -175,7 +175,7 @@ std::optional<QString> zovuFilterAfter(const ZovuCommand& command,
     const Json& occurrence = json::member(body, "occurrence");
     std::optional<QString> status;
     // A mission occurrence is its id with its occurrence, 0 when absent.
-    const qint64 occ = occurrence.is_number_integer() ? occurrence.get<qint64>() : 0;
+    const qint64 occ = json::asWhole<qint64>(occurrence).value_or(0);
     if (home && missionId) {
         for (const ZovuMission& m : home->missions.items) {
             if (m.id == *missionId && m.occurrenceOrZero() == occ) {

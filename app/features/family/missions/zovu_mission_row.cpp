@@ -17,7 +17,7 @@ std::optional<QString> text(const Json& object, const char* key) {
 std::optional<qint64> whole(const Json& object, const char* key) {
     const Json& value = json::member(object, key);
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return json::asWhole<qint64>(value);
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 9.0e15)

@@ -80,11 +80,7 @@ QString cataloguePath(const QString& familyId, const QString& playerId) {
 }
 
 std::optional<qint64> wholeNumber(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX))
-        return qint64(value.get<std::uint64_t>());
-    return std::nullopt;
+    return json::asWhole<qint64>(value);
 }
 
 Json missionItems(const Json& home) {

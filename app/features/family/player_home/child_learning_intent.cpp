@@ -39,8 +39,8 @@ std::optional<QString> lessonIdText(const Json& lesson) {
         return std::nullopt;
     if (id->is_string())
         return json::toQString(*id);
-    if (id->is_number_integer())
-        return QString::number(id->get<qint64>());
+    if (const auto n = json::asWhole<qint64>(*id))
+        return QString::number(*n);
     if (id->is_number_unsigned())
         return QString::number(id->get<quint64>());
     return std::nullopt;

@@ -48,7 +48,7 @@ RewardGalaxyTile familyTile(const Json& row, const RewardGalaxyTileInput& in) {
     t.title = json::toQString(json::member(row, "title"));
     t.visualId = json::toQString(json::member(row, "visualId"));
     const Json& starsValue = json::member(row, "stars");
-    const qint64 stars = starsValue.is_number() ? starsValue.get<qint64>() : 0;
+    const qint64 stars = starsValue.is_number() ? json::asInt(starsValue).value_or(0) : 0;
     const bool requested = in.requestedRewardIds.contains(t.id);
     if (requested)
         t.label = QStringLiteral("Request sent");
@@ -113,7 +113,7 @@ QList<RewardGalaxyTile> rewardGalaxyTiles(const RewardGalaxyTileInput& in) {
 RewardGalaxyQuestion rewardGalaxyQuestion(const RewardGalaxyTile& tile) {
     if (tile.family) {
         const Json& starsValue = json::member(tile.reward, "stars");
-        const qint64 stars = starsValue.is_number() ? starsValue.get<qint64>() : 0;
+        const qint64 stars = starsValue.is_number() ? json::asInt(starsValue).value_or(0) : 0;
         return {QStringLiteral("Ask your parent"),
                 QStringLiteral("Ask your parent for ") + tile.title + QStringLiteral("? ") +
                     QString::number(stars) +

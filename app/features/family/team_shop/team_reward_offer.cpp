@@ -6,10 +6,7 @@ namespace tessaly::family {
 namespace {
 
 std::optional<qint64> offerInteger(const Json& entry, const char* key) {
-    const Json& v = json::member(entry, key);
-    if (v.is_number_integer() || v.is_number_unsigned())
-        return v.get<qint64>();
-    return std::nullopt;
+    return json::asWhole<qint64>(json::member(entry, key));
 }
 
 bool offerPriceInRange(const std::optional<qint64>& v) {

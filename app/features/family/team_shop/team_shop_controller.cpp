@@ -19,8 +19,9 @@ namespace {
 
 namespace shop_texts = team_shop_text;
 
+// Also within the signed range, so that get<qint64>() after it never wraps.
 bool shopInteger(const Json& v) {
-    return v.is_number_integer();
+    return json::asWhole<qint64>(v).has_value();
 }
 
 qint64 shopIntegerOr(const Json& object, const char* key, qint64 fallback) {

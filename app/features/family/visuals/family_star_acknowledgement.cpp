@@ -26,13 +26,10 @@ std::optional<int> acknowledgedFamilyStars(const Json& command, const Json& answ
     const Json& item = json::member(answer, "item");
     if (!item.is_object() || !starTextEquals(json::member(item, "status"), "APPROVED"))
         return std::nullopt;
-    const Json& stars = json::member(item, "stars");
-    if (!stars.is_number_integer())
+    const std::optional<qint64> count = json::asWhole<qint64>(json::member(item, "stars"));
+    if (!count || *count < 1 || *count > 1000)
         return std::nullopt;
-    const auto count = stars.get<long long>();
-    if (count < 1 || count > 1000)
-        return std::nullopt;
-    return int(count);
+    return int(*count);
 }
 
 } // namespace tessaly::family

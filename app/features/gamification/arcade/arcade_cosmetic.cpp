@@ -16,15 +16,8 @@ bool present(const Json& o, const char* key) {
 }
 
 bool integerIn(const Json& v, std::int64_t low, std::int64_t high) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        return high >= 0 && u <= std::uint64_t(high) && (low <= 0 || u >= std::uint64_t(low));
-    }
-    if (v.is_number_integer()) {
-        const auto i = v.get<std::int64_t>();
-        return i >= low && i <= high;
-    }
-    return false;
+    const std::optional<std::int64_t> i = json::asWhole<std::int64_t>(v);
+    return i && *i >= low && *i <= high;
 }
 
 bool textUpTo(const Json& o, const char* key, int low, int high) {

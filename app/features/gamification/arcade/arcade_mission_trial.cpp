@@ -45,12 +45,8 @@ std::optional<qint64> integer(const Json& map, const char* key, qint64 lowest, q
     const Json* v = at(map, key);
     if (!v)
         return std::nullopt;
-    if (!v->is_number_integer())
-        refuse(key);
-    const qint64 value = v->is_number_unsigned() && v->get<quint64>() > quint64(highest)
-                             ? highest + 1
-                             : v->get<qint64>();
-    if (value < lowest || value > highest)
+    const std::optional<qint64> value = json::asWhole<qint64>(*v);
+    if (!value || *value < lowest || *value > highest)
         refuse(key);
     return value;
 }

@@ -15,13 +15,8 @@ constexpr std::size_t kMaxStoreItems = 500;
 constexpr std::int64_t kMaxRuleXp = 100'000'000;
 
 bool ruleXp(const Json& v) {
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() <= std::uint64_t(kMaxRuleXp);
-    if (v.is_number_integer()) {
-        const auto x = v.get<std::int64_t>();
-        return x >= 0 && x <= kMaxRuleXp;
-    }
-    return false;
+    const std::optional<std::int64_t> x = json::asWhole<std::int64_t>(v);
+    return x && *x >= 0 && *x <= kMaxRuleXp;
 }
 
 bool validRule(const Json& r) {
@@ -120,7 +115,7 @@ QList<ArcadeCosmetic> mergeStoreCatalogue(const QList<ArcadeCosmetic>& builtIn,
 StoreCatalogue verifiedStoreCatalogue(const Json& answer) {
     const Json& version = json::member(answer, "schemaVersion");
     const Json& items = json::member(answer, "items");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != 1 || !items.is_array() ||
+    if (json::asWhole<std::int64_t>(version) != 1 || !items.is_array() ||
         items.size() > kMaxStoreItems)
         throw ArcadeFormatError(QStringLiteral("The store catalogue could not be verified."));
     QList<ArcadeCosmetic> looks;

@@ -10,14 +10,8 @@ namespace tessaly::gamification {
 namespace {
 
 bool integerIn(const Json& value, std::int64_t low, std::int64_t high) {
-    if (value.is_number_unsigned())
-        return high >= 0 && value.get<std::uint64_t>() <= std::uint64_t(high) &&
-               (low <= 0 || value.get<std::uint64_t>() >= std::uint64_t(low));
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        return v >= low && v <= high;
-    }
-    return false;
+    const std::optional<std::int64_t> v = json::asWhole<std::int64_t>(value);
+    return v && *v >= low && *v <= high;
 }
 
 bool shortText(const Json& object, const char* key) {

@@ -24,15 +24,8 @@ const Json* memberOf(const Json& object, const char* key) {
 std::optional<std::uint64_t> achievementCounter(const Json* value) {
     if (!value)
         return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto v = value->get<std::uint64_t>();
-        return v <= kMax ? std::optional(v) : std::nullopt;
-    }
-    if (value->is_number_integer()) {
-        const auto v = value->get<std::int64_t>();
-        return v >= 0 && std::uint64_t(v) <= kMax ? std::optional(std::uint64_t(v)) : std::nullopt;
-    }
-    return std::nullopt;
+    const std::optional<std::uint64_t> v = json::asWhole<std::uint64_t>(*value);
+    return v && *v <= kMax ? v : std::nullopt;
 }
 
 bool isTwo(const Json* value) {

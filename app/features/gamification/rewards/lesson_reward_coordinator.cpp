@@ -107,7 +107,7 @@ QCoro::Task<std::optional<Json>> evidenceFor(std::shared_ptr<Core> core, QString
     auto read = core->journal.answers(owner, slug, session.sessionId(), module);
     const QStringList answers = co_await std::move(read);
     const Json& count = issued->at("questionCount");
-    if (!count.is_number_integer() || count.get<qint64>() != answers.size())
+    if (json::asWhole<qint64>(count) != answers.size())
         throw RewardStateError(LessonRewardJournal::kEvidenceMissing);
     Json list = Json::array();
     for (qsizetype i = 0; i < answers.size(); ++i) {

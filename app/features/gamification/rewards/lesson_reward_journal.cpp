@@ -195,7 +195,7 @@ QCoro::Task<void> LessonRewardJournal::answer(QString owner, QString slug, QStri
         const Json* count = nullptr;
         if (issued) {
             const auto it = issued->find("questionCount");
-            if (it != issued->end() && it->is_number_integer())
+            if (it != issued->end() && json::asWhole<qint64>(*it))
                 count = &*it;
         }
         if (!count || questionId < 0 || questionId >= count->get<qint64>() || answer.size() > 4096)
@@ -232,8 +232,7 @@ QCoro::Task<void> LessonRewardJournal::readingRound(QString owner, QString slug,
             refuseJournal(kMissingLesson);
         const Json* issued = issuedAssessment(row->session, QStringLiteral("reading"));
         const auto count = issued ? issued->find("questionCount") : Json::const_iterator();
-        if (!issued || count == issued->end() || !count->is_number_integer() ||
-            count->get<qint64>() != choices.size())
+        if (!issued || count == issued->end() || json::asWhole<qint64>(*count) != choices.size())
             refuseJournal(kInvalidChoices);
         static const QStringList allowed{QString(), QStringLiteral("A"), QStringLiteral("B"),
                                          QStringLiteral("C"), QStringLiteral("D")};
@@ -291,7 +290,7 @@ QCoro::Task<void> LessonRewardJournal::completeSection(QString owner, QString sl
         if (const Json* issued = issuedAssessment(row->session, module)) {
             const auto count = issued->find("questionCount");
             const qint64 expected =
-                count != issued->end() && count->is_number_integer() ? count->get<qint64>() : -1;
+                count != issued->end() ? json::asWhole<qint64>(*count).value_or(-1) : -1;
             if (orderedAnswers(tx, owner, slug, sessionId, module).size() != expected)
                 refuseJournal(kEvidenceMissing);
         }

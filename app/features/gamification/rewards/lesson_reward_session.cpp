@@ -18,11 +18,9 @@ namespace {
 }
 
 std::optional<qint64> sessionCounter(const Json& v) {
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= rules::kMaxCounter)
-        return qint64(v.get<std::uint64_t>());
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
-        std::uint64_t(v.get<std::int64_t>()) <= rules::kMaxCounter)
-        return v.get<qint64>();
+    const std::optional<std::uint64_t> n = json::asWhole<std::uint64_t>(v);
+    if (n && *n <= rules::kMaxCounter)
+        return qint64(*n);
     return std::nullopt;
 }
 
@@ -131,8 +129,8 @@ Json lessonRewardManifest(const QString& language, qint64 level, const QString& 
 QString lessonAssetPath(const Json& manifest, const QString& module) {
     const QString language = json::toQString(json::member(manifest, "language"));
     const Json& levelValue = json::member(manifest, "level");
-    const QString level = levelValue.is_number_integer() ? QString::number(levelValue.get<qint64>())
-                                                         : json::toQString(levelValue);
+    const std::optional<qint64> levelNumber = json::asWhole<qint64>(levelValue);
+    const QString level = levelNumber ? QString::number(*levelNumber) : json::toQString(levelValue);
     const QString folder = (language == QLatin1String("Afrikaans") ? QStringLiteral("VLAK")
                                                                    : QStringLiteral("LEVEL")) +
                            level;
@@ -202,11 +200,12 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
             wrongType();
         sectionNames.push_back(json::toQString(s));
     }
-    const Json& levelValue = json::member(issuedManifest, "level");
-    if (!levelValue.is_number_integer())
+    const std::optional<qint64> level =
+        json::asWhole<qint64>(json::member(issuedManifest, "level"));
+    if (!level)
         wrongType();
     const Json manifest = lessonRewardManifest(
-        requiredText(issuedManifest, "language"), levelValue.get<qint64>(),
+        requiredText(issuedManifest, "language"), *level,
         requiredText(issuedManifest, "perceptReadingFile"),
         optionalText(issuedManifest, "perceptSpellingAdvFile"),
         optionalText(issuedManifest, "perceptSpellingFile"), sectionNames,
@@ -267,12 +266,13 @@ LessonRewardSession::parse(const Json& document, const RewardAccountSnapshot& ac
                 key != "questionCount" && !(ticketCase && key == "ticketLetters"))
                 failSession(kInvalidAssessment);
         const Json& count = json::member(entry, "questionCount");
+        const qint64 questions = json::asWhole<qint64>(count).value_or(0);
         if (!isText(json::member(entry, "assetPath"), lessonAssetPath(manifest, module)) ||
             !json::member(entry, "assetSha256").is_string() ||
             !rules::isDigest(json::member(entry, "assetSha256").get<std::string>()) ||
             !json::member(entry, "contentHash").is_string() ||
             !rules::isDigest(json::member(entry, "contentHash").get<std::string>()) ||
-            !count.is_number_integer() || count.get<qint64>() < 1 || count.get<qint64>() > 200)
+            questions < 1 || questions > 200)
             failSession(kInvalidAssessment);
         if (ticketCase) {
             const Json& letters = json::member(entry, "ticketLetters");
@@ -405,8 +405,8 @@ LessonRewardResult LessonRewardResult::parse(const Json& response,
             failSession(kUnverified);
     const Json& schema = json::member(receipt, "schemaVersion");
     if (!isText(json::member(receipt, "eventId"), eventId) ||
-        !isText(json::member(receipt, "referenceId"), eventId) || !schema.is_number_integer() ||
-        schema.get<qint64>() != 1 ||
+        !isText(json::member(receipt, "referenceId"), eventId) ||
+        json::asWhole<qint64>(schema) != 1 ||
         !isText(json::member(receipt, "kind"), QStringLiteral("award")) ||
         !isText(json::member(receipt, "source"), QStringLiteral("journey")))
         failSession(kUnverified);

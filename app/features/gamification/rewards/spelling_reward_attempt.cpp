@@ -27,7 +27,7 @@ struct SpellingRewardAttempt::State {
     qint64 questionCount() const {
         const std::optional<Json> entry = session.assessment(module);
         const Json count = entry ? entry->value("questionCount", Json()) : Json();
-        return count.is_number_integer() ? count.get<qint64>() : -1;
+        return json::asWhole<qint64>(count).value_or(-1);
     }
 };
 

@@ -63,7 +63,7 @@ bool trialValid(const Json& t, std::size_t i, const QString& game, bool cognitiv
     for (const char* key : {"clue", "rule", "passage", "explanation"})
         if (!absentOrText(t, key))
             return false;
-    if (!member(t, "ink").is_null() && !member(t, "ink").is_number_integer())
+    if (!member(t, "ink").is_null() && !integerAt(t, "ink"))
         return false;
     if (!member(t, "frameInk").is_null() && !inRange(integerAt(t, "frameInk"), 0, 4294967295LL))
         return false;

@@ -49,15 +49,7 @@ bool textEquals(const Json& object, const char* key, const QString& expected) {
 }
 
 std::optional<qint64> integerAt(const Json& object, const char* key) {
-    const Json& v = member(object, key);
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(v.get<std::uint64_t>());
-    }
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    return std::nullopt;
+    return json::asWhole<qint64>(member(object, key));
 }
 
 bool timesValid(const Json& document) {

@@ -126,10 +126,7 @@ QCoro::Task<void> MemoryRewardCoordinator::recoverRows(QString owner, int revisi
                                   : 0;
             auto start = links_.cloud->startMemoryRewards(
                 slug_, objectAt("arcadeStage"), json::toQString(stored.value("cardMode", Json())),
-                version,
-                int(stored.value("level", Json(0)).is_number_integer()
-                        ? stored["level"].get<qint64>()
-                        : 0),
+                version, json::asWhole<int>(stored.value("level", Json(0))).value_or(0),
                 objectAt("nativeContent"), pairs, owner,
                 row.value(QStringLiteral("session_id")).toString(), stored);
             const MemoryRewardSession session = co_await std::move(start);

@@ -72,8 +72,7 @@ MemoryRewardSession MemoryRewardSession::parse(const Json& json,
     if (boardOk) {
         QList<int> counts(pairs, 0);
         for (const Json& face : board) {
-            const auto f =
-                face.is_number_integer() ? std::optional(face.get<qint64>()) : std::nullopt;
+            const std::optional<qint64> f = json::asWhole<qint64>(face);
             if (!f || *f < 0 || *f >= pairs) {
                 boardOk = false;
                 break;
@@ -93,7 +92,7 @@ MemoryRewardSession MemoryRewardSession::parse(const Json& json,
 QList<int> MemoryRewardSession::board() const {
     QList<int> out;
     for (const Json& face : member(document_, "board"))
-        out.append(face.is_number_integer() ? face.get<int>() : -1);
+        out.append(json::asWhole<int>(face).value_or(-1));
     return out;
 }
 

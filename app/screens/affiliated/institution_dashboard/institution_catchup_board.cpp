@@ -321,10 +321,9 @@ QString catchupDetailLine(const QVariantMap& row, bool completed, const support:
         const auto xp = payload.find("xpAwarded");
         if (xp != payload.end() && xp->is_number())
             parts << copy.text("row.xp").arg(QString::fromStdString(xp->dump()));
-        const auto units = payload.find("rudovIzuzoveDaded");
-        if (units != payload.end() && units->is_number_integer())
-            parts << copy.text("row.razur")
-                         .arg(arcade::DodarAderur::formatUnits(units->get<qint64>()));
+        if (const std::optional<qint64> units =
+                json::asWhole<qint64>(json::member(payload, "rudovIzuzoveDaded")))
+            parts << copy.text("row.razur").arg(arcade::DodarAderur::formatUnits(*units));
         const auto pending = payload.find("pendingSectionRewards");
         if (pending != payload.end() && pending->is_number() && pending->get<double>() > 0)
             parts << copy.text("row.pending");

@@ -104,13 +104,11 @@ void RewardGalaxyPage::showGalaxy() {
     RewardGalaxyInput in;
     for (const Json& row : json::member(json::member(home_, "rewards"), "items"))
         in.familyRewards.append(row);
-    const Json& earned = json::member(json::member(home_, "earned"), "balance");
-    if (earned.is_number_integer())
-        in.zovuBalance = earned.get<qint64>();
+    in.zovuBalance = json::asWhole<qint64>(json::member(json::member(home_, "earned"), "balance"));
     in.canAct = true;
     const Json& units = json::member(json::member(home_, "progress"), "balanceRazurUnits");
-    if (units.is_number_integer())
-        in.razurText = arcade::DodarAderur::formatUnits(units.get<qint64>());
+    if (const std::optional<qint64> razur = json::asWhole<qint64>(units))
+        in.razurText = arcade::DodarAderur::formatUnits(*razur);
     if (appearance_ && appearance_->wallet()) {
         in.wallet = appearance_->wallet();
         // The store is read and changed only for a wallet of the rewards account.

@@ -57,8 +57,8 @@ QLineEdit* rewardEditorField(const QString& name, const QString& label, int maxL
 }
 
 QString rewardEditorNumberText(const Json& value) {
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
+    if (const std::optional<qint64> n = json::asWhole<qint64>(value))
+        return QString::number(*n);
     return QString();
 }
 

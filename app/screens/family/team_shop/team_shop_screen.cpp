@@ -50,10 +50,7 @@ QString shopScreenText(const Json& object, const char* key) {
 }
 
 std::optional<qint64> shopScreenInteger(const Json& object, const char* key) {
-    const Json& v = json::member(object, key);
-    if (!v.is_number_integer())
-        return std::nullopt;
-    return v.get<qint64>();
+    return json::asWhole<qint64>(json::member(object, key));
 }
 
 // In an ink of its own rather than a style sheet of its own: the page's texts keep their shaped

@@ -111,10 +111,8 @@ int compareValues(const Json& a, const Json& b) {
     if (ra != rb)
         return ra < rb ? -1 : 1;
     if (ra == 1) {
-        if (a.is_number_integer() && b.is_number_integer()) {
-            const auto x = a.get<qint64>(), y = b.get<qint64>();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        if (const auto x = json::asWhole<qint64>(a), y = json::asWhole<qint64>(b); x && y)
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
         const double x = a.get<double>(), y = b.get<double>();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -177,10 +175,11 @@ QList<CatchupLocalFix> fixesOf(const CatchupRows& local, const CatchupRows& rows
     QList<CatchupLocalFix> fixes;
     for (const Json& row : rows) {
         const Json localId = row.value("local_id", Json());
-        if (!localId.is_number_integer())
+        const std::optional<qint64> id = json::asWhole<qint64>(localId);
+        if (!id)
             continue;
         CatchupLocalFix fix;
-        fix.id = localId.get<qint64>();
+        fix.id = *id;
         const auto at = localAt.constFind(fix.id);
         const Json& before = at == localAt.constEnd() ? nothing : local[*at];
         if (fieldText(row, "status") == u"completed" &&

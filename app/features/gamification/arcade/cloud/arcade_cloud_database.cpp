@@ -186,7 +186,7 @@ void mergePlayerProfile(const db::WriteTx& tx, qint64 playerId, const Json& prof
 
 qint64 ArcadeCloudDatabase::tolerantInt(const Json& value) {
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return json::asWhole<qint64>(value).value_or(0);
     if (value.is_number_float()) {
         const double d = value.get<double>();
         return std::isfinite(d) ? qint64(std::llround(d)) : 0;

@@ -95,9 +95,10 @@ const LumarokWorld& FactoryDefinition::world() const {
     const Json world = definition_.contains("world") ? definition_["world"] : Json();
     const Json id = world.is_object() && world.contains("id") ? world["id"] : Json();
     const Json version = world.is_object() && world.contains("version") ? world["version"] : Json();
-    if (!id.is_string() || !version.is_number_integer())
+    const std::optional<qint64> number = json::asWhole<qint64>(version);
+    if (!id.is_string() || !number)
         throw ArcadeFormatError(QStringLiteral("Invalid world"));
-    return WorldRegistry::resolve(json::toQString(id), version.get<qint64>());
+    return WorldRegistry::resolve(json::toQString(id), *number);
 }
 
 } // namespace tessaly::arcade

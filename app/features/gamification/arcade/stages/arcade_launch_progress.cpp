@@ -213,12 +213,10 @@ ArcadeLaunchProgress parseLaunchProgress(const QString& gameId, const std::optio
     QMap<QString, int> stars;
     for (auto it = r["stars"].begin(); it != r["stars"].end(); ++it) {
         const QString key = QString::fromStdString(it.key());
-        if (!ArcadeStage::fromKey(key) || !it.value().is_number_integer())
+        const std::optional<qint64> value = json::asWhole<qint64>(it.value());
+        if (!ArcadeStage::fromKey(key) || !value || *value < 1 || *value > 3)
             invalidProgress();
-        const qint64 value = it.value().get<qint64>();
-        if (value < 1 || value > 3)
-            invalidProgress();
-        stars.insert(key, int(value));
+        stars.insert(key, int(*value));
     }
     QStringList passed;
     if (format == kFormatV1) {

@@ -61,7 +61,8 @@ bool hasOnlyKeys(const Json& object, std::initializer_list<const char*> allowed)
 }
 
 bool isIntegerIn(const Json& v, qint64 low, qint64 high) {
-    return v.is_number_integer() && v.get<qint64>() >= low && v.get<qint64>() <= high;
+    const std::optional<qint64> n = json::asWhole<qint64>(v);
+    return n && *n >= low && *n <= high;
 }
 
 QString textOf(const Json& v) {
@@ -92,7 +93,7 @@ QStringList textList(const Json& array, qsizetype most, qsizetype least, qsizety
 
 bool hasBankVersion(const Json& selection) {
     const Json& v = memberOf(selection, "gameBankVersion");
-    return v.is_number_integer() && v.get<qint64>() == 1;
+    return json::asWhole<qint64>(v) == 1;
 }
 
 void checkAudio(const Json& audio, const QString& host) {
@@ -242,8 +243,7 @@ void checkTrial(const QString& game, const QString& language, const ArcadeStage&
         const QString inkRule = af ? QStringLiteral("INKKLEUR") : QStringLiteral("INK COLOUR");
         const QString wordRule =
             af ? QStringLiteral("GESKREWE WOORD") : QStringLiteral("WRITTEN WORD");
-        require(words.contains(prompt) && ink.is_number_integer() &&
-                inks.contains(ink.get<qint64>()));
+        require(words.contains(prompt) && inks.contains(json::asWhole<qint64>(ink).value_or(-1)));
         for (const QString& o : options)
             require(words.contains(o));
         require(rule.is_string() && (textOf(rule) == inkRule || textOf(rule) == wordRule));
@@ -311,7 +311,7 @@ ArcadeNativeContent ArcadeNativeContent::parse(const Json& item, const Json& sel
 
     static const QRegularExpression idForm(QStringLiteral("^arcade_[a-f0-9]{40}$"));
     require(memberOf(item, "id").is_string() && idForm.match(textOf(item["id"])).hasMatch());
-    require(memberOf(item, "revision").is_number_integer() && item["revision"].get<qint64>() > 0);
+    require(json::asWhole<qint64>(memberOf(item, "revision")).value_or(0) > 0);
 
     Json signedPart = Json::object();
     for (const char* key : {"schema", "selection", "audience", "payload"})
@@ -342,10 +342,7 @@ Json ArcadeNativeContent::selection() const {
 }
 
 std::optional<int> ArcadeNativeContent::contentGrade() const {
-    const Json& grade = memberOf(memberOf(*item_, "selection"), "contentGrade");
-    if (!grade.is_number_integer())
-        return std::nullopt;
-    return int(grade.get<qint64>());
+    return json::asWhole<int>(memberOf(memberOf(*item_, "selection"), "contentGrade"));
 }
 
 Json ArcadeNativeContent::reference() const {
@@ -392,8 +389,8 @@ std::optional<QList<ArcadeMissionTrial>> ArcadeNativeContent::trials() const {
         trial.clue = optionalText(memberOf(t, "clue"));
         if (memberOf(t, "target").is_boolean())
             trial.target = t["target"].get<bool>();
-        if (memberOf(t, "ink").is_number_integer())
-            trial.ink = t["ink"].get<qint64>();
+        if (const std::optional<qint64> ink = json::asWhole<qint64>(memberOf(t, "ink")))
+            trial.ink = *ink;
         trial.rule = optionalText(memberOf(t, "rule"));
         trial.passage = optionalText(memberOf(t, "passage"));
         trial.explanation = optionalText(memberOf(t, "explanation"));

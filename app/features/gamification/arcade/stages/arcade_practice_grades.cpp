@@ -24,10 +24,7 @@ const Json& gradeMember(const std::optional<Json>& object, const char* key) {
 }
 
 std::optional<int> integerMember(const std::optional<Json>& object, const char* key) {
-    const Json& v = gradeMember(object, key);
-    if (!v.is_number_integer())
-        return std::nullopt;
-    return int(v.get<qint64>());
+    return json::asWhole<int>(gradeMember(object, key));
 }
 
 Json gradeOrNull(const std::optional<int>& grade) {
@@ -60,7 +57,7 @@ QCoro::Task<Json> evidenceUpdate(ArcadeGameSession s, std::optional<Json> curren
     const Json& seenList = gradeMember(current, "seen");
     QStringList seen = seenList.is_array() ? json::stringsOf(seenList) : QStringList();
     const Json& latest = gradeMember(current, "latestAt");
-    const qint64 latestAt = latest.is_number_integer() ? latest.get<qint64>() : 0;
+    const qint64 latestAt = json::asWhole<qint64>(latest).value_or(0);
     if (seen.contains(s.sessionId) || at < latestAt) {
         Json same = current ? *current : Json::object();
         co_return same;
@@ -157,10 +154,9 @@ QCoro::Task<std::optional<int>> ArcadePracticeGrades::selected(QString gameId,
     auto reading = self.journal_.factoryCheckpoint(choiceId(gameId, language));
     const std::optional<Json> choice = co_await std::move(reading);
     const Json& stored = gradeMember(choice, "schoolGrade");
-    const std::optional<int> storedGrade =
-        stored.is_number_integer() ? std::optional<int>(int(stored.get<qint64>())) : std::nullopt;
+    const std::optional<int> storedGrade = json::asWhole<int>(stored);
     const bool sameSchool =
-        (stored.is_null() || stored.is_number_integer()) && storedGrade == self.baseGrade(gameId);
+        (stored.is_null() || storedGrade) && storedGrade == self.baseGrade(gameId);
     const std::optional<int> pick = integerMember(choice, "selected");
     if (choice && sameSchool && pick && *pick >= 1 && *pick <= 10)
         co_return pick;
@@ -195,9 +191,9 @@ QCoro::Task<QList<int>> ArcadePracticeGrades::choices(QString gameId, QString la
     const Json& unlocked = gradeMember(choice, "unlocked");
     if (unlocked.is_array())
         for (const Json& g : unlocked)
-            if (g.is_number_integer() && g.get<qint64>() >= 1 && g.get<qint64>() <= 10 &&
-                !out.contains(int(g.get<qint64>())))
-                out.append(int(g.get<qint64>()));
+            if (const std::optional<int> grade = json::asWhole<int>(g);
+                grade && *grade >= 1 && *grade <= 10 && !out.contains(*grade))
+                out.append(*grade);
     std::sort(out.begin(), out.end());
     co_return out;
 }
@@ -255,14 +251,14 @@ QCoro::Task<void> ArcadePracticeGrades::syncConfirmed(QString gameId, QString la
 
     const bool graded = isGradedGame(gameId);
     const Json& track = response.contains("track") ? response["track"] : Json();
+    const qint64 trackNumber = json::asWhole<qint64>(track).value_or(0);
     const bool valid = response.value("version", Json()) == 3 &&
-                       response.value("game", Json()) == json::toStd(gameId) &&
-                       track.is_number_integer() && track.get<qint64>() >= 1 &&
-                       track.get<qint64>() <= (graded ? 10 : 5) &&
+                       response.value("game", Json()) == json::toStd(gameId) && trackNumber >= 1 &&
+                       trackNumber <= (graded ? 10 : 5) &&
                        response.value("kind", Json()) == (graded ? "grade" : "difficulty");
     if (!valid)
         throw ArcadeFormatError(QStringLiteral("Invalid game progression"));
-    const int confirmedTrack = int(track.get<qint64>());
+    const int confirmedTrack = int(trackNumber);
     Json stored = Json::object();
     stored["format"] = "arcade-launch-progress-v2";
     stored["gameId"] = json::toStd(gameId);

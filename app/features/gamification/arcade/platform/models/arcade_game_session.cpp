@@ -188,8 +188,8 @@ ArcadeGameSession ArcadeGameSession::fromJson(const Json& map) {
         for (auto it = metrics->begin(); it != metrics->end(); ++it) {
             const Json& v = it.value();
             const QString key = QString::fromStdString(it.key());
-            if (v.is_number_integer() && strict::integer(v, INT64_MIN, INT64_MAX)) {
-                s.extraMetrics.insert(key, ArcadeNumber(qint64(v.get<std::int64_t>())));
+            if (const std::optional<qint64> whole = json::asWhole<qint64>(v)) {
+                s.extraMetrics.insert(key, ArcadeNumber(*whole));
                 continue;
             }
             const std::optional<double> n = strict::finiteNumber(v);

@@ -14,18 +14,10 @@ const Json* given(const Json& map, const char* key) {
 }
 
 std::optional<qint64> integer(const Json& value, qint64 lo, qint64 hi) {
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (hi < 0 || n > std::uint64_t(hi) || qint64(n) < lo)
-            return std::nullopt;
-        return qint64(n);
-    }
-    if (!value.is_number_integer())
+    const std::optional<qint64> n = json::asWhole<qint64>(value);
+    if (!n || *n < lo || *n > hi)
         return std::nullopt;
-    const auto n = value.get<std::int64_t>();
-    if (n < lo || n > hi)
-        return std::nullopt;
-    return qint64(n);
+    return n;
 }
 
 std::optional<double> finiteNumber(const Json& value) {

@@ -127,6 +127,11 @@ QString zovuRedemptionStatusText(const QString& status);
 std::optional<QString> zovuHistoryAmount(const ZovuHistoryMoment& moment);
 // The local completion (else approval) time as "2025-03-01 · 14:05".
 std::optional<QString> zovuCompletionMoment(const ZovuMission& mission);
+// The deadline in the same form, on the clock of the home's time zone (the family's default
+// one when the home names none or one this device does not know); a deadline that is no
+// ISO-8601 time is shown as the home gives it.
+std::optional<QString> zovuDueMoment(const ZovuMission& mission,
+                                     const std::optional<QString>& timeZone);
 // A mission occurrence as the home lists it (its missions, then its reviews); none when the
 // home lists no such occurrence.
 std::optional<ZovuMission> zovuListedMission(const std::optional<ZovuHome>& home, const QString& id,

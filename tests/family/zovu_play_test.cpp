@@ -20,11 +20,14 @@
 #include "app/screens/family/missions/zovu_mission_completion.h"
 #include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/missions/zovu_practice_launch.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family/zovu_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
+#include "tests/support/reward_documents.h"
 #include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_zovu.h"
 
 #include <QComboBox>
@@ -32,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -169,6 +174,9 @@ TEST(ZovuPracticeLaunch, ThePageOpensTheArcadeOnTheMissionsGameOrSaysWhyNot) {
     EXPECT_EQ(ui::screenArgument(o, arcade::kArcadeInitialPractice), launch->launch());
     EXPECT_FALSE(o.contains(QString::fromLatin1(arcade::kArcadeCompletionPanel.name)))
         << "no completion panel without a builder";
+    // The arcade issues reward sessions unless told to pause them: no flag of its own is needed.
+    EXPECT_FALSE(o.contains(QStringLiteral("serverRewards")));
+    EXPECT_FALSE(arcade::arcadeHubInputsFromOptions(o).rewardsPaused);
 
     in.activity = readZovuActivity(Json{{"kind", "arcade_practice"}, {"game", "chess"}});
     std::unique_ptr<QWidget> refused(ZovuPracticeLaunch::build(in));
@@ -708,10 +716,31 @@ protected:
     Json home;
     QList<Json> commands;
     Json startActivity;
+    // The answer to "mission_verify": an approved item, else "no result yet".
+    Json verifiedItem;
     QStringList pushed;
     QList<QVariantMap> pushedOptions;
     std::unique_ptr<test::WidgetHarness> harness;
     QPointer<ZovuHub> hub;
+    // The child's reward account is in place at once.
+    ChildArcadePreparationDeps preparation = readyPreparation();
+
+    static ChildArcadePreparationDeps readyPreparation() {
+        ChildArcadePreparationDeps d;
+        d.currentScopeKey = []() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral(R"(["u1","t1","c1"])");
+        };
+        d.read = [](QString player,
+                    QString) -> QCoro::Task<std::optional<gamification::RewardAccountState>> {
+            gamification::RewardAccountState state;
+            state.snapshot = gamification::RewardAccountSnapshot::fromJson(
+                test::rewardAccountDocument(player.toStdString()), player, QStringLiteral("t1"));
+            co_return state;
+        };
+        d.markUpgradeRequired = [](QString, QString) -> QCoro::Task<void> { co_return; };
+        d.refresh = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return d;
+    }
 
     void SetUp() override {
         FamilyClientTest::SetUp();
@@ -736,6 +765,9 @@ protected:
                           return test::FakeResponse::json(
                               200, Json{{"item", {{"id", "m1"}, {"status", "ACTIVE"}}},
                                         {"activity", startActivity}});
+                      if (r.json().value("kind", "") == "mission_verify" && !verifiedItem.is_null())
+                          return test::FakeResponse::json(
+                              200, Json{{"item", verifiedItem}, {"replayed", false}});
                       return test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
                   });
     }
@@ -755,6 +787,7 @@ protected:
         ZovuHubServices services;
         services.recovery = sources();
         services.scope = [this] { return test::answerText(scope); };
+        services.arcadePreparation = preparation;
         auto* navigator =
             new app::Navigator(nullptr, [this](const QString& name, const QVariantMap& o) {
                 pushed << name;
@@ -777,22 +810,119 @@ protected:
     app::Navigator* nav() const { return static_cast<app::Navigator*>(harness->widget()); }
 };
 
-TEST_F(ZovuPlayHubTest, AnArcadeMissionWithoutCloudRewardsOpensTheArcadeAndThenItsResult) {
-    startActivity = Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}, {"language", "en"}};
-    ZovuHub& h = open();
-    h.startMission(h.controller().home()->missions.items.first());
-    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
-    EXPECT_EQ(commands.first()["kind"], "mission_start");
-    const QVariantMap& arcade = pushedOptions.last();
-    EXPECT_EQ(arcade.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
-    EXPECT_TRUE(arcade.value("emptyWallet").toBool()) << "no preparation, an empty wallet";
-    EXPECT_TRUE(h.launching());
-    // The child comes back from the arcade: its page closes and the result shows.
-    nav()->pop();
-    ASSERT_TRUE(test::waitUntil([&] { return h.outcomeMission().has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
-    EXPECT_EQ(h.outcomeMission()->id, QStringLiteral("m1"));
-    ASSERT_TRUE(test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+TEST_F(ZovuPlayHubTest, AnArcadeMissionPlaysInMissionModeAndItsRoundCountsForTheMission) {
+    for (const bool rewards : {false, true}) {
+        SCOPED_TRACE(rewards ? "with cloud rewards" : "without cloud rewards");
+        pushed.clear();
+        pushedOptions.clear();
+        commands.clear();
+        verifiedItem = Json();
+        startActivity = Json{{"kind", "arcade"},
+                             {"studentId", "kiran-naidoo"},
+                             {"language", "en"},
+                             {"arcadeRewards", rewards}};
+        ZovuHub& h = open();
+        h.startMission(h.controller().home()->missions.items.first());
+        ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+        EXPECT_EQ(commands.first()["kind"], "mission_start");
+        const QVariantMap& options = pushedOptions.last();
+        EXPECT_EQ(options.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+        const arcade::ArcadeHubInputs in = arcade::arcadeHubInputsFromOptions(options);
+        EXPECT_TRUE(in.familyMissionChoice) << "the mission's games, not the library";
+        EXPECT_TRUE(in.childMode);
+        EXPECT_EQ(in.rewardsPaused, !rewards);
+        EXPECT_EQ(bool(in.walletSource), !rewards) << "an empty wallet without cloud rewards";
+        ASSERT_EQ(bool(in.onRewardSessionIssued), rewards);
+        EXPECT_TRUE(h.launching());
+        auto* play = h.findChild<ZovuMissionPlay*>();
+        ASSERT_TRUE(play);
+        if (rewards) {
+            // The arcade hands the round's issued session over: it is journalled for the mission.
+            const auto round = std::make_shared<const test::TestIssuedSession>(
+                session(QStringLiteral("s-arcade")));
+            writeRow(QStringLiteral("kiran-naidoo"), *round, true, 1, 1);
+            test::runTask(in.onRewardSessionIssued(round));
+            ASSERT_TRUE(test::waitUntil([&] {
+                return !play->savedAttempts().isEmpty() &&
+                       play->savedAttempts().first().sessionId == QStringLiteral("s-arcade");
+            }));
+            EXPECT_EQ(play->savedAttempts().first().missionId, QStringLiteral("m1"));
+            EXPECT_EQ(play->savedAttempts().first().learnerId, QStringLiteral("kiran-naidoo"));
+        } else {
+            gamification::ProgressChanges::instance().notify(QStringLiteral("kiran-naidoo"));
+        }
+        verifiedItem = Json{{"id", "m1"},           {"occurrence", 0}, {"title", "Practise a game"},
+                            {"status", "APPROVED"}, {"stars", 5},      {"accuracyPercent", 88}};
+        // The child comes back from the arcade: its page closes, the mission is checked and the
+        // result shows.
+        nav()->pop();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return h.outcomeMission() && h.outcomeMission()->status == QStringLiteral("APPROVED");
+        }));
+        ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+        QStringList verified;
+        for (const Json& c : commands)
+            if (c["kind"] == "mission_verify")
+                verified << (c.contains("sessionId") ? json::toQString(c["sessionId"])
+                                                     : QStringLiteral("any"));
+        EXPECT_FALSE(verified.isEmpty());
+        if (rewards)
+            EXPECT_TRUE(verified.contains(QStringLiteral("s-arcade")))
+                << verified.join(u',').toStdString();
+        EXPECT_EQ(h.watchedArcadeId(), std::optional<QString>(QStringLiteral("kiran-naidoo")))
+            << "the opened activity's learner is the one watched";
+        ASSERT_TRUE(
+            test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+    }
+}
+
+TEST_F(ZovuPlayHubTest, AGameLeftWithoutARoundOrAPageThatCannotOpenShowsNoResult) {
+    struct Case {
+        const char* name;
+        Json activity;
+    };
+    const Case cases[] = {
+        {"the arcade left at once", Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}}},
+        // A practice the reader refuses: its page says why and offers only Back.
+        {"an activity without cloud rewards", Json{{"kind", "arcade_practice"},
+                                                   {"game", "word_rocket"},
+                                                   {"language", "en"},
+                                                   {"band", 1},
+                                                   {"minimumAccuracyPercent", 0},
+                                                   {"studentId", "kiran-naidoo"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        commands.clear();
+        startActivity = k.activity;
+        ZovuHub& h = open();
+        h.startMission(h.controller().home()->missions.items.first());
+        if (k.activity["kind"] == "arcade") {
+            ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+            nav()->pop();
+        } else {
+            ZovuLaunchProblem* problem = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                problem = nav()->findChild<ZovuLaunchProblem*>();
+                return problem && problem->isVisible();
+            }));
+            EXPECT_EQ(problem->message(), ZovuPracticeTarget::kUnavailable);
+            test::pump(20);
+            // The page paints the look's dark backdrop under its light text, wherever it lies.
+            const QImage shot = nav()->grab().toImage();
+            const QPoint corner = problem->mapTo(nav(), QPoint(4, 4));
+            EXPECT_LT(shot.pixelColor(corner).lightness(), 80);
+            auto* text = problem->findChild<QLabel*>(QStringLiteral("zovu-launch-problem-text"));
+            EXPECT_GT(text->palette().color(QPalette::WindowText).lightness(), 200);
+            problem->findChild<QPushButton*>(QStringLiteral("zovu-launch-problem-back"))->click();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+        test::pump(50);
+        EXPECT_FALSE(h.outcomeMission()) << "no result panel for a mission never played";
+        EXPECT_EQ(h.findChild<QWidget*>("zovu-outcome"), nullptr);
+        for (const Json& c : commands)
+            EXPECT_NE(c["kind"], "mission_verify");
+    }
 }
 
 TEST_F(ZovuPlayHubTest, AHomeTaskOpensItsDetailSheetAndTheLaunchLastsUntilItCloses) {

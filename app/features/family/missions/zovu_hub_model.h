@@ -6,6 +6,7 @@
 #include "app/features/family/missions/zovu_mission_copy.h"
 #include "app/features/family/missions/zovu_mission_presentation.h"
 #include "app/features/family/missions/zovu_records.h"
+#include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/presentation/family_records.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/notifications/push_inbox_binding.h"
@@ -103,6 +104,8 @@ struct ZovuHubServices {
     // tap must belong to; without both the hub opens no taps.
     std::shared_ptr<notifications::PushTapSource> pushTaps;
     std::function<std::optional<QString>()> currentSyncScope;
+    // What a mission game's reward preparation reads and waits on; empty: the process's own.
+    ChildArcadePreparationDeps arcadePreparation;
 };
 
 inline constexpr ui::ScreenServiceKey<ZovuHubServices> kZovuHubServices{"zovuHub"};

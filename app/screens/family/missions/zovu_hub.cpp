@@ -194,6 +194,7 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     o.playerId = args_.playerId;
     o.recovery = services.recovery;
     assignmentScope_ = services.scope;
+    preparationDeps_ = services.arcadePreparation;
     controller_ = std::make_unique<ZovuController>(std::move(o));
     connect(controller_.get(), &ZovuController::changed, this, &ZovuHub::changed);
     progress_ = connect(&gamification::ProgressChanges::instance(),

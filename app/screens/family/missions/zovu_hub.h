@@ -162,6 +162,8 @@ public:
     LearningAssignmentController* assignments();
     // Null until the first assignments().
     LearningAssignmentController* assignmentController() const { return assignments_; }
+    // What a mission game's reward preparation reads through.
+    const ChildArcadePreparationDeps& arcadePreparation() const { return preparationDeps_; }
     // A child's hub opens tapped calendar reminders; null for a parent or without push taps.
     notifications::PushInboxBinding* pushInbox() const { return pushInbox_.get(); }
 
@@ -286,6 +288,7 @@ private:
     QString settlementPlayer_;
     int settlementRevision_ = 0;
     std::function<QCoro::Task<void>()> attemptsReload_;
+    ChildArcadePreparationDeps preparationDeps_;
     std::optional<QString> verifiedRequestId_;
     std::optional<QString> scrolledRequestId_;
     std::optional<QString> filteredRequestId_;

@@ -296,6 +296,7 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
                     return page;
                 }
                 ChildArcadePreparationInput in;
+                in.deps = self->hub_.arcadePreparation();
                 in.playerId = *activity.studentId;
                 in.revision = revision;
                 in.language = language;
@@ -513,10 +514,12 @@ QCoro::Task<void> ZovuMissionPlay::reload() {
     const QString player = hub_.controller().playerId();
     const int revision = SessionScopeChanges::revision();
     const int generation = ++attemptsGeneration_;
+    // The read outlives a hub removed meanwhile; its answer is then dropped.
+    const QPointer<ZovuMissionPlay> self(this);
     try {
         auto read = hub_.controller().recovery().listForPlayer(player);
         QList<ZovuRecoveredAttempt> attempts = co_await std::move(read);
-        if (!identity(player, revision) || generation != attemptsGeneration_)
+        if (!self || !identity(player, revision) || generation != attemptsGeneration_)
             co_return;
         savedAttempts_ = std::move(attempts);
         if (!hub_.watchedArcadeId())

@@ -9,6 +9,7 @@
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/progress_changes.h"
+#include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/learning/kid_learning_shelf.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/learning/learning_hub_screen.h"
@@ -1111,6 +1112,150 @@ TEST_F(ZovuPlayHubTest, TheHomeShelfDrawsTheHomesLearningAndSeeAllOpensTheLearni
     // Without a way to the learning pages there is no shelf.
     ZovuHub& bare = open();
     EXPECT_EQ(bare.findChild<KidLearningShelf*>(), nullptr);
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// The whole loop over the demo back-end: a game mission posted as the parent's practice
+// workspace posts it is found by the child in "My Schedule", opens the arcade on its game with
+// its target, the round the arcade hands over is tied to it and confirmed, and the parent reads
+// the mission back as approved with the round's result.
+TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSide) {
+    struct Demo {
+        devbackend::DevZovu zovu;
+        std::vector<Json> settled;
+        devbackend::DevZovu::Context context(bool parent) {
+            devbackend::DevZovu::Context c;
+            c.playerId = QString::fromLatin1(devbackend::DevZovu::kKiran);
+            c.parent = parent;
+            c.balanceUnits = 12500;
+            c.accountRevision = 7;
+            c.settledRounds = [this] { return settled; };
+            return c;
+        }
+    };
+    auto demo = std::make_shared<Demo>();
+    const QString parentZovu =
+        QStringLiteral("/v1/families/family-naidoo/players/kiran-naidoo/zovu");
+    const Json create{
+        {"kind", "mission_create"},
+        {"requestId", "7d1f3c1e-9a52-4a6e-8d2f-0c4b1d2e3f40"},
+        {"title", "Practise Word Rocket"},
+        {"description", "Your parent chose this game for you. Complete the stated target."},
+        {"stars", 1},
+        {"activity",
+         {{"kind", "arcade_practice"},
+          {"game", "word_rocket"},
+          {"language", "en"},
+          {"band", 1},
+          {"minimumAccuracyPercent", 0}}},
+        {"repeatDays", nullptr},
+        {"timeZone", "Africa/Johannesburg"},
+        {"dueAt", "2027-01-06T21:59:00.000Z"},
+        {"bonus", false}};
+    const devbackend::DevZovu::Answer created =
+        demo->zovu.handle(QStringLiteral("POST"), parentZovu + QStringLiteral("/commands"), {},
+                          create, demo->context(true));
+    ASSERT_EQ(created.status, 200);
+    const std::string missionId = created.body["item"]["id"];
+
+    server.on(QStringLiteral("GET"), kChildZovu, [demo](const test::RecordedRequest&) {
+        const auto a = demo->zovu.handle(QStringLiteral("GET"), kChildZovu, {}, Json::object(),
+                                         demo->context(false));
+        return test::FakeResponse::json(a.status, a.body);
+    });
+    server.on(QStringLiteral("POST"), kChildZovu + QStringLiteral("/commands"),
+              [this, demo](const test::RecordedRequest& r) {
+                  commands.append(r.json());
+                  const auto a = demo->zovu.handle(QStringLiteral("POST"), kChildZovu + "/commands",
+                                                   {}, r.json(), demo->context(false));
+                  return test::FakeResponse::json(a.status, a.body);
+              });
+    ZovuHub& h = open([](ZovuHubArguments& a) {
+        a.playerId = QString::fromLatin1(devbackend::DevZovu::kKiran);
+        a.arcadeId = a.playerId;
+    });
+
+    // "Schedule": the family calendar, whose entry for the mission starts it.
+    h.openCalendar();
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("SharedCalendarScreen"); }));
+    const CalendarOpenActivity openEntry =
+        ui::screenArgument(pushedOptions.last(), kCalendarOnOpen);
+    devbackend::DevFamilyCalendar calendar;
+    calendar.setZovuMissions(
+        [demo](const QString& player) { return demo->zovu.missionsOf(player); });
+    QUrlQuery today;
+    today.addQueryItem(QStringLiteral("fromDay"), QDate::currentDate().toString(Qt::ISODate));
+    today.addQueryItem(QStringLiteral("toDay"), QDate::currentDate().toString(Qt::ISODate));
+    const Json child =
+        Json::parse(R"({"role":"player","loginMode":"player-pairing","playerId":"kiran-naidoo"})");
+    const devbackend::DevFamilyCalendar::Answer day = calendar.handle(
+        QStringLiteral("GET"), QStringLiteral("/v1/player/calendar"), today, Json(), child);
+    Json entry;
+    for (const Json& e : day.body["entries"])
+        if (e.value("missionId", "") == missionId)
+            entry = e;
+    ASSERT_TRUE(entry.is_object()) << "the mission is on today's calendar";
+    EXPECT_EQ(entry["kind"], "mission") << "a game: \"Open activity\"";
+    test::runTask(openEntry(entry));
+
+    // The arcade opens on the mission's game, at its level, with its target.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return pushed.contains(ZovuPracticeLaunch::kArcadeScreen); }));
+    const arcade::ArcadeHubInputs in = arcade::arcadeHubInputsFromOptions(pushedOptions.last());
+    EXPECT_EQ(in.studentSlug, QStringLiteral("kiran-naidoo"));
+    ASSERT_TRUE(in.practice);
+    EXPECT_EQ(in.practice->gameId(), QStringLiteral("word_rocket"));
+    EXPECT_EQ(in.practice->level(), 1);
+    EXPECT_TRUE(in.practice->label().startsWith(
+        QStringLiteral("Level 1 · English · Complete all 8 questions.")));
+    ASSERT_TRUE(in.onRewardSessionIssued);
+
+    // The launcher hands the round's issued session over; the rewards service settles the round,
+    // eight of eight right.
+    Json issued = sessionDocument(QStringLiteral("s-loop"), QStringLiteral("word_rocket"),
+                                  QStringLiteral("en"), 1);
+    const auto round = std::make_shared<const test::TestIssuedSession>(issued, scopeKey());
+    writeRow(QStringLiteral("kiran-naidoo"), *round, true, 1, 1);
+    test::runTask(in.onRewardSessionIssued(round));
+    Json trials = Json::array();
+    Json responses = Json::array();
+    for (int i = 0; i < 8; ++i) {
+        trials.push_back(Json{{"trialId", "trial_" + std::to_string(i)}, {"answer", "a"}});
+        responses.push_back(Json{{"trialId", "trial_" + std::to_string(i)}, {"choice", "a"}});
+    }
+    issued["trials"] = trials;
+    issued["finishEvidence"] = Json{{"responses", responses}};
+    demo->settled.push_back(issued);
+
+    // Back from the arcade: the mission is checked and shows as confirmed.
+    nav()->pop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return h.outcomeMission() && h.outcomeMission()->status == QStringLiteral("APPROVED");
+    }));
+    bool named = false;
+    for (const Json& c : commands)
+        named = named || (c["kind"] == "mission_verify" && c.value("sessionId", "") == "s-loop");
+    EXPECT_TRUE(named) << "the check names the round played";
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* line = h.findChild<QLabel*>(QStringLiteral("zovu-outcome-raviz"));
+        return line && line->text() == QStringLiteral("1 Raviz awarded · saved");
+    }));
+
+    // The parent's side reads it back.
+    const ZovuHome parentHome = readZovuHome(
+        demo->zovu
+            .handle(QStringLiteral("GET"), parentZovu, {}, Json::object(), demo->context(true))
+            .body);
+    const auto mission = zovuListedMission(parentHome, QString::fromStdString(missionId), 0);
+    ASSERT_TRUE(mission);
+    EXPECT_EQ(mission->status, QStringLiteral("APPROVED"));
+    EXPECT_EQ(mission->accuracyPercent, 100);
+    EXPECT_EQ(parentHome.earnedBalance, 11);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
               {"kind", "home_lesson"},
               {"source", "learning"},
               {"title", "Home lesson: sounds of the week"},
-              {"worldName", "Vadevera Varuv"},
+              {"worldName", kCentreName},
               {"playerIds", Json::array({"kiran-naidoo"})},
               {"timing",
                Json{{"date", calText(todayText)}, {"recurrence", "none"}, {"allDay", true}}}}},

@@ -1,6 +1,7 @@
 // The development back-end's Zovu economy: Kiran's seeded home for the child and the parent,
 // its pages and catalogue, commands applied once per requestId and verification that waits for
 // a settled round.
+#include "app/features/family/missions/zovu_practice_target.h"
 #include "app/features/family/missions/zovu_wire.h"
 #include "tools/dev_backend/dev_zovu.h"
 
@@ -219,21 +220,109 @@ TEST_F(DevZovuTest, VerificationWaitsForASettledRoundThatFits) {
     // The server notes the account revision it looked at.
     EXPECT_EQ(missionOf("mission-word-rocket")->proofBaselineRevision, 7);
 
-    const auto round = [](const char* id, const char* game, int band) {
+    // A settled round with its eight trials and the choices its finish sent, `right` of them
+    // right.
+    const auto round = [](const char* id, const char* game, int band, int right) {
+        Json trials = Json::array();
+        Json responses = Json::array();
+        for (int i = 0; i < 8; ++i) {
+            const std::string trial = "trial_" + std::to_string(i);
+            trials.push_back(Json{{"trialId", trial}, {"answer", "yes"}});
+            responses.push_back(Json{{"trialId", trial}, {"choice", i < right ? "yes" : "no"}});
+        }
         return Json{{"sessionId", id},
-                    {"selection", {{"game", game}, {"language", "en"}, {"band", band}}}};
+                    {"selection", {{"game", game}, {"language", "en"}, {"band", band}}},
+                    {"trials", trials},
+                    {"finishEvidence", {{"responses", responses}}}};
     };
-    settled = {round("s-other-game", "space_scan", 2), round("s-other-band", "word_rocket", 3)};
+    settled = {round("s-other-game", "space_scan", 2, 8),
+               round("s-other-band", "word_rocket", 3, 8),
+               // 5 of 8 is 63 %, short of the mission's 75 %.
+               round("s-short", "word_rocket", 2, 5)};
     EXPECT_EQ(verify("v-2", std::nullopt).body["code"], "ZOVU_EVIDENCE_PENDING");
-    settled.push_back(round("s-fit", "word_rocket", 2));
+    settled.push_back(round("s-fit", "word_rocket", 2, 8));
     EXPECT_EQ(verify("v-3", QStringLiteral("s-unknown")).body["code"], "ZOVU_EVIDENCE_PENDING");
     const DevZovu::Answer accepted = verify("v-4", QStringLiteral("s-fit"));
     ASSERT_EQ(accepted.status, 200);
     EXPECT_EQ(accepted.body["item"]["status"], "APPROVED");
     EXPECT_EQ(accepted.body["item"]["stars"], 5);
+    // The round's own result, not the mission's target.
+    EXPECT_EQ(accepted.body["item"]["accuracyPercent"], 100);
+    EXPECT_EQ(missionOf("mission-word-rocket")->accuracyPercent, 100);
     EXPECT_EQ(home().allowanceBalance, 35);
     EXPECT_EQ(home().earnedBalance, 15);
     EXPECT_EQ(verify("v-5", std::nullopt).body["alreadyConfirmed"], true);
+}
+
+// A parent's game mission, posted as the practice workspace builds it, is handed to the child
+// with its learner and its cloud rewards, so the practice reader takes it; a game the service
+// cannot check, or a player without a rewards account, is refused.
+TEST_F(DevZovuTest, ACreatedGameMissionReachesTheChildAsAPlayablePractice) {
+    const auto create = [&](const char* requestId, Json activity, bool rewardsAccount = true) {
+        Json body{
+            {"kind", "mission_create"},
+            {"requestId", requestId},
+            {"title", "Practise Word Rocket"},
+            {"description", "Your parent chose this game for you. Complete the stated target."},
+            {"stars", 1},
+            {"activity", std::move(activity)},
+            {"repeatDays", nullptr},
+            {"timeZone", "Africa/Johannesburg"},
+            {"dueAt", "2030-03-11T10:00:00.000Z"},
+            {"bonus", false}};
+        DevZovu::Context c = context(true);
+        if (!rewardsAccount)
+            c.balanceUnits.reset();
+        return zovu.handle(QStringLiteral("POST"), kParent + "/commands", QUrlQuery(), body, c);
+    };
+    const Json wordRocket{{"kind", "arcade_practice"},
+                          {"game", "word_rocket"},
+                          {"language", "en"},
+                          {"band", 1},
+                          {"minimumAccuracyPercent", 0}};
+    const DevZovu::Answer created = create("c-1", wordRocket);
+    ASSERT_EQ(created.status, 200) << json::dump(created.body).toStdString();
+    const QString id = json::toQString(created.body["item"]["id"]);
+    EXPECT_EQ(created.body["item"]["activity"]["arcadeRewards"], true);
+    EXPECT_EQ(created.body["item"]["activity"]["studentId"], DevZovu::kKiran);
+
+    const Json start =
+        command("c-start", zovuCommandJson(ZovuCommand::missionStart(*missionOf(id))));
+    const DevZovu::Answer started = post(start, false);
+    ASSERT_EQ(started.status, 200);
+    const ZovuActivity activity = readZovuActivity(started.body["activity"]);
+    const ZovuPracticeTarget target = ZovuPracticeTarget::fromActivity(activity);
+    EXPECT_EQ(target.studentId(), QString::fromLatin1(DevZovu::kKiran));
+    EXPECT_EQ(target.band(), 1);
+
+    const struct {
+        const char* name;
+        Json activity;
+        bool rewardsAccount;
+    } refused[] = {
+        {"a game without checked rounds",
+         Json{{"kind", "arcade_practice"},
+              {"game", "chess"},
+              {"language", "en"},
+              {"band", 1},
+              {"minimumAccuracyPercent", 0}},
+         true},
+        {"a level beyond the game's",
+         Json{{"kind", "arcade_practice"},
+              {"game", "word_rocket"},
+              {"language", "en"},
+              {"band", 9},
+              {"minimumAccuracyPercent", 0}},
+         true},
+        {"a player without a rewards account", wordRocket, false},
+    };
+    int n = 0;
+    for (const auto& k : refused) {
+        const DevZovu::Answer a =
+            create(("c-r" + std::to_string(++n)).c_str(), k.activity, k.rewardsAccount);
+        EXPECT_EQ(a.status, 409) << k.name;
+        EXPECT_EQ(a.body["code"], "ZOVU_ACTIVITY_UNAVAILABLE") << k.name;
+    }
 }
 
 } // namespace

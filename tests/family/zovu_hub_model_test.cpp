@@ -224,6 +224,35 @@ TEST(ZovuHubModel, HistoryAmountsCompletionTimesAndRewardCopies) {
     EXPECT_EQ(zovuSuggestedGame(QStringLiteral("word_rocket")), QStringLiteral("word_rocket"));
 }
 
+// A deadline reads as the other dates of the hub do, on the home's clock.
+TEST(ZovuHubModel, ADueDateIsShownOnTheHomesClock) {
+    const struct {
+        const char* name;
+        std::optional<const char*> dueAt;
+        std::optional<QString> zone;
+        std::optional<QString> shown;
+    } rows[] = {
+        {"the workspace's deadline", "2027-01-06T21:59:00.000Z",
+         QStringLiteral("Africa/Johannesburg"), QStringLiteral("2027-01-06 · 23:59")},
+        {"a home without a zone", "2027-01-06T21:59:00Z", std::nullopt,
+         QStringLiteral("2027-01-06 · 23:59")},
+        {"a zone this device does not know", "2027-01-06T21:59:00Z", QStringLiteral("Mars/Base"),
+         QStringLiteral("2027-01-06 · 23:59")},
+        {"another zone", "2027-01-06T21:59:00Z", QStringLiteral("UTC"),
+         QStringLiteral("2027-01-06 · 21:59")},
+        {"an offset past midnight", "2027-01-06T23:30:00+00:00",
+         QStringLiteral("Africa/Johannesburg"), QStringLiteral("2027-01-07 · 01:30")},
+        {"no time at all", "next week", std::nullopt, QStringLiteral("next week")},
+        {"no deadline", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        Json m = missionRow("m", 0, "ACTIVE");
+        if (row.dueAt)
+            m["dueAt"] = *row.dueAt;
+        EXPECT_EQ(zovuDueMoment(readZovuMission(m), row.zone), row.shown) << row.name;
+    }
+}
+
 TEST(ZovuHubModel, TitlesFollowTheModeAndTheFocus) {
     EXPECT_EQ(zovuHubTitle(false, false, zovu_tab::kRewards), QStringLiteral("My Team"));
     EXPECT_EQ(zovuHubTitle(false, true, zovu_tab::kMissions), QStringLiteral("Missions"));

@@ -4,6 +4,7 @@
 #include "app/features/family/missions/zovu_family_selection.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
 #include "app/features/family/missions/zovu_wire.h"
+#include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/missions/zovu_card_group.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
@@ -766,7 +767,73 @@ TEST_F(ZovuHubTest, CalendarEntriesOpenTheirLessonOrTheMissionTheyName) {
     EXPECT_EQ(commands.first()["missionId"], "m1");
 }
 
-TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFamily) {
+TEST_F(ZovuHubTest, AnOpeningFailureSaysSoAndBringsTheNoticeIntoView) {
+    Json many = Json::array();
+    for (int i = 0; i < 30; ++i)
+        many.push_back(zovuTestMission(("m" + std::to_string(i)).c_str(), "ACTIVE"));
+    kiran = home(many);
+    // An arcade activity without its learner cannot open.
+    answerCommand = [](const Json& body) {
+        return test::FakeResponse::json(
+            200, Json{{"item", {{"id", body["missionId"]}, {"status", "ACTIVE"}}},
+                      {"activity", {{"kind", "arcade"}, {"language", "en"}}}});
+    };
+    ZovuHub& h = open(parent());
+    h.go(zovu_tab::kMissions);
+    test::pump(20);
+    QScrollBar* bar = h.scrollArea()->verticalScrollBar();
+    bar->setValue(300);
+    ASSERT_EQ(bar->value(), 300);
+    h.startMission(h.controller().home()->missions.items.first());
+    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->value() == 0; }));
+    EXPECT_EQ(h.controller().notice(),
+              std::optional<QString>(
+                  QStringLiteral("Your mission start is saved. Tap Open mission to continue.")));
+    EXPECT_FALSE(h.outcomeMission());
+}
+
+TEST_F(ZovuHubTest, ProgressOfTheWatchedLearnerSettlesOnceAndAPlayerSwitchCancelsIt) {
+    ZovuHubArguments a = parent();
+    a.arcadeId = QStringLiteral("kiran-arcade");
+    ZovuHub& h = open(a);
+    // One saved attempt, so that re-reading the saved attempts reads its journal row.
+    const auto round = session(QStringLiteral("s-1"));
+    writeRow(QStringLiteral("kiran-arcade"), round, true, 1, 1);
+    test::runTask(h.controller().recovery().bind(practice(), QStringLiteral("kiran-arcade"),
+                                                 QStringLiteral("m1"), 0, QStringLiteral("kiran"),
+                                                 round));
+    test::pump(50);
+    const int before = reads();
+    rowReads = 0;
+    auto& progress = gamification::ProgressChanges::instance();
+    progress.notify(QStringLiteral("another-learner"));
+    test::pump(5);
+    EXPECT_FALSE(h.settlementPending()) << "another learner only makes the calendar stale";
+    for (int i = 0; i < 3; ++i)
+        progress.notify(QStringLiteral("kiran-arcade"));
+    test::pump(5);
+    EXPECT_TRUE(h.settlementPending());
+    test::pump(ZovuHub::kSettlementDelayMs / 2);
+    EXPECT_EQ(reads(), before) << "not before the pause";
+    ASSERT_TRUE(test::waitUntil([&] { return reads() == before + 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return rowReads > 0; })) << "the saved attempts read again";
+    test::pump(2 * ZovuHub::kSettlementDelayMs);
+    EXPECT_EQ(reads(), before + 1) << "three reports, one refresh";
+
+    // A switch to another player drops the pending settlement.
+    progress.notify(QStringLiteral("kiran-arcade"));
+    test::pump(5);
+    ASSERT_TRUE(h.settlementPending());
+    click("child-orb-maya");
+    ASSERT_TRUE(test::waitUntil([&] { return h.controller().playerId() == u"maya"; }));
+    EXPECT_FALSE(h.settlementPending());
+    test::pump(2 * ZovuHub::kSettlementDelayMs);
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(reads(kMayaHome), 1);
+}
+
+TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFamily) {
     ZovuHubArguments kid;
     kid.kidMode = true;
     kid.playerId = QStringLiteral("kiran");
@@ -777,10 +844,12 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFam
         QStringLiteral("GET"), QStringLiteral("/v1/player/zovu"),
         [this](const test::RecordedRequest&) { return test::FakeResponse::json(200, kiran); });
     ZovuHub& h = open(kid);
+    // The child's "My Schedule": the parent's missions beside the centre lessons.
     h.openCalendar();
     ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
-    EXPECT_EQ(pushed, QStringList{"ParentCentreScheduleScreen"});
-    EXPECT_TRUE(pushedOptions.last().value(QStringLiteral("readOnly")).toBool());
+    EXPECT_EQ(pushed, QStringList{"SharedCalendarScreen"});
+    nav()->pop();
+    test::pump(20);
     // The parent's learning pages are not the child's.
     h.learningAdult(QStringLiteral("packs"));
     h.learningAdult(QStringLiteral("insights"));

@@ -9,6 +9,7 @@
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/progress_changes.h"
+#include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/learning/kid_learning_shelf.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/learning/learning_hub_screen.h"
@@ -20,11 +21,14 @@
 #include "app/screens/family/missions/zovu_mission_completion.h"
 #include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/missions/zovu_practice_launch.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family/zovu_fixture.h"
 #include "tests/family_client/family_client_fixture.h"
+#include "tests/support/reward_documents.h"
 #include "tests/support/widget_harness.h"
+#include "tools/dev_backend/dev_family_calendar.h"
 #include "tools/dev_backend/dev_zovu.h"
 
 #include <QComboBox>
@@ -32,6 +36,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -169,6 +175,9 @@ TEST(ZovuPracticeLaunch, ThePageOpensTheArcadeOnTheMissionsGameOrSaysWhyNot) {
     EXPECT_EQ(ui::screenArgument(o, arcade::kArcadeInitialPractice), launch->launch());
     EXPECT_FALSE(o.contains(QString::fromLatin1(arcade::kArcadeCompletionPanel.name)))
         << "no completion panel without a builder";
+    // The arcade issues reward sessions unless told to pause them: no flag of its own is needed.
+    EXPECT_FALSE(o.contains(QStringLiteral("serverRewards")));
+    EXPECT_FALSE(arcade::arcadeHubInputsFromOptions(o).rewardsPaused);
 
     in.activity = readZovuActivity(Json{{"kind", "arcade_practice"}, {"game", "chess"}});
     std::unique_ptr<QWidget> refused(ZovuPracticeLaunch::build(in));
@@ -708,10 +717,31 @@ protected:
     Json home;
     QList<Json> commands;
     Json startActivity;
+    // The answer to "mission_verify": an approved item, else "no result yet".
+    Json verifiedItem;
     QStringList pushed;
     QList<QVariantMap> pushedOptions;
     std::unique_ptr<test::WidgetHarness> harness;
     QPointer<ZovuHub> hub;
+    // The child's reward account is in place at once.
+    ChildArcadePreparationDeps preparation = readyPreparation();
+
+    static ChildArcadePreparationDeps readyPreparation() {
+        ChildArcadePreparationDeps d;
+        d.currentScopeKey = []() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral(R"(["u1","t1","c1"])");
+        };
+        d.read = [](QString player,
+                    QString) -> QCoro::Task<std::optional<gamification::RewardAccountState>> {
+            gamification::RewardAccountState state;
+            state.snapshot = gamification::RewardAccountSnapshot::fromJson(
+                test::rewardAccountDocument(player.toStdString()), player, QStringLiteral("t1"));
+            co_return state;
+        };
+        d.markUpgradeRequired = [](QString, QString) -> QCoro::Task<void> { co_return; };
+        d.refresh = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return d;
+    }
 
     void SetUp() override {
         FamilyClientTest::SetUp();
@@ -736,6 +766,9 @@ protected:
                           return test::FakeResponse::json(
                               200, Json{{"item", {{"id", "m1"}, {"status", "ACTIVE"}}},
                                         {"activity", startActivity}});
+                      if (r.json().value("kind", "") == "mission_verify" && !verifiedItem.is_null())
+                          return test::FakeResponse::json(
+                              200, Json{{"item", verifiedItem}, {"replayed", false}});
                       return test::FakeResponse::json(409, Json{{"code", "ZOVU_EVIDENCE_PENDING"}});
                   });
     }
@@ -755,6 +788,7 @@ protected:
         ZovuHubServices services;
         services.recovery = sources();
         services.scope = [this] { return test::answerText(scope); };
+        services.arcadePreparation = preparation;
         auto* navigator =
             new app::Navigator(nullptr, [this](const QString& name, const QVariantMap& o) {
                 pushed << name;
@@ -777,22 +811,119 @@ protected:
     app::Navigator* nav() const { return static_cast<app::Navigator*>(harness->widget()); }
 };
 
-TEST_F(ZovuPlayHubTest, AnArcadeMissionWithoutCloudRewardsOpensTheArcadeAndThenItsResult) {
-    startActivity = Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}, {"language", "en"}};
-    ZovuHub& h = open();
-    h.startMission(h.controller().home()->missions.items.first());
-    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
-    EXPECT_EQ(commands.first()["kind"], "mission_start");
-    const QVariantMap& arcade = pushedOptions.last();
-    EXPECT_EQ(arcade.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
-    EXPECT_TRUE(arcade.value("emptyWallet").toBool()) << "no preparation, an empty wallet";
-    EXPECT_TRUE(h.launching());
-    // The child comes back from the arcade: its page closes and the result shows.
-    nav()->pop();
-    ASSERT_TRUE(test::waitUntil([&] { return h.outcomeMission().has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
-    EXPECT_EQ(h.outcomeMission()->id, QStringLiteral("m1"));
-    ASSERT_TRUE(test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+TEST_F(ZovuPlayHubTest, AnArcadeMissionPlaysInMissionModeAndItsRoundCountsForTheMission) {
+    for (const bool rewards : {false, true}) {
+        SCOPED_TRACE(rewards ? "with cloud rewards" : "without cloud rewards");
+        pushed.clear();
+        pushedOptions.clear();
+        commands.clear();
+        verifiedItem = Json();
+        startActivity = Json{{"kind", "arcade"},
+                             {"studentId", "kiran-naidoo"},
+                             {"language", "en"},
+                             {"arcadeRewards", rewards}};
+        ZovuHub& h = open();
+        h.startMission(h.controller().home()->missions.items.first());
+        ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+        EXPECT_EQ(commands.first()["kind"], "mission_start");
+        const QVariantMap& options = pushedOptions.last();
+        EXPECT_EQ(options.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+        const arcade::ArcadeHubInputs in = arcade::arcadeHubInputsFromOptions(options);
+        EXPECT_TRUE(in.familyMissionChoice) << "the mission's games, not the library";
+        EXPECT_TRUE(in.childMode);
+        EXPECT_EQ(in.rewardsPaused, !rewards);
+        EXPECT_EQ(bool(in.walletSource), !rewards) << "an empty wallet without cloud rewards";
+        ASSERT_EQ(bool(in.onRewardSessionIssued), rewards);
+        EXPECT_TRUE(h.launching());
+        auto* play = h.findChild<ZovuMissionPlay*>();
+        ASSERT_TRUE(play);
+        if (rewards) {
+            // The arcade hands the round's issued session over: it is journalled for the mission.
+            const auto round = std::make_shared<const test::TestIssuedSession>(
+                session(QStringLiteral("s-arcade")));
+            writeRow(QStringLiteral("kiran-naidoo"), *round, true, 1, 1);
+            test::runTask(in.onRewardSessionIssued(round));
+            ASSERT_TRUE(test::waitUntil([&] {
+                return !play->savedAttempts().isEmpty() &&
+                       play->savedAttempts().first().sessionId == QStringLiteral("s-arcade");
+            }));
+            EXPECT_EQ(play->savedAttempts().first().missionId, QStringLiteral("m1"));
+            EXPECT_EQ(play->savedAttempts().first().learnerId, QStringLiteral("kiran-naidoo"));
+        } else {
+            gamification::ProgressChanges::instance().notify(QStringLiteral("kiran-naidoo"));
+        }
+        verifiedItem = Json{{"id", "m1"},           {"occurrence", 0}, {"title", "Practise a game"},
+                            {"status", "APPROVED"}, {"stars", 5},      {"accuracyPercent", 88}};
+        // The child comes back from the arcade: its page closes, the mission is checked and the
+        // result shows.
+        nav()->pop();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return h.outcomeMission() && h.outcomeMission()->status == QStringLiteral("APPROVED");
+        }));
+        ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+        QStringList verified;
+        for (const Json& c : commands)
+            if (c["kind"] == "mission_verify")
+                verified << (c.contains("sessionId") ? json::toQString(c["sessionId"])
+                                                     : QStringLiteral("any"));
+        EXPECT_FALSE(verified.isEmpty());
+        if (rewards)
+            EXPECT_TRUE(verified.contains(QStringLiteral("s-arcade")))
+                << verified.join(u',').toStdString();
+        EXPECT_EQ(h.watchedArcadeId(), std::optional<QString>(QStringLiteral("kiran-naidoo")))
+            << "the opened activity's learner is the one watched";
+        ASSERT_TRUE(
+            test::waitUntil([&] { return h.findChild<QWidget*>("zovu-outcome") != nullptr; }));
+    }
+}
+
+TEST_F(ZovuPlayHubTest, AGameLeftWithoutARoundOrAPageThatCannotOpenShowsNoResult) {
+    struct Case {
+        const char* name;
+        Json activity;
+    };
+    const Case cases[] = {
+        {"the arcade left at once", Json{{"kind", "arcade"}, {"studentId", "kiran-naidoo"}}},
+        // A practice the reader refuses: its page says why and offers only Back.
+        {"an activity without cloud rewards", Json{{"kind", "arcade_practice"},
+                                                   {"game", "word_rocket"},
+                                                   {"language", "en"},
+                                                   {"band", 1},
+                                                   {"minimumAccuracyPercent", 0},
+                                                   {"studentId", "kiran-naidoo"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        commands.clear();
+        startActivity = k.activity;
+        ZovuHub& h = open();
+        h.startMission(h.controller().home()->missions.items.first());
+        if (k.activity["kind"] == "arcade") {
+            ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
+            nav()->pop();
+        } else {
+            ZovuLaunchProblem* problem = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                problem = nav()->findChild<ZovuLaunchProblem*>();
+                return problem && problem->isVisible();
+            }));
+            EXPECT_EQ(problem->message(), ZovuPracticeTarget::kUnavailable);
+            test::pump(20);
+            // The page paints the look's dark backdrop under its light text, wherever it lies.
+            const QImage shot = nav()->grab().toImage();
+            const QPoint corner = problem->mapTo(nav(), QPoint(4, 4));
+            EXPECT_LT(shot.pixelColor(corner).lightness(), 80);
+            auto* text = problem->findChild<QLabel*>(QStringLiteral("zovu-launch-problem-text"));
+            EXPECT_GT(text->palette().color(QPalette::WindowText).lightness(), 200);
+            problem->findChild<QPushButton*>(QStringLiteral("zovu-launch-problem-back"))->click();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !h.launching(); }));
+        test::pump(50);
+        EXPECT_FALSE(h.outcomeMission()) << "no result panel for a mission never played";
+        EXPECT_EQ(h.findChild<QWidget*>("zovu-outcome"), nullptr);
+        for (const Json& c : commands)
+            EXPECT_NE(c["kind"], "mission_verify");
+    }
 }
 
 TEST_F(ZovuPlayHubTest, AHomeTaskOpensItsDetailSheetAndTheLaunchLastsUntilItCloses) {
@@ -981,6 +1112,150 @@ TEST_F(ZovuPlayHubTest, TheHomeShelfDrawsTheHomesLearningAndSeeAllOpensTheLearni
     // Without a way to the learning pages there is no shelf.
     ZovuHub& bare = open();
     EXPECT_EQ(bare.findChild<KidLearningShelf*>(), nullptr);
+}
+
+} // namespace
+} // namespace tessaly::family
+
+namespace tessaly::family {
+namespace {
+
+// The whole loop over the demo back-end: a game mission posted as the parent's practice
+// workspace posts it is found by the child in "My Schedule", opens the arcade on its game with
+// its target, the round the arcade hands over is tied to it and confirmed, and the parent reads
+// the mission back as approved with the round's result.
+TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSide) {
+    struct Demo {
+        devbackend::DevZovu zovu;
+        std::vector<Json> settled;
+        devbackend::DevZovu::Context context(bool parent) {
+            devbackend::DevZovu::Context c;
+            c.playerId = QString::fromLatin1(devbackend::DevZovu::kKiran);
+            c.parent = parent;
+            c.balanceUnits = 12500;
+            c.accountRevision = 7;
+            c.settledRounds = [this] { return settled; };
+            return c;
+        }
+    };
+    auto demo = std::make_shared<Demo>();
+    const QString parentZovu =
+        QStringLiteral("/v1/families/family-naidoo/players/kiran-naidoo/zovu");
+    const Json create{
+        {"kind", "mission_create"},
+        {"requestId", "7d1f3c1e-9a52-4a6e-8d2f-0c4b1d2e3f40"},
+        {"title", "Practise Word Rocket"},
+        {"description", "Your parent chose this game for you. Complete the stated target."},
+        {"stars", 1},
+        {"activity",
+         {{"kind", "arcade_practice"},
+          {"game", "word_rocket"},
+          {"language", "en"},
+          {"band", 1},
+          {"minimumAccuracyPercent", 0}}},
+        {"repeatDays", nullptr},
+        {"timeZone", "Africa/Johannesburg"},
+        {"dueAt", "2027-01-06T21:59:00.000Z"},
+        {"bonus", false}};
+    const devbackend::DevZovu::Answer created =
+        demo->zovu.handle(QStringLiteral("POST"), parentZovu + QStringLiteral("/commands"), {},
+                          create, demo->context(true));
+    ASSERT_EQ(created.status, 200);
+    const std::string missionId = created.body["item"]["id"];
+
+    server.on(QStringLiteral("GET"), kChildZovu, [demo](const test::RecordedRequest&) {
+        const auto a = demo->zovu.handle(QStringLiteral("GET"), kChildZovu, {}, Json::object(),
+                                         demo->context(false));
+        return test::FakeResponse::json(a.status, a.body);
+    });
+    server.on(QStringLiteral("POST"), kChildZovu + QStringLiteral("/commands"),
+              [this, demo](const test::RecordedRequest& r) {
+                  commands.append(r.json());
+                  const auto a = demo->zovu.handle(QStringLiteral("POST"), kChildZovu + "/commands",
+                                                   {}, r.json(), demo->context(false));
+                  return test::FakeResponse::json(a.status, a.body);
+              });
+    ZovuHub& h = open([](ZovuHubArguments& a) {
+        a.playerId = QString::fromLatin1(devbackend::DevZovu::kKiran);
+        a.arcadeId = a.playerId;
+    });
+
+    // "Schedule": the family calendar, whose entry for the mission starts it.
+    h.openCalendar();
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("SharedCalendarScreen"); }));
+    const CalendarOpenActivity openEntry =
+        ui::screenArgument(pushedOptions.last(), kCalendarOnOpen);
+    devbackend::DevFamilyCalendar calendar;
+    calendar.setZovuMissions(
+        [demo](const QString& player) { return demo->zovu.missionsOf(player); });
+    QUrlQuery today;
+    today.addQueryItem(QStringLiteral("fromDay"), QDate::currentDate().toString(Qt::ISODate));
+    today.addQueryItem(QStringLiteral("toDay"), QDate::currentDate().toString(Qt::ISODate));
+    const Json child =
+        Json::parse(R"({"role":"player","loginMode":"player-pairing","playerId":"kiran-naidoo"})");
+    const devbackend::DevFamilyCalendar::Answer day = calendar.handle(
+        QStringLiteral("GET"), QStringLiteral("/v1/player/calendar"), today, Json(), child);
+    Json entry;
+    for (const Json& e : day.body["entries"])
+        if (e.value("missionId", "") == missionId)
+            entry = e;
+    ASSERT_TRUE(entry.is_object()) << "the mission is on today's calendar";
+    EXPECT_EQ(entry["kind"], "mission") << "a game: \"Open activity\"";
+    test::runTask(openEntry(entry));
+
+    // The arcade opens on the mission's game, at its level, with its target.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return pushed.contains(ZovuPracticeLaunch::kArcadeScreen); }));
+    const arcade::ArcadeHubInputs in = arcade::arcadeHubInputsFromOptions(pushedOptions.last());
+    EXPECT_EQ(in.studentSlug, QStringLiteral("kiran-naidoo"));
+    ASSERT_TRUE(in.practice);
+    EXPECT_EQ(in.practice->gameId(), QStringLiteral("word_rocket"));
+    EXPECT_EQ(in.practice->level(), 1);
+    EXPECT_TRUE(in.practice->label().startsWith(
+        QStringLiteral("Level 1 · English · Complete all 8 questions.")));
+    ASSERT_TRUE(in.onRewardSessionIssued);
+
+    // The launcher hands the round's issued session over; the rewards service settles the round,
+    // eight of eight right.
+    Json issued = sessionDocument(QStringLiteral("s-loop"), QStringLiteral("word_rocket"),
+                                  QStringLiteral("en"), 1);
+    const auto round = std::make_shared<const test::TestIssuedSession>(issued, scopeKey());
+    writeRow(QStringLiteral("kiran-naidoo"), *round, true, 1, 1);
+    test::runTask(in.onRewardSessionIssued(round));
+    Json trials = Json::array();
+    Json responses = Json::array();
+    for (int i = 0; i < 8; ++i) {
+        trials.push_back(Json{{"trialId", "trial_" + std::to_string(i)}, {"answer", "a"}});
+        responses.push_back(Json{{"trialId", "trial_" + std::to_string(i)}, {"choice", "a"}});
+    }
+    issued["trials"] = trials;
+    issued["finishEvidence"] = Json{{"responses", responses}};
+    demo->settled.push_back(issued);
+
+    // Back from the arcade: the mission is checked and shows as confirmed.
+    nav()->pop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return h.outcomeMission() && h.outcomeMission()->status == QStringLiteral("APPROVED");
+    }));
+    bool named = false;
+    for (const Json& c : commands)
+        named = named || (c["kind"] == "mission_verify" && c.value("sessionId", "") == "s-loop");
+    EXPECT_TRUE(named) << "the check names the round played";
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* line = h.findChild<QLabel*>(QStringLiteral("zovu-outcome-raviz"));
+        return line && line->text() == QStringLiteral("1 Raviz awarded · saved");
+    }));
+
+    // The parent's side reads it back.
+    const ZovuHome parentHome = readZovuHome(
+        demo->zovu
+            .handle(QStringLiteral("GET"), parentZovu, {}, Json::object(), demo->context(true))
+            .body);
+    const auto mission = zovuListedMission(parentHome, QString::fromStdString(missionId), 0);
+    ASSERT_TRUE(mission);
+    EXPECT_EQ(mission->status, QStringLiteral("APPROVED"));
+    EXPECT_EQ(mission->accuracyPercent, 100);
+    EXPECT_EQ(parentHome.earnedBalance, 11);
 }
 
 } // namespace

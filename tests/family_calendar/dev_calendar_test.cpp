@@ -109,4 +109,50 @@ TEST(DevCalendar, PagesSectionsCommandsAndTheGuard) {
               401);
 }
 
+// The child's calendar lays beside its own entries the lessons the centre's schedule serves
+// the parent (class, times, centre, and no booking answer nobody gave) and the player's running
+// Zovu missions, under today.
+TEST(DevCalendar, TheCentreLessonsAndTheZovuMissionsComeFromTheirOwnSources) {
+    const QDate monday(2026, 12, 14);
+    DevFamilyCalendar calendar([monday] { return monday.addDays(2); });
+    calendar.setZovuMissions([](const QString& player) {
+        QList<Json> missions;
+        if (player == QLatin1String("kiran-naidoo"))
+            missions = {Json{{"id", "mission-9"},
+                             {"occurrence", 0},
+                             {"title", "Practise Word Rocket"},
+                             {"stars", 1},
+                             {"status", "ACTIVE"},
+                             {"activity", {{"kind", "arcade_practice"}, {"game", "word_rocket"}}}},
+                        Json{{"id", "mission-old"}, {"status", "CANCELLED"}}};
+        return missions;
+    });
+    const QString from = monday.toString(Qt::ISODate);
+    const QString to = monday.addDays(6).toString(Qt::ISODate);
+    const auto page = calendar.handle(QStringLiteral("GET"), QStringLiteral("/v1/player/calendar"),
+                                      devRange(from, to), Json(), kPlayer);
+    ASSERT_EQ(page.status, 200);
+    QStringList lessons;
+    QList<Json> missions;
+    for (const Json& e : page.body["entries"]) {
+        if (e["kind"] == "lesson") {
+            lessons << QString::fromStdString(
+                e["day"].get<std::string>() + " " + e["timing"]["startTime"].get<std::string>() +
+                "-" + e["timing"].value("endTime", "") + " " + e["title"].get<std::string>() +
+                " @ " + e["worldName"].get<std::string>());
+            EXPECT_EQ(e["lesson"].value("requestType", ""), "") << "nobody asked for a home lesson";
+        }
+        if (e.contains("missionId") && e["missionId"] == "mission-9")
+            missions << e;
+    }
+    EXPECT_EQ(lessons,
+              (QStringList{"2026-12-15 15:00-15:45 Reading Explorers @ Riverside Reading Centre",
+                           "2026-12-17 16:00- Word Builders @ Riverside Reading Centre"}));
+    ASSERT_EQ(missions.size(), 1) << "a cancelled mission is not on the calendar";
+    EXPECT_EQ(missions.first()["kind"], "mission");
+    EXPECT_EQ(missions.first()["day"], "2026-12-16");
+    EXPECT_EQ(missions.first()["occurrence"], 0);
+    EXPECT_EQ(missions.first()["states"]["kiran-naidoo"], "ACTIVE");
+}
+
 } // namespace

@@ -1843,6 +1843,19 @@ bool DevBackend::listen() {
     // The printed login code and the tokens' issuer need the bound port.
     d->family->setIssuer(d->origin());
     d->family->start(qEnvironmentVariable("TESSALY_DEV_REVOKE_DEVICES") == QLatin1String("1"));
+    // The child's calendar lists the lessons the centre's schedule serves the parent and the
+    // missions the Zovu economy holds: one source for each.
+    d->familyCalendar.setCentreLessons([dp = d.get()](const QString& slug, QDate from, QDate to) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("fromDay"), from.toString(Qt::ISODate));
+        q.addQueryItem(QStringLiteral("toDay"), to.toString(Qt::ISODate));
+        const DevSchedule::Answer r = dp->familySchedule.handle(
+            QStringLiteral("GET"), QStringLiteral("/v1/app/students/%1/centre-schedule").arg(slug),
+            q, Json::object(), true, [](const QString&) { return true; });
+        return r.body.value("items", Json::array());
+    });
+    d->familyCalendar.setZovuMissions(
+        [dp = d.get()](const QString& playerId) { return dp->zovu.missionsOf(playerId); });
     // For the retry walk: every Zovu command runs, then its connection drops.
     d->zovu.setDropCommands(qEnvironmentVariable("TESSALY_DEV_ZOVU_DROP") == QLatin1String("1"));
     d->zovu.setOfflineVerify(qEnvironmentVariable("TESSALY_DEV_ZOVU_OFFLINE_VERIFY") ==

@@ -1,8 +1,10 @@
 #include "tools/dev_backend/dev_family_calendar.h"
 
 #include "app/core/json.h"
+#include "tools/dev_backend/dev_schedule.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace tessaly::devbackend {
 
@@ -110,7 +112,7 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
               {"kind", "home_lesson"},
               {"source", "learning"},
               {"title", "Home lesson: sounds of the week"},
-              {"worldName", "Vadevera Varuv"},
+              {"worldName", kCentreName},
               {"playerIds", Json::array({"kiran-naidoo"})},
               {"timing",
                Json{{"date", calText(todayText)}, {"recurrence", "none"}, {"allDay", true}}}}},
@@ -134,33 +136,19 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
     };
     // The walk was done and approved.
     states_.insert(QStringLiteral("park-walk|") + todayText, Json{{"kiran-naidoo", "APPROVED"}});
-    // Kiran's centre lessons: Tuesdays and Thursdays this week and next.
-    for (int week = 0; week < 2; ++week)
-        for (int weekday : {2, 4}) {
-            const QDate day = seededMonday_.addDays(7 * week + weekday - 1);
-            const QString id = QStringLiteral("lesson-kiran-") + calDay(day);
-            const bool home = week == 0 && weekday == 4;
-            Json lesson{{"studentSlug", "kiran-naidoo"},
-                        {"centreId", "vessa-dravek"},
-                        {"day", calText(calDay(day))},
-                        {"slot", "15:00"},
-                        {"endTime", "16:00"},
-                        {"status", "booked"},
-                        {"requestType", home ? "do_at_home" : ""},
-                        {"requestStatus", home ? "requested" : ""},
-                        {"requestsAvailable", true}};
-            items_.append(Item{Json{{"id", calText(id)},
-                                    {"kind", "lesson"},
-                                    {"source", "learning"},
-                                    {"title", "Reading lesson"},
-                                    {"worldName", "Vessa Dravek Reading Centre"},
-                                    {"playerIds", Json::array({"kiran-naidoo"})},
-                                    {"lesson", lesson},
-                                    {"timing", Json{{"date", calText(calDay(day))},
-                                                    {"recurrence", "none"},
-                                                    {"startTime", "15:00"},
-                                                    {"endTime", "16:00"}}}}});
-        }
+    centreLessons_ = [](const QString& slug, QDate from, QDate to) {
+        Json out = Json::array();
+        for (const QDate& around : {from, to})
+            for (const Json& l : DevSchedule::lessonsAround(around)) {
+                const QDate day = QDate::fromString(calString(l, "day"), Qt::ISODate);
+                bool seen = false;
+                for (const Json& kept : out)
+                    seen = seen || kept == l;
+                if (calString(l, "studentSlug") == slug && day >= from && day <= to && !seen)
+                    out.push_back(l);
+            }
+        return out;
+    };
 }
 
 bool DevFamilyCalendar::handles(const QString& path) {
@@ -200,6 +188,99 @@ QList<Json> DevFamilyCalendar::rows(const QDate& from, const QDate& to,
                 row["reminderMinutes"] = reminders_.value(at);
             out.append(row);
         }
+    }
+    out.append(lessonRows(from, to, playerId));
+    out.append(missionRows(from, to, playerId));
+    // By day, then by start time, as the calendar lists its entries.
+    std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
+        const QString da = calString(a, "day");
+        const QString db = calString(b, "day");
+        if (da != db)
+            return da < db;
+        return calString(a["timing"], "startTime") < calString(b["timing"], "startTime");
+    });
+    return out;
+}
+
+// The learner's lessons as the centre's schedule has them: the class, its times and the family's
+// booking answer, at the centre the lessons belong to.
+QList<Json> DevFamilyCalendar::lessonRows(const QDate& from, const QDate& to,
+                                          const QString& playerId) const {
+    QList<Json> out;
+    if (!centreLessons_)
+        return out;
+    // The player's arcade learner is the player itself in the demo.
+    for (Json lesson : centreLessons_(playerId, from, to)) {
+        const QString day = calString(lesson, "day");
+        const QString id =
+            QStringLiteral("lesson-") + playerId + u'-' + day + u'-' + calString(lesson, "slot");
+        lesson["requestsAvailable"] = true;
+        Json timing{{"date", calText(day)},
+                    {"recurrence", "none"},
+                    {"startTime", lesson.value("slot", "")},
+                    {"timeZone", "Africa/Johannesburg"}};
+        if (lesson.contains("endTime"))
+            timing["endTime"] = lesson["endTime"];
+        Json row{{"id", calText(id)},
+                 {"key", calText(id + u':' + day)},
+                 {"kind", "lesson"},
+                 {"source", "learning"},
+                 {"title", lesson.value("classSessionName", "Centre lesson")},
+                 {"worldName", kCentreName},
+                 {"playerIds", Json::array({calText(playerId)})},
+                 {"lesson", lesson},
+                 {"timing", timing},
+                 {"day", calText(day)},
+                 {"occurrence", 0}};
+        const QString at = id + u'|' + day;
+        row["states"] = states_.value(at, Json::object());
+        if (reminders_.contains(at))
+            row["reminderMinutes"] = reminders_.value(at);
+        out.append(row);
+    }
+    return out;
+}
+
+// The player's open Zovu missions (and those waiting or approved), each on the day it is read
+// while it runs, so that the child finds what the parent just sent under "Today". A mission
+// the seeded calendar already names keeps its own entry.
+QList<Json> DevFamilyCalendar::missionRows(const QDate& from, const QDate& to,
+                                           const QString& playerId) const {
+    QList<Json> out;
+    const QDate today = today_();
+    if (!zovuMissions_ || today < from || today > to)
+        return out;
+    QStringList seeded;
+    for (const Item& series : items_)
+        seeded << calString(series.item, "missionId");
+    for (const Json& m : zovuMissions_(playerId)) {
+        const QString status = calString(m, "status");
+        const QString missionId = calString(m, "id");
+        if (seeded.contains(missionId) ||
+            (status != QLatin1String("ACTIVE") && status != QLatin1String("PENDING") &&
+             status != QLatin1String("APPROVED")))
+            continue;
+        const QString day = calDay(today);
+        const QString id = QStringLiteral("zovu-") + missionId;
+        const Json activity = m.value("activity", Json::object());
+        const bool task = activity.value("kind", "") == "home";
+        Json row{{"id", calText(id)},
+                 {"key", calText(id + u':' + day)},
+                 {"kind", task ? "player_task" : "mission"},
+                 {"source", "team"},
+                 {"missionId", calText(missionId)},
+                 {"title", m.value("title", "")},
+                 {"description", m.value("description", "")},
+                 {"stars", m.value("stars", 0)},
+                 {"activity", activity},
+                 {"playerIds", Json::array({calText(playerId)})},
+                 {"timing", Json{{"date", calText(day)}, {"recurrence", "none"}, {"allDay", true}}},
+                 {"day", calText(day)},
+                 {"occurrence", m.value("occurrence", 0)},
+                 {"states", Json{{calText(playerId), calText(status)}}}};
+        if (m.contains("visualId"))
+            row["visualId"] = m["visualId"];
+        out.append(row);
     }
     return out;
 }
@@ -261,6 +342,9 @@ DevFamilyCalendar::Answer DevFamilyCalendar::command(const Json& body) {
     bool known = false;
     for (const Item& series : items_)
         known = known || calString(series.item, "id") == id;
+    // The lessons and missions the calendar lays beside its own entries.
+    known =
+        known || id.startsWith(QLatin1String("lesson-")) || id.startsWith(QLatin1String("zovu-"));
     if (!known || day.isEmpty()) {
         answer = calFailure(409, "CALENDAR_ITEM_CHANGED", "This item changed.");
     } else if (kind == QLatin1String("done")) {

@@ -107,6 +107,50 @@ bool zovuFits(const Json& issued, const Json& activity) {
            selection.value("band", Json()) == activity.value("band", Json());
 }
 
+// The share of a mission round's eight trials answered right, in whole percent (half up); none
+// when the round carries no trials or no finish evidence to judge.
+std::optional<int> zovuRoundAccuracy(const Json& issued) {
+    const Json& trials = issued.value("trials", Json());
+    const Json& evidence = issued.value("finishEvidence", Json());
+    const Json& responses = evidence.is_object() ? evidence.value("responses", Json()) : Json();
+    if (!trials.is_array() || trials.empty() || !responses.is_array())
+        return std::nullopt;
+    int right = 0;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const Json& trial = trials[i];
+        const Json* response = nullptr;
+        for (const Json& r : responses)
+            if (r.is_object() && r.contains("trialId") &&
+                r["trialId"] == trial.value("trialId", Json()))
+                response = &r;
+        if (!response && i < responses.size() && responses[i].is_object())
+            response = &responses[i];
+        if (response && response->contains("choice") && !(*response)["choice"].is_null() &&
+            (*response)["choice"] == trial.value("answer", Json()))
+            ++right;
+    }
+    const int total = int(trials.size());
+    return (right * 100 + total / 2) / total;
+}
+
+// What a game mission may ask for: one of the games whose rounds the service checks, in English
+// or Afrikaans, at a level from 1 to 5, with a target from 0 to 100 percent.
+bool zovuPlayableActivity(const Json& activity) {
+    static const char* const games[] = {
+        "word_rocket",   "story_detective", "space_radar",  "meteor_maths", "mission_supplies",
+        "alien_riddles", "colour_clash",    "cargo_recall", "space_scan",   "quandra"};
+    bool known = false;
+    for (const char* g : games)
+        known = known || activity.value("game", Json()) == g;
+    const Json& band = activity.value("band", Json());
+    const Json& target = activity.value("minimumAccuracyPercent", Json());
+    return activity.value("kind", Json()) == "arcade_practice" && known &&
+           zovuOneOf(activity.value("language", Json()), {"en", "af"}) &&
+           band.is_number_integer() && band.get<std::int64_t>() >= 1 &&
+           band.get<std::int64_t>() <= 5 && target.is_number_integer() &&
+           target.get<std::int64_t>() >= 0 && target.get<std::int64_t>() <= 100;
+}
+
 } // namespace
 
 DevZovu::DevZovu(std::function<QDateTime()> now) : now_(std::move(now)) {
@@ -346,13 +390,21 @@ bool DevZovu::award(Player& p, Json& mission, const QString& reason) {
 DevZovu::Answer DevZovu::verify(Player& p, Json& m, const Json& body, const Context& c) {
     const Json& activity = m.value("activity", Json::object());
     const QString named = stringAt(body, "sessionId");
+    const std::int64_t target = activity.value("minimumAccuracyPercent", std::int64_t(0));
     std::optional<Json> proof;
+    std::optional<int> accuracy;
     for (const Json& issued : c.settledRounds ? c.settledRounds() : std::vector<Json>()) {
         const QString session = stringAt(issued, "sessionId");
         if (p.usedSessions.contains(session) || (!named.isEmpty() && session != named))
             continue;
-        if (zovuFits(issued, activity))
-            proof = issued;
+        if (!zovuFits(issued, activity))
+            continue;
+        // A round whose answers are known counts only when it reaches the target.
+        const std::optional<int> judged = zovuRoundAccuracy(issued);
+        if (judged && *judged < target)
+            continue;
+        proof = issued;
+        accuracy = judged;
     }
     if (!proof) {
         // The evidence is looked at again once the reward account moves.
@@ -362,7 +414,11 @@ DevZovu::Answer DevZovu::verify(Player& p, Json& m, const Json& body, const Cont
     if (!award(p, m, stringAt(m, "title")))
         return zovuFailure(409, "ZOVU_ALLOWANCE_INSUFFICIENT", "The allowance is too low.");
     p.usedSessions.insert(stringAt(*proof, "sessionId"));
-    m["accuracyPercent"] = activity.value("minimumAccuracyPercent", 100);
+    // The round's own result; a round without judged answers reports none.
+    if (accuracy)
+        m["accuracyPercent"] = *accuracy;
+    else
+        m.erase("accuracyPercent");
     return {200, Json{{"item", m}}};
 }
 
@@ -452,10 +508,15 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
             }
         } else {
             const Json& activity = body.value("activity", Json::object());
-            if (activity.value("kind", "") != "arcade_practice" || !activity.contains("game"))
+            // A game mission is checked from the rounds of the player's rewards account: without
+            // one no round could ever confirm it.
+            if (!zovuPlayableActivity(activity) || !c.balanceUnits)
                 return zovuFailure(409, "ZOVU_ACTIVITY_UNAVAILABLE", "This game is unavailable.");
+            // The stored activity names the learner who plays and that its rounds pay rewards,
+            // as every mission the service hands to a child's device does.
             Json a = activity;
             a["studentId"] = u8(c.playerId);
+            a["arcadeRewards"] = true;
             created = Json{{"id", u8(QStringLiteral("mission-%1").arg(p.missions.size() + 1))},
                            {"occurrence", 0},
                            {"title", body.value("title", Json("Practice"))},

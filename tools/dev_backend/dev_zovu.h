@@ -62,6 +62,9 @@ public:
     Answer handle(const QString& method, const QString& path, const QUrlQuery& query,
                   const Json& body, const Context& context);
 
+    // The player's missions, newest first (seeded on first use like every other read).
+    QList<Json> missionsOf(const QString& playerId) { return player(playerId).missions; }
+
     static constexpr const char* kKiran = "kiran-naidoo";
     static constexpr const char* kMaya = "maya-naidoo";
 

@@ -85,7 +85,8 @@ public:
     int roundFinishes(const std::string& kind) const;
     // Rounds that changed an account (a replay does not).
     int settledRounds() const { return static_cast<int>(roundAnswers_.size()); }
-    // The issued documents of the rounds the service settled, as issued (with "accountId").
+    // The issued documents of the rounds the service settled, as issued (with "accountId"), each
+    // with the evidence its finish carried as "finishEvidence".
     std::vector<Json> settledRoundDocuments() const;
     // The lesson endpoints: the packaged assets the service knows (the folder that holds
     // "assets/"), the next lesson finishes refused with a code, and what was settled.
@@ -206,8 +207,9 @@ private:
     std::set<std::string> upgrade_;
     std::map<std::string, Json> settled_; // event id -> answer
     int applied_ = 0;
-    std::map<std::string, Json> issued_;       // session id -> issued document
-    std::map<std::string, Json> roundAnswers_; // session id -> settled answer
+    std::map<std::string, Json> issued_;        // session id -> issued document
+    std::map<std::string, Json> roundAnswers_;  // session id -> settled answer
+    std::map<std::string, Json> roundEvidence_; // session id -> the finish's evidence
     std::map<std::string, std::pair<int, std::string>> failFinish_;
     std::map<std::string, int> starts_;
     std::map<std::string, int> finishes_;

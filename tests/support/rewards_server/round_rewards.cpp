@@ -93,8 +93,12 @@ int RewardsServer::roundStarts(const std::string& kind) const {
 std::vector<Json> RewardsServer::settledRoundDocuments() const {
     std::vector<Json> out;
     for (const auto& [sessionId, answer] : roundAnswers_)
-        if (const auto it = issued_.find(sessionId); it != issued_.end())
-            out.push_back(it->second);
+        if (const auto it = issued_.find(sessionId); it != issued_.end()) {
+            Json doc = it->second;
+            if (const auto e = roundEvidence_.find(sessionId); e != roundEvidence_.end())
+                doc["finishEvidence"] = e->second;
+            out.push_back(std::move(doc));
+        }
     return out;
 }
 
@@ -327,6 +331,8 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
         answer = roundAnswer(l, issued, "mission_", "arcade_mission_v1", 4, 2000, "eligible");
     }
     roundAnswers_[sessionId] = answer;
+    if (body.contains("evidence"))
+        roundEvidence_[sessionId] = body["evidence"];
     return Reply{200, answer};
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/family/missions/zovu_wire.h"
 #include "app/features/family/visuals/family_star_acknowledgement.h"
 
+#include <QTimeZone>
 #include <algorithm>
 #include <limits>
 
@@ -119,6 +120,22 @@ std::optional<QString> zovuCompletionMoment(const ZovuMission& mission) {
     QString text = at->toString(Qt::ISODate).left(16);
     text.replace(u'T', QStringLiteral(" · "));
     return text;
+}
+
+std::optional<QString> zovuDueMoment(const ZovuMission& mission,
+                                     const std::optional<QString>& timeZone) {
+    if (!mission.dueAt)
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(*mission.dueAt, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return mission.dueAt;
+    QTimeZone zone(timeZone.value_or(zovu_wire::kDefaultTimeZone).toUtf8());
+    if (!zone.isValid())
+        zone = QTimeZone(zovu_wire::kDefaultTimeZone.toUtf8());
+    // The family's own zone is two hours ahead of UTC all year.
+    if (!zone.isValid())
+        zone = QTimeZone(2 * 3600);
+    return at.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd · HH:mm"));
 }
 
 std::optional<ZovuMission> zovuListedMission(const std::optional<ZovuHome>& home, const QString& id,

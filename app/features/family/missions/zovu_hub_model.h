@@ -6,6 +6,7 @@
 #include "app/features/family/missions/zovu_mission_copy.h"
 #include "app/features/family/missions/zovu_mission_presentation.h"
 #include "app/features/family/missions/zovu_records.h"
+#include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/presentation/family_records.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/notifications/push_inbox_binding.h"
@@ -103,6 +104,8 @@ struct ZovuHubServices {
     // tap must belong to; without both the hub opens no taps.
     std::shared_ptr<notifications::PushTapSource> pushTaps;
     std::function<std::optional<QString>()> currentSyncScope;
+    // What a mission game's reward preparation reads and waits on; empty: the process's own.
+    ChildArcadePreparationDeps arcadePreparation;
 };
 
 inline constexpr ui::ScreenServiceKey<ZovuHubServices> kZovuHubServices{"zovuHub"};
@@ -127,6 +130,11 @@ QString zovuRedemptionStatusText(const QString& status);
 std::optional<QString> zovuHistoryAmount(const ZovuHistoryMoment& moment);
 // The local completion (else approval) time as "2025-03-01 · 14:05".
 std::optional<QString> zovuCompletionMoment(const ZovuMission& mission);
+// The deadline in the same form, on the clock of the home's time zone (the family's default
+// one when the home names none or one this device does not know); a deadline that is no
+// ISO-8601 time is shown as the home gives it.
+std::optional<QString> zovuDueMoment(const ZovuMission& mission,
+                                     const std::optional<QString>& timeZone);
 // A mission occurrence as the home lists it (its missions, then its reviews); none when the
 // home lists no such occurrence.
 std::optional<ZovuMission> zovuListedMission(const std::optional<ZovuHome>& home, const QString& id,

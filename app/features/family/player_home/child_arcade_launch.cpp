@@ -69,10 +69,14 @@ QVariantMap ChildArcadeLaunch::screenOptions() const {
     QVariantMap o{{QStringLiteral("playerId"), arcadeId},
                   {QStringLiteral("displayName"), displayName},
                   {QStringLiteral("profile"), json::toVariant(profile)},
-                  {QStringLiteral("childMode"), true},
+                  {QStringLiteral("childMode"), childMode},
                   {QStringLiteral("serverRewards"), serverRewards},
                   {QStringLiteral("emptyWallet"), !serverRewards},
                   {QStringLiteral("initialTab"), request.tab}};
+    if (missionMode)
+        o.insert(QStringLiteral("familyMissionChoice"), true);
+    if (onRewardSessionIssued)
+        ui::putScreenArgument(o, arcade::kArcadeRewardSessionIssued, onRewardSessionIssued);
     if (request.packId)
         o.insert(QStringLiteral("initialPackId"), *request.packId);
     if (request.checkId)

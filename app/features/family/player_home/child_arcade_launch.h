@@ -51,6 +51,12 @@ struct ChildArcadeLaunch {
     // runs without server-confirmed rewards and with an empty wallet.
     bool serverRewards = false;
     ChildArcadeRequest request;
+    // Kid Mode's library and pages; off for a parent's own device.
+    bool childMode = true;
+    // A family mission's game: the arcade offers the mission games only, and hands every round's
+    // issued reward session to `onRewardSessionIssued`.
+    bool missionMode = false;
+    arcade::ArcadeRewardSessionIssued onRewardSessionIssued;
 
     // The arcade screen's options (childMode, the player, the flags, the tab).
     QVariantMap screenOptions() const;

@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/centre_lesson.h"
-#include "app/features/centre_schedule/kid_centre_schedule_repository.h"
 #include "app/features/family/calendar/calendar_reminder_source.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
@@ -51,16 +50,6 @@
 namespace tessaly::family {
 
 namespace {
-
-// The centre schedule page's typed arguments, by the names and types that page reads (the
-// screens of the centre schedule sit above the family screens).
-inline constexpr ui::ScreenArgumentKey<QList<centre_schedule::ParentScheduleStudent>>
-    kZovuScheduleStudents{"students"};
-inline constexpr ui::ScreenArgumentKey<centre_schedule::ParentScheduleBranding>
-    kZovuScheduleBranding{"branding"};
-inline constexpr ui::ScreenArgumentKey<
-    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>>
-    kZovuScheduleRepository{"repository"};
 
 QLabel* zovuHubLabel(const QString& text, QRgb colour, int size = 14, int weight = QFont::Normal,
                      QWidget* parent = nullptr) {
@@ -192,6 +181,10 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     missionFilter_ = zovu_filter::kRunning;
     selected_ = args_.playerId;
     watchedArcadeId_ = args_.arcadeId;
+    settlementTimer_ = new QTimer(this);
+    settlementTimer_->setSingleShot(true);
+    settlementTimer_->setInterval(kSettlementDelayMs);
+    connect(settlementTimer_, &QTimer::timeout, this, &ZovuHub::settle);
 
     ZovuControllerOptions o;
     o.repository = args_.repository;
@@ -201,6 +194,7 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     o.playerId = args_.playerId;
     o.recovery = services.recovery;
     assignmentScope_ = services.scope;
+    preparationDeps_ = services.arcadePreparation;
     controller_ = std::make_unique<ZovuController>(std::move(o));
     connect(controller_.get(), &ZovuController::changed, this, &ZovuHub::changed);
     progress_ = connect(&gamification::ProgressChanges::instance(),
@@ -243,6 +237,7 @@ ZovuHub::~ZovuHub() {
         assignments_->dispose();
     if (pushInbox_)
         pushInbox_->dispose();
+    settlementTimer_->stop();
     QObject::disconnect(progress_);
     disconnect(controller_.get(), nullptr, this, nullptr);
     controller_->dispose();
@@ -406,8 +401,10 @@ int ZovuHub::savedOffset(const QString& playerId, const QString& tab) const {
 void ZovuHub::resetPlayerState() {
     launching_ = false;
     settlementDue_ = false;
+    settlementTimer_->stop();
     outcomeMission_.reset();
-    watchedArcadeId_ = args_.arcadeId;
+    // The saved attempts read for the new player name the learner to watch again.
+    watchedArcadeId_.reset();
     verifiedRequestId_.reset();
 }
 
@@ -471,14 +468,9 @@ void ZovuHub::changed() {
         }
     }
     rebuild();
-    if (settlementDue_ && !c.loading() && !c.sending() && !c.pendingCommand() && !launching_) {
-        // Arcade progress of the watched learner: its round may confirm a mission.
-        settlementDue_ = false;
-        QTimer::singleShot(250, this, [this] {
-            if (!controller_->locked())
-                ui::runOn(this, refreshTask(true, true));
-        });
-    }
+    // A settlement that waited for the controller to be free.
+    if (settlementDue_ && !c.loading() && !c.sending() && !c.pendingCommand() && !launching_)
+        scheduleSettlement();
     runInitialAction();
 }
 
@@ -488,8 +480,52 @@ void ZovuHub::progressChanged(const QString& learnerId) {
         return;
     if (watchedArcadeId_ && learnerId == *watchedArcadeId_) {
         settlementDue_ = true;
-        changed();
+        scheduleSettlement();
     }
+}
+
+// ---- settlement ----------------------------------------------------------------------------
+
+// A round of the watched learner may have confirmed a mission: the hub reads the home again
+// shortly after, once for however many progress reports came in meanwhile.
+void ZovuHub::scheduleSettlement() {
+    if (settlementTimer_->isActive() || controller_->locked())
+        return;
+    settlementPlayer_ = controller_->playerId();
+    settlementRevision_ = SessionScopeChanges::revision();
+    settlementTimer_->start();
+}
+
+bool ZovuHub::settlementPending() const {
+    return settlementTimer_->isActive();
+}
+
+void ZovuHub::settle() {
+    const ZovuController& c = *controller_;
+    // Not now: a launch's end, or the controller's next change once it is free, picks it up.
+    if (!sameIdentity(settlementPlayer_, settlementRevision_) || !settlementDue_ || launching_ ||
+        c.loading() || c.sending() || c.pendingCommand())
+        return;
+    settlementDue_ = false;
+    ui::runOn(this, settlementTask());
+}
+
+async::OwnedTask ZovuHub::settlementTask() {
+    const QString player = controller_->playerId();
+    const int revision = SessionScopeChanges::revision();
+    auto refresh = controller_->refresh(true, true);
+    co_await std::move(refresh);
+    if (attemptsReload_ && sameIdentity(player, revision)) {
+        auto reload = attemptsReload_();
+        co_await std::move(reload);
+    }
+}
+
+void ZovuHub::finishLaunch() {
+    launching_ = false;
+    rebuild();
+    if (settlementDue_ && !controller_->locked())
+        scheduleSettlement();
 }
 
 void ZovuHub::runInitialAction() {
@@ -1175,6 +1211,8 @@ void ZovuHub::openCalendar(std::optional<QDate> initialDay, std::optional<QStrin
     ui::runOn(this, calendarTask(initialDay, std::move(initialItemId)));
 }
 
+// The family calendar, for a child too: its "My Schedule" lists the parent's missions beside the
+// centre lessons, and a mission is opened from there.
 async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<QString> itemId) {
     auto* nav = app::Navigator::of(this);
     if (controller_->locked() || !nav)
@@ -1182,35 +1220,6 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
     QVariantMap o;
     if (day)
         o.insert(QStringLiteral("initialDay"), day->toString(QStringLiteral("yyyy-MM-dd")));
-    if (args_.kidMode && !itemId) {
-        centre_schedule::ParentScheduleStudent student;
-        student.linkedStudentId = args_.arcadeId.value_or(QString());
-        student.name = args_.playerName;
-        centre_schedule::ParentScheduleBranding branding;
-        QString centre = QStringLiteral("Vadevera Varuv");
-        if (args_.centreWorld) {
-            if (args_.centreWorld->provider) {
-                centre = args_.centreWorld->provider->displayName();
-                branding.centreName = args_.centreWorld->provider->providerName();
-                branding.logoUrl = args_.centreWorld->provider->logoUrl();
-            } else if (!args_.centreWorld->name.isEmpty()) {
-                centre = args_.centreWorld->name;
-            }
-        }
-        o.insert(QStringLiteral("readOnly"), true);
-        o.insert(QStringLiteral("fridgeRoster"), false);
-        o.insert(QStringLiteral("centreName"), centre);
-        ui::putScreenArgument(o, kZovuScheduleStudents, {student});
-        ui::putScreenArgument(o, kZovuScheduleBranding, branding);
-        if (!kidSchedule_)
-            kidSchedule_ = std::make_shared<centre_schedule::KidCentreScheduleRepository>(
-                controller_->repository(), controller_->playerId());
-        ui::putScreenArgument(
-            o, kZovuScheduleRepository,
-            std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>(kidSchedule_));
-        nav->pushScreen(QStringLiteral("ParentCentreScheduleScreen"), o);
-        co_return;
-    }
     auto changedMark = std::make_shared<bool>(false);
     if (itemId)
         o.insert(QStringLiteral("initialItemId"), *itemId);
@@ -1277,11 +1286,6 @@ async::OwnedTask ZovuHub::teamShopTask(std::optional<ZovuRewardCopy> copy, bool 
     }
 }
 
-void ZovuHub::endLaunch() {
-    launching_ = false;
-    rebuild();
-}
-
 void ZovuHub::openLearning() {
     if (!args_.onOpenArcade || controller_->locked() || launching_)
         return;
@@ -1302,7 +1306,7 @@ async::OwnedTask ZovuHub::learningTask() {
     if (!controller_->locked() && controller_->playerId() == player &&
         SessionScopeChanges::revision() == revision)
         ui::runOn(this, refreshTask(true, true));
-    endLaunch();
+    finishLaunch();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -1326,7 +1330,7 @@ async::OwnedTask ZovuHub::currentLessonTask() {
     } catch (...) {
         failure = std::current_exception();
     }
-    endLaunch();
+    finishLaunch();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -36,6 +36,7 @@
 
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace tessaly::widgets {
@@ -44,10 +45,6 @@ struct LearnerComponentServices;
 
 namespace tessaly::ui {
 class ScreenRegistry;
-}
-
-namespace tessaly::centre_schedule {
-class KidCentreScheduleRepository;
 }
 
 namespace tessaly::family {
@@ -83,6 +80,9 @@ using ZovuPanelBuilder = std::function<QWidget*(ZovuHub& hub)>;
 class ZovuHub : public QWidget {
     Q_OBJECT
 public:
+    // How long after a round's progress report the hub reads the home again.
+    static constexpr int kSettlementDelayMs = 250;
+
     ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
             const widgets::LearnerComponentServices* learners, const QString& languageCode,
             QWidget* parent = nullptr);
@@ -115,6 +115,22 @@ public:
     bool busy() const { return busy_; }
     bool launching() const { return launching_; }
     void setLaunching(bool launching) { launching_ = launching; }
+    // The one end of every launch: the flag goes off, and a settlement that came due meanwhile
+    // is scheduled.
+    void finishLaunch();
+    // The learner whose arcade progress makes the hub settle; an opened mission activity
+    // names its own.
+    const std::optional<QString>& watchedArcadeId() const { return watchedArcadeId_; }
+    void watchArcadeId(std::optional<QString> learnerId) {
+        watchedArcadeId_ = std::move(learnerId);
+    }
+    // What a settlement re-reads after its refresh (the child's saved attempts).
+    void setAttemptsReload(std::function<QCoro::Task<void>()> reload) {
+        attemptsReload_ = std::move(reload);
+    }
+    // Arms the one pending settlement, unless one is pending or the controller is locked.
+    void scheduleSettlement();
+    bool settlementPending() const;
     const std::optional<ZovuMission>& outcomeMission() const { return outcomeMission_; }
     void setOutcomeMission(std::optional<ZovuMission> mission);
     const std::optional<QString>& celebratedRequestId() const { return celebratedRequestId_; }
@@ -146,6 +162,8 @@ public:
     LearningAssignmentController* assignments();
     // Null until the first assignments().
     LearningAssignmentController* assignmentController() const { return assignments_; }
+    // What a mission game's reward preparation reads through.
+    const ChildArcadePreparationDeps& arcadePreparation() const { return preparationDeps_; }
     // A child's hub opens tapped calendar reminders; null for a parent or without push taps.
     notifications::PushInboxBinding* pushInbox() const { return pushInbox_.get(); }
 
@@ -236,7 +254,8 @@ private:
     async::OwnedTask currentLessonTask();
     async::OwnedTask workspaceTask(std::optional<QString> game, bool missionMode, int tab);
     async::OwnedTask verifyTask(ZovuMission mission);
-    void endLaunch();
+    void settle();
+    async::OwnedTask settlementTask();
     void bindPushInbox(const ZovuHubServices& services);
 
     ZovuHubArguments args_;
@@ -264,6 +283,12 @@ private:
     std::optional<ZovuMission> outcomeMission_;
     std::optional<QString> watchedArcadeId_;
     bool settlementDue_ = false;
+    QTimer* settlementTimer_ = nullptr;
+    // The player and scope the pending settlement was armed for.
+    QString settlementPlayer_;
+    int settlementRevision_ = 0;
+    std::function<QCoro::Task<void>()> attemptsReload_;
+    ChildArcadePreparationDeps preparationDeps_;
     std::optional<QString> verifiedRequestId_;
     std::optional<QString> scrolledRequestId_;
     std::optional<QString> filteredRequestId_;
@@ -283,7 +308,6 @@ private:
     QVBoxLayout* list_ = nullptr;
     QWidget* header_ = nullptr;
     QMetaObject::Connection progress_;
-    std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     LearningAssignmentController* assignments_ = nullptr;
     std::unique_ptr<notifications::PushInboxBinding> pushInbox_;
     std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;

@@ -8,6 +8,7 @@
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
+#include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/kid_mode/kid_launch_overlay.h"
 #include "app/screens/family/kid_mode/kid_rocket_launch.h"
 #include "app/screens/family/missions/zovu_hub.h"
@@ -49,13 +50,26 @@ bool playSameOccurrence(const ZovuMission& a, const QString& id, qint64 occurren
     return a.id == id && a.occurrenceOrZero() == occurrence;
 }
 
+// The arcade hands a shared session; the frame keeps it alive while the mission binds the round.
+QCoro::Task<void>
+bindIssuedSession(ZovuRoundIssued bind,
+                  std::shared_ptr<const gamification::IssuedRewardSession> session) {
+    co_await bind(*session);
+}
+
 } // namespace
 
 ZovuMissionPlay::ZovuMissionPlay(ZovuHub& hub) : QObject(&hub), hub_(hub) {
     player_ = hub_.controller().playerId();
-    watchedArcadeId_ = hub_.arguments().arcadeId;
     attemptRevision_ = hub_.controller().attemptRevision();
     connect(&hub_.controller(), &ZovuController::changed, this, &ZovuMissionPlay::changed);
+    // A round of the opened game's learner counts as the mission played.
+    connect(&gamification::ProgressChanges::instance(), &gamification::ProgressChanges::changed,
+            this, [this](const QString& learnerId) {
+                if (openedLearner_ && learnerId == *openedLearner_)
+                    roundPlayed_ = true;
+            });
+    hub_.setAttemptsReload([this] { return reload(); });
     hub_.setMissionStart([this](const ZovuMission& m) { start(m); });
     hub_.setRetryPending([this] { retryPending(); });
     hub_.setKidGame([this](const QString& game, int level, const QString& language, bool assigned) {
@@ -79,7 +93,7 @@ void ZovuMissionPlay::changed() {
         savedMission_.reset();
         savedAttempts_.clear();
         checkingSaved_ = false;
-        watchedArcadeId_ = hub_.arguments().arcadeId;
+        openedLearner_.reset();
         ++attemptsGeneration_;
         if (!c.locked())
             reloadSavedAttempts();
@@ -92,8 +106,7 @@ void ZovuMissionPlay::changed() {
 }
 
 void ZovuMissionPlay::finishLaunch() {
-    hub_.setLaunching(false);
-    hub_.rebuild();
+    hub_.finishLaunch();
 }
 
 // ---- start ---------------------------------------------------------------------------------
@@ -203,22 +216,25 @@ QWidget* ZovuMissionPlay::gamePage(const ZovuMission& mission, const ZovuActivit
         }
         return ZovuPracticeLaunch::build(std::move(in));
     }
-    // Another arcade activity: the arcade in its assigned-mission mode.
-    auto* page = new ChildArcadeHandOff(
-        [&] {
-            ChildArcadeLaunch launch;
-            launch.arcadeId = studentId;
-            launch.displayName = hub_.childName();
-            Json profile = Json::object();
-            profile["name"] = hub_.childName().toStdString();
-            profile["language"] =
-                activity.language.value_or(QStringLiteral("English")).toStdString();
-            launch.profile = profile;
-            launch.serverRewards = activity.arcadeRewards == true;
-            return launch;
-        }(),
-        {}, language);
-    return page;
+    // Another arcade activity: the arcade in its assigned-mission mode. Rounds that earn cloud
+    // rewards are tied to the mission; without them the arcade pays nothing and shows an empty
+    // wallet.
+    ChildArcadeLaunch launch;
+    launch.arcadeId = studentId;
+    launch.displayName = hub_.childName();
+    Json profile = Json::object();
+    profile["name"] = hub_.childName().toStdString();
+    profile["language"] = activity.language.value_or(QStringLiteral("English")).toStdString();
+    launch.profile = profile;
+    launch.childMode = hub_.kidMode();
+    launch.missionMode = true;
+    launch.serverRewards = activity.arcadeRewards == true;
+    if (launch.serverRewards)
+        launch.onRewardSessionIssued =
+            [bindRound](std::shared_ptr<const gamification::IssuedRewardSession> session) {
+                return bindIssuedSession(bindRound, std::move(session));
+            };
+    return new ChildArcadeHandOff(std::move(launch), {}, language);
 }
 
 QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommandAnswer answer,
@@ -229,6 +245,7 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
     savedAnswer_ = answer;
     savedMission_ = mission;
     std::optional<bool> lessonCompleted;
+    bool played = true;
     try {
         if (activity.kind == u"home") {
             savedAnswer_.reset();
@@ -246,7 +263,7 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
             sheet->close(true);
         if (!identity(player, revision))
             co_return;
-        watchedArcadeId_ = activity.studentId;
+        hub_.watchArcadeId(activity.studentId);
         app::Navigator* nav = app::Navigator::of(&hub_);
         if (!nav)
             throw TessalyException(kStartSaved);
@@ -279,6 +296,7 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
                     return page;
                 }
                 ChildArcadePreparationInput in;
+                in.deps = self->hub_.arcadePreparation();
                 in.playerId = *activity.studentId;
                 in.revision = revision;
                 in.language = language;
@@ -294,22 +312,29 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
                 *holder = prep;
                 return prep;
             };
+            openedLearner_ = activity.studentId;
+            roundPlayed_ = false;
             const app::RouteHandle route =
                 nav->push(std::move(build), QStringLiteral("/zovu/play"));
             auto closed = route.result();
             co_await std::move(closed);
+            played = roundPlayed_;
+            openedLearner_.reset();
         }
         if (!identity(player, revision))
             co_return;
         savedAnswer_.reset();
         savedMission_.reset();
-        hub_.setOutcomeMission(mission);
-        hub_.revealMissionStatus();
+        // A game left without a round (or a page that could not open it) has no result to show.
+        if (played) {
+            hub_.setOutcomeMission(mission);
+            hub_.revealMissionStatus();
+        }
         auto refresh = hub_.controller().refresh(true, false);
         co_await std::move(refresh);
         auto reloading = reload();
         co_await std::move(reloading);
-        if (identity(player, revision) && hub_.controller().canAct()) {
+        if (played && identity(player, revision) && hub_.controller().canAct()) {
             const bool server = mission.verification == u"server_completion";
             if (server || (lessonCompleted == true && mission.verification != u"parent_review")) {
                 auto verify = verifyOutcome(mission);
@@ -317,9 +342,12 @@ QCoro::Task<void> ZovuMissionPlay::openAccepted(ZovuMission mission, ZovuCommand
             }
         }
     } catch (...) {
+        openedLearner_.reset();
         if (identity(player, revision)) {
             hub_.controller().setNotice(savedAnswer_ ? kStartSaved : kLearningSaved);
             hub_.rebuild();
+            // The notice sits above the page: bring it into view.
+            hub_.revealMissionStatus();
         }
     }
 }
@@ -329,6 +357,7 @@ QCoro::Task<void> ZovuMissionPlay::bind(ZovuActivity activity, QString missionId
                                         const gamification::IssuedRewardSession& session) {
     if (!identity(player, revision))
         throw TessalyException(kSessionChanged);
+    roundPlayed_ = true;
     QPointer<ZovuMissionPlay> self(this);
     auto record = hub_.controller().recovery().bind(
         activity, activity.studentId.value_or(QString()), missionId, occurrence, player, session);
@@ -485,18 +514,20 @@ QCoro::Task<void> ZovuMissionPlay::reload() {
     const QString player = hub_.controller().playerId();
     const int revision = SessionScopeChanges::revision();
     const int generation = ++attemptsGeneration_;
+    // The read outlives a hub removed meanwhile; its answer is then dropped.
+    const QPointer<ZovuMissionPlay> self(this);
     try {
         auto read = hub_.controller().recovery().listForPlayer(player);
         QList<ZovuRecoveredAttempt> attempts = co_await std::move(read);
-        if (!identity(player, revision) || generation != attemptsGeneration_)
+        if (!self || !identity(player, revision) || generation != attemptsGeneration_)
             co_return;
         savedAttempts_ = std::move(attempts);
-        if (!watchedArcadeId_)
-            watchedArcadeId_ =
-                hub_.arguments().arcadeId
-                    ? hub_.arguments().arcadeId
-                    : (savedAttempts_.isEmpty() ? std::nullopt
-                                                : std::optional(savedAttempts_.first().learnerId));
+        if (!hub_.watchedArcadeId())
+            hub_.watchArcadeId(hub_.arguments().arcadeId
+                                   ? hub_.arguments().arcadeId
+                                   : (savedAttempts_.isEmpty()
+                                          ? std::nullopt
+                                          : std::optional(savedAttempts_.first().learnerId)));
         hub_.rebuild();
     } catch (...) {
         // The earlier list stays.
@@ -581,7 +612,7 @@ async::OwnedTask ZovuMissionPlay::syncTask() {
     const QString player = hub_.controller().playerId();
     const int revision = SessionScopeChanges::revision();
     const std::optional<QString> learner =
-        hub_.arguments().arcadeId ? hub_.arguments().arcadeId : watchedArcadeId_;
+        hub_.arguments().arcadeId ? hub_.arguments().arcadeId : hub_.watchedArcadeId();
     checkingSaved_ = true;
     hub_.rebuild();
     try {

@@ -94,7 +94,9 @@ private:
     std::optional<ZovuMission> pendingStart_;
     std::optional<ZovuCommandAnswer> savedAnswer_;
     std::optional<ZovuMission> savedMission_;
-    std::optional<QString> watchedArcadeId_;
+    // The learner of the game page open now, and whether a round of it was played.
+    std::optional<QString> openedLearner_;
+    bool roundPlayed_ = false;
     QList<ZovuRecoveredAttempt> savedAttempts_;
     int attemptsGeneration_ = 0;
     int attemptRevision_ = 0;

@@ -31,10 +31,8 @@ QCoro::Task<void> moreSharedPhone(QPointer<ZovuHub> hub, QString familyId, QStri
     } catch (...) {
         failure = std::current_exception();
     }
-    if (hub) {
-        hub->setLaunching(false);
-        hub->rebuild();
-    }
+    if (hub)
+        hub->finishLaunch();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -658,8 +658,11 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
             zovuPartsLabel(zovuMissionStatus(hub, m) + zovuRepeatSuffix(m), zovu::kText, 14);
         status->setObjectName(QStringLiteral("mission-detail-status"));
         out.push_back(status);
-        if (m.dueAt)
-            out.push_back(zovuMuted(QStringLiteral("Due ") + *m.dueAt, 13));
+        if (const auto due = zovuDueMoment(m, home ? home->timeZone : std::nullopt)) {
+            auto* line = zovuMuted(QStringLiteral("Due ") + *due, 13);
+            line->setObjectName(QStringLiteral("mission-detail-due"));
+            out.push_back(line);
+        }
         if (!hub.childView() && !words.targeted() && home && home->capabilities.visuals)
             out.push_back(zovuButton(QStringLiteral("mission-change-picture"),
                                      QStringLiteral("Change picture"), false,

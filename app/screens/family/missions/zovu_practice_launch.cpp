@@ -69,7 +69,6 @@ QVariantMap ZovuPracticeLaunch::arcadeOptions() const {
                   // Kid Mode hides the parent-only pages and checks the learning plan.
                   {QStringLiteral("childMode"), inputs_.kidMode},
                   {QStringLiteral("learningManaged"), inputs_.kidMode},
-                  {QStringLiteral("serverRewards"), true},
                   {QStringLiteral("initialTab"), QStringLiteral("games")},
                   {arcade::kArcadePracticeSlot, practiceSlot()}};
     ui::putScreenArgument(o, arcade::kArcadeInitialPractice, launch_);
@@ -130,16 +129,23 @@ ZovuLaunchProblem::ZovuLaunchProblem(QString message, std::function<void()> onBa
     : QWidget(parent), message_(std::move(message)) {
     setObjectName(QStringLiteral("zovu-launch-problem"));
     ZovuLook::applyTo(this);
-    auto* column = new QVBoxLayout(this);
+    // The page lies on the navigator's light page: it paints the look's own backdrop, so that
+    // its light text stands on the dark colours it was chosen for.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* backdrop = new ZovuBackdrop(content, this);
+    outer->addWidget(backdrop);
+    auto* column = new QVBoxLayout(content);
     column->addStretch(1);
-    auto* text = new QLabel(message_, this);
+    auto* text = new QLabel(message_, content);
     text->setObjectName(QStringLiteral("zovu-launch-problem-text"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(ZovuLook::font(ZovuText::TitleMedium));
     column->addWidget(text);
-    auto* back = new QPushButton(QStringLiteral("Back"), this);
+    auto* back = new QPushButton(QStringLiteral("Back"), content);
     back->setObjectName(QStringLiteral("zovu-launch-problem-back"));
     back->setMinimumSize(48, 48);
     back->setEnabled(bool(onBack));

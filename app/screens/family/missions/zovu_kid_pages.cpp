@@ -9,6 +9,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
 #include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/provider_mark.h"
 #include "app/ui/navigator.h"
@@ -33,8 +34,8 @@ QWidget* kidPagesLarge(const QString& text) {
 QWidget* kidLessonCard(ZovuHub& hub) {
     const ZovuHubArguments& a = hub.arguments();
     HomeLessonCardInput in;
-    if (a.centreWorld && a.centreWorld->lessonCard)
-        in = *a.centreWorld->lessonCard;
+    if (a.homeLesson)
+        in.homeLesson = a.homeLesson->homeLesson;
     const bool open = !hub.controller().locked() && !hub.launching();
     if (open)
         in.onPlay = [&hub] { hub.openCurrentLesson(); };
@@ -201,17 +202,6 @@ public:
                 hub.tr(QStringLiteral(
                     "You can explore games while your grown-up connects a Vadevera Varuv."))));
         }
-        // The family's missions the child can start or is waiting on, so that they can be
-        // played from the child's own pages and not only from a calendar reminder.
-        if (const auto& home = hub.controller().home()) {
-            std::vector<QWidget*> missions;
-            for (const ZovuMission& m : zovuListedMissions(*home, zovu_filter::kRunning))
-                missions.push_back(zovuMissionCard(hub, m));
-            if (!missions.empty()) {
-                out.push_back(new ZovuSection(QStringLiteral("Family missions")));
-                out.insert(out.end(), missions.begin(), missions.end());
-            }
-        }
         out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
         out.push_back(
             zovuTile(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
@@ -223,6 +213,30 @@ public:
             QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("See what you practised and choose your next step."),
             [&hub] { kidProgress(hub); }, zovu::kLime));
+        return out;
+    }
+};
+
+class ZovuKidRewardsPage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        const ZovuController& c = hub.controller();
+        std::vector<QWidget*> out;
+        KidWalletInput wallet;
+        wallet.xp = a.xp;
+        wallet.razurText = hub.razur();
+        wallet.stale = !c.confirmed();
+        auto* card = new KidWallet(std::move(wallet));
+        card->setObjectName(QStringLiteral("kid-rewards-wallet"));
+        out.push_back(card);
+        out.push_back(zovuTile(QStringLiteral("kid-candyshop"), QStringLiteral("Lumarok candyshop"),
+                               QStringLiteral("Razur looks and XP discoveries. Come explore!"),
+                               c.locked() ? std::function<void()>() : a.onOpenStore, zovu::kMint));
+        if (a.onOpenStuff)
+            out.push_back(zovuTile(QStringLiteral("kid-rewards-stuff"), QStringLiteral("My stuff"),
+                                   QStringLiteral("Your discoveries and achievements"),
+                                   a.onOpenStuff, zovu::kLime));
         return out;
     }
 };
@@ -333,6 +347,7 @@ void installZovuKidPages(ZovuHub& hub) {
     hub.setPage(zovu_tab::kPlay, std::make_unique<ZovuKidPlayPage>());
     hub.setPage(zovu_tab::kMe, std::make_unique<ZovuKidMePage>());
     hub.setPage(zovu_tab::kWorlds, std::make_unique<ZovuKidWorldsPage>());
+    hub.setPage(zovu_tab::kRewards, std::make_unique<ZovuKidRewardsPage>());
 }
 
 } // namespace tessaly::family

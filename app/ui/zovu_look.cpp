@@ -63,6 +63,11 @@ QPushButton[flat="true"]:hover { background: rgba(182, 160, 255, 0.10); }
 QPushButton[flat="true"]:disabled { color: rgba(245, 246, 255, 0.38); }
 QPushButton[zovuButton="outlined"] { background: transparent; color: #F5F6FF;
   border: 1px solid #64738D; }
+QPushButton[zovuChip="true"] { background: #20283D; color: #F5F6FF;
+  border: 1px solid rgba(245, 246, 255, 0.10); border-radius: 25px; padding: 0 16px;
+  font-weight: 400; }
+QPushButton[zovuChip="true"]:hover { background: #283149; }
+QPushButton[zovuChip="true"]:checked { background: rgba(182, 160, 255, 0.22); }
 QToolButton { color: #F5F6FF; background: transparent; border: 1px solid transparent;
   border-radius: 18px; padding: 6px 10px; min-height: 34px; min-width: 26px; }
 QToolButton:hover { background: rgba(245, 246, 255, 0.08); }

@@ -5,6 +5,8 @@
 #include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -103,7 +105,43 @@ void ZovuCardToggle::paintEvent(QPaintEvent*) {
         Qt::AlignCenter, text());
 }
 
+namespace {
+
+// The header as a button whose open state is the accessible "expanded" state.
+class ZovuCardHeaderAccessible : public QAccessibleWidget {
+public:
+    explicit ZovuCardHeaderAccessible(ZovuCardHeader* header)
+        : QAccessibleWidget(header, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* header = static_cast<const ZovuCardHeader*>(widget());
+        s.expandable = true;
+        s.expanded = header->expanded();
+        s.collapsed = !header->expanded();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<ZovuCardHeader*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* zovuCardHeaderAccessible(const QString&, QObject* object) {
+    if (auto* header = qobject_cast<ZovuCardHeader*>(object))
+        return new ZovuCardHeaderAccessible(header);
+    return nullptr;
+}
+
+} // namespace
+
 ZovuCardHeader::ZovuCardHeader(QWidget* parent) : QAbstractButton(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(zovuCardHeaderAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("zovu-card-header"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -116,6 +154,17 @@ QSize ZovuCardHeader::sizeHint() const {
 
 QSize ZovuCardHeader::minimumSizeHint() const {
     return layout() ? layout()->minimumSize() : QSize(48, 48);
+}
+
+void ZovuCardHeader::setExpanded(bool expanded) {
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ZovuCardHeader::setBadge(QSpacerItem* place, QColor fill, QPixmap icon) {
@@ -303,8 +352,7 @@ void ZovuExpandableCard::follow(bool animate) {
     const QString& title = options_.title;
     header_->setAccessibleName(title +
                                (open_ ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
-    header_->setCheckable(true);
-    header_->setChecked(open_);
+    header_->setExpanded(open_);
     const QString tip = (open_ ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title;
     toggle_->setToolTip(zovuPlainTip(tip));
     toggle_->setAccessibleName(tip);

@@ -12,11 +12,16 @@
 #include "app/screens/family/missions/zovu_hub_parts.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/services/scope_changes.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/snack_bar.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
+#include <algorithm>
 
 namespace tessaly::family {
 
@@ -59,12 +64,35 @@ QCoro::Task<void> moreSignOut(QPointer<ZovuHub> hub) {
             nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
 }
 
+// A draft made for another child is sent for that child: the hub selects the child first and
+// shows the child's rewards while the command goes.
 QCoro::Task<void> moreIdeas(QPointer<ZovuHub> hub, ZovuCatalogueSheetInputs inputs) {
+    const int revision = SessionScopeChanges::revision();
+    const QList<FamilyPlayer> players = inputs.players;
     auto open = ZovuCatalogueSheet::open(hub, std::move(inputs));
     const std::optional<ZovuDraft> draft = co_await std::move(open);
-    if (!draft || !hub || hub->controller().locked() ||
-        hub->controller().playerId() != draft->playerId)
+    if (!draft || !hub || hub->controller().locked() || SessionScopeChanges::revision() != revision)
         co_return;
+    if (hub->controller().playerId() != draft->playerId) {
+        const auto player =
+            std::find_if(players.begin(), players.end(),
+                         [&](const FamilyPlayer& p) { return p.playerId == draft->playerId; });
+        if (player == players.end()) {
+            if (auto* host = ui::SnackBarHost::of(hub))
+                host->showNotice(hub->tr(QStringLiteral("That player is no longer in your family. "
+                                                        "The reward was not added.")),
+                                 4000);
+            co_return;
+        }
+        auto selecting = hub->controller().select(*player);
+        co_await std::move(selecting);
+        if (!hub || hub->controller().locked() || SessionScopeChanges::revision() != revision ||
+            hub->controller().playerId() != draft->playerId)
+            co_return;
+    }
+    if (!hub->controller().canAct())
+        co_return;
+    hub->go(zovu_tab::kRewards);
     hub->send(draft->command);
 }
 
@@ -157,11 +185,21 @@ void zovuProgressDetail(ZovuHub& hub) {
             return out;
         }
         const ZovuProgress& p = h->progress;
-        out.push_back(zovuHeading((p.balanceRazurUnits
-                                       ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
-                                       : QStringLiteral("—")) +
-                                      QStringLiteral(" Razur"),
-                                  21));
+        auto* razur = new QWidget;
+        auto* row = new QHBoxLayout(razur);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(familyRazurCoin(34, razur));
+        QWidget* amount = zovuHeading((p.balanceRazurUnits
+                                           ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
+                                           : QStringLiteral("—")) +
+                                          QStringLiteral(" Razur"),
+                                      21);
+        amount->setObjectName(QStringLiteral("progress-razur"));
+        row->addWidget(amount, 1);
+        auto* panel = new ZovuPanel(razur, QColor::fromRgba(zovu::kMint));
+        panel->setObjectName(QStringLiteral("progress-razur-panel"));
+        out.push_back(panel);
         out.push_back(zovuMuted((p.xp ? QString::number(*p.xp) : QStringLiteral("—")) +
                                 QStringLiteral(" learning XP · ") +
                                 (p.streak ? QString::number(*p.streak) : QStringLiteral("—")) +
@@ -224,8 +262,16 @@ void zovuLogoutParent(ZovuHub& hub) {
 
 void zovuRewardIdeas(ZovuHub& hub) {
     const ZovuController& c = hub.controller();
-    if (c.locked() || !hub.arguments().familyId)
+    if (hub.kidMode() || hub.commandsBlocked() || !hub.arguments().familyId)
         return;
+    if (!c.home() || !c.home()->capabilities.catalogue) {
+        if (auto* host = ui::SnackBarHost::of(&hub))
+            host->showNotice(QStringLiteral("Catalogue ideas need the Family update. Your custom "
+                                            "missions and rewards still work."),
+                             4000);
+        hub.createReward();
+        return;
+    }
     ZovuCatalogueSheetInputs in;
     in.repository = c.repository();
     in.familyId = *hub.arguments().familyId;

@@ -351,10 +351,7 @@ private:
             chip->setCheckable(true);
             chip->setChecked(hub.missionFilter() == filter);
             chip->setMinimumHeight(48);
-            chip->setStyleSheet(QStringLiteral(
-                "QPushButton { background: #20283D; color: #F5F6FF; border-radius: 18px; "
-                "padding: 0 16px; border: 1px solid #3C4860; } "
-                "QPushButton:checked { background: #B6A0FF; color: #101425; }"));
+            chip->setProperty("zovuChip", true);
             QObject::connect(chip, &QPushButton::clicked, chip,
                              [&hub, filter] { hub.setMissionFilter(filter); });
             chips.push_back(chip);

@@ -1080,5 +1080,23 @@ TEST_F(ZovuPlayHubTest, TheLessonCardFollowsTheKidModeHomesLesson) {
     EXPECT_EQ(h.arguments().xp, 900);
 }
 
+// Without a family (on the child's device) the progress opens as the "Tessaly progress" sheet:
+// the Razur coin beside the balance, then the XP total and the streak.
+TEST_F(ZovuPlayHubTest, TheProgressSheetShowsTheRazurCoinTheBalanceAndTheXpTotal) {
+    home["progress"] = Json{
+        {"source", "rewards_account"}, {"balanceRazurUnits", 10500}, {"xp", Json{{"total", 820}}}};
+    ZovuHub& h = open([](ZovuHubArguments& a) { a.initialAction = QStringLiteral("progress"); });
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    ZovuHubSheet* sheet = h.openSheet();
+    EXPECT_EQ(sheet->title(), QStringLiteral("Tessaly progress"));
+    auto* panel = sheet->findChild<QWidget*>(QStringLiteral("progress-razur-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QLabel*>(QStringLiteral("razur-coin")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("progress-razur"))->text(),
+              QStringLiteral("10.5 Razur"));
+    EXPECT_TRUE(kidPageTexts(*sheet).contains(QStringLiteral("820 learning XP · — day streak")));
+    EXPECT_TRUE(pushed.isEmpty());
+}
+
 } // namespace
 } // namespace tessaly::family

@@ -25,8 +25,11 @@ namespace {
 // set as a style sheet would set it (size and weight only, the rest inherited); under the look
 // the colour is the label's ink, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
-                  const char* name, bool underLook, QWidget* parent) {
-    auto* label = new ui::TextLabel(text, parent);
+                  const char* name, bool underLook, int lines, QWidget* parent) {
+    // At most `lines` lines, cut with an ellipsis: a title from outside never widens the card.
+    // 0: as many as the text has (its own line breaks kept).
+    auto* label =
+        lines > 0 ? new ui::TextLabel(text, lines, parent) : new ui::TextLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
     label->setWordWrap(true);
@@ -232,11 +235,11 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
             stack->addWidget(mark, 0, Qt::AlignHCenter);
         }
         QLabel* title = cardLabel(options_.title, 23, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", options_.underLook, header_);
+                                  "zovu-card-title", options_.underLook, 4, header_);
         title->setAlignment(Qt::AlignCenter);
         stack->addWidget(title);
         QLabel* status = cardLabel(options_.status, 16, 700, accentName, "zovu-card-status",
-                                   options_.underLook, header_);
+                                   options_.underLook, 0, header_);
         status->setAlignment(Qt::AlignCenter);
         stack->addWidget(status);
         stack->addWidget(toggle_, 0, Qt::AlignHCenter);
@@ -264,11 +267,10 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* title = cardLabel(options_.title, 15, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", options_.underLook, header_);
-        title->setMaximumHeight(cardTwoLines(title));
+                                  "zovu-card-title", options_.underLook, 2, header_);
         texts->addWidget(title);
         QLabel* status = cardLabel(options_.status, 12, 400, QStringLiteral("#BCC6D9"),
-                                   "zovu-card-status", options_.underLook, header_);
+                                   "zovu-card-status", options_.underLook, 0, header_);
         status->setMaximumHeight(cardTwoLines(status));
         texts->addWidget(status);
         row->addLayout(texts, 1);

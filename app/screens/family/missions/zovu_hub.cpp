@@ -35,6 +35,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QAccessible>
@@ -766,10 +767,15 @@ QWidget* ZovuHub::buildHeader() {
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: #D4F787; border-radius: 4px;"));
     line->addWidget(dot, 0, Qt::AlignVCenter);
-    auto* who = zovuHubLabel(QStringLiteral("Managing ") + childName(), zovu::kText, 13,
-                             QFont::Bold, managing);
+    // One line cut with an ellipsis: a long name never widens the header.
+    auto* who = new ui::TextLabel(
+        copy().format(QStringLiteral("Managing {name}"), {{QStringLiteral("name"), childName()}}),
+        1, managing);
+    who->setTextFormat(Qt::PlainText);
+    who->setFont(bits::familyFont(13, QFont::Bold));
+    who->setInk(QColor::fromRgba(zovu::kText));
+    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     who->setObjectName(QStringLiteral("zovu-managing-name"));
-    who->setWordWrap(false);
     line->addWidget(who, 1);
     QString status;
     QRgb statusInk = zovu::kMuted;

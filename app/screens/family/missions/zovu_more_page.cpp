@@ -68,12 +68,13 @@ QCoro::Task<void> moreSignOut(QPointer<ZovuHub> hub) {
 // shows the child's rewards while the command goes.
 QCoro::Task<void> moreIdeas(QPointer<ZovuHub> hub, ZovuCatalogueSheetInputs inputs) {
     const int revision = SessionScopeChanges::revision();
-    const QList<FamilyPlayer> players = inputs.players;
     auto open = ZovuCatalogueSheet::open(hub, std::move(inputs));
     const std::optional<ZovuDraft> draft = co_await std::move(open);
     if (!draft || !hub || hub->controller().locked() || SessionScopeChanges::revision() != revision)
         co_return;
     if (hub->controller().playerId() != draft->playerId) {
+        // The family as it is now: a child may have left it while the sheet was open.
+        const QList<FamilyPlayer> players = hub->controller().players();
         const auto player =
             std::find_if(players.begin(), players.end(),
                          [&](const FamilyPlayer& p) { return p.playerId == draft->playerId; });

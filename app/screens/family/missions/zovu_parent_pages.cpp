@@ -30,10 +30,23 @@ QIcon zovuPartsIcon(const char* glyph, QRgb rgb = zovu::kText) {
     return familyGlyphIcon(QString::fromLatin1(glyph), zovuPartsInk(rgb));
 }
 
+// A detail sheet shows a description whole, up to this many lines.
+constexpr int kZovuDetailLines = 24;
+
 QLabel* zovuPartsLabel(const QString& text, QRgb colour, int size, int weight = QFont::Normal) {
     auto* label = bits::plainLabel(text, nullptr);
     label->setFont(bits::familyFont(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(zovuPartsInk(colour).name()));
+    return label;
+}
+
+// A text from outside (a title, a description) in at most `lines` lines, broken inside a word
+// that is longer than the line and cut with an ellipsis, so that it never widens its card.
+QLabel* zovuPartsOutsideLabel(const QString& text, QRgb colour, int size, int lines) {
+    auto* label = new ui::TextLabel(text, lines);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(bits::familyFont(size));
+    label->setInk(zovuPartsInk(colour));
     return label;
 }
 
@@ -605,9 +618,7 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
         std::vector<QWidget*> items;
         if (ZovuMissionPresentation(mission).group() == ZovuMissionGroup::completed)
             items.push_back(zovuCompletionSummary(hub, mission));
-        auto* description = zovuPartsLabel(mission.description, zovu::kText, 14);
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
-        items.push_back(description);
+        items.push_back(zovuPartsOutsideLabel(mission.description, zovu::kText, 14, 2));
         items.push_back(zovuMuted(words.instructions(false), 13));
         std::vector<QWidget*> buttons = zovuMissionActions(hub, mission, false);
         buttons.push_back(zovuButton(QStringLiteral("mission-open-details"),
@@ -638,7 +649,7 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
         std::vector<QWidget*> out;
         if (ZovuMissionPresentation(m).group() == ZovuMissionGroup::completed)
             out.push_back(zovuCompletionSummary(hub, m));
-        out.push_back(zovuPartsLabel(m.description, zovu::kText, 14));
+        out.push_back(zovuPartsOutsideLabel(m.description, zovu::kText, 14, kZovuDetailLines));
         out.push_back(zovuStarPill(m.stars));
         out.push_back(zovuPartsLabel(words.type() + QStringLiteral(" · ") + words.checker(),
                                      zovu::kText, 14, QFont::Bold));
@@ -673,7 +684,7 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
 QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
     const ZovuController& c = hub.controller();
     std::vector<QWidget*> details;
-    details.push_back(zovuPartsLabel(reward.description, zovu::kText, 14));
+    details.push_back(zovuPartsOutsideLabel(reward.description, zovu::kText, 14, 2));
     if (c.canAct())
         details.push_back(zovuButton(QStringLiteral("reward-copy"),
                                      QStringLiteral("Copy to My Team’s shop"), false,
@@ -685,7 +696,8 @@ QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
                 const ZovuController& ctl = hub.controller();
                 const auto& home = ctl.home();
                 std::vector<QWidget*> out;
-                out.push_back(zovuPartsLabel(reward.description, zovu::kText, 14));
+                out.push_back(
+                    zovuPartsOutsideLabel(reward.description, zovu::kText, 14, kZovuDetailLines));
                 out.push_back(zovuStarPill(reward.stars));
                 if (home && home->capabilities.visuals)
                     out.push_back(zovuButton(

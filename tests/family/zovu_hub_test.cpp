@@ -11,6 +11,7 @@
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_more_page.h"
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -541,6 +542,19 @@ TEST_F(ZovuHubTest, ALongTitleNeverWidensThePage) {
             << test::clippedButtons(&h).join(u',').toStdString();
         EXPECT_LE(find("zovu-managing")->width(), width);
     }
+}
+
+// Every tile of the More page carries its icon.
+TEST_F(ZovuHubTest, EveryMoreTileHasItsIcon) {
+    ZovuHubArguments a = parent();
+    a.allowPlayOnThisPhone = true;
+    a.canLinkPlayers = true;
+    ZovuHub& h = open(a);
+    h.go(zovu_tab::kMore);
+    const QList<FamilyActionCard*> tiles = h.findChildren<FamilyActionCard*>();
+    EXPECT_EQ(tiles.size(), 8);
+    for (const FamilyActionCard* tile : tiles)
+        EXPECT_TRUE(tile->hasIcon()) << tile->objectName().toStdString();
 }
 
 // ---- the pages -------------------------------------------------------------------------------

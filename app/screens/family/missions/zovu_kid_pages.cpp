@@ -172,13 +172,14 @@ public:
         out.push_back(zovuTile(
             QStringLiteral("kid-learning-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
-            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }, zovu::kLime));
+            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }, zovu::kLime,
+            QStringLiteral("star")));
         if (a.onOpenPacks || a.onOpenChecks)
             out.push_back(kidShelf(hub));
         if (a.onOpenLeaderboard)
             out.push_back(zovuTile(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
                                    QStringLiteral("Your learning journey"), a.onOpenLeaderboard,
-                                   zovu::kLime));
+                                   zovu::kLime, QStringLiteral("sport")));
         return out;
     }
 };
@@ -208,11 +209,11 @@ public:
                      QStringLiteral("These are ideas to explore. You choose what to play."),
                      a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
                                     : std::function<void()>(),
-                     zovu::kLime));
+                     zovu::kLime, QStringLiteral("choice")));
         out.push_back(zovuTile(
             QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("See what you practised and choose your next step."),
-            [&hub] { kidProgress(hub); }, zovu::kLime));
+            [&hub] { kidProgress(hub); }, zovu::kLime, QStringLiteral("star")));
         return out;
     }
 };
@@ -232,11 +233,12 @@ public:
         out.push_back(card);
         out.push_back(zovuTile(QStringLiteral("kid-candyshop"), QStringLiteral("Lumarok candyshop"),
                                QStringLiteral("Razur looks and XP discoveries. Come explore!"),
-                               c.locked() ? std::function<void()>() : a.onOpenStore, zovu::kMint));
+                               c.locked() ? std::function<void()>() : a.onOpenStore, zovu::kMint,
+                               QStringLiteral("treat")));
         if (a.onOpenStuff)
             out.push_back(zovuTile(QStringLiteral("kid-rewards-stuff"), QStringLiteral("My stuff"),
                                    QStringLiteral("Your discoveries and achievements"),
-                                   a.onOpenStuff, zovu::kLime));
+                                   a.onOpenStuff, zovu::kLime, QStringLiteral("toy")));
         return out;
     }
 };
@@ -254,7 +256,7 @@ public:
                                a.onOpenArcade
                                    ? std::function<void()>([&hub] { hub.openLearning(); })
                                    : std::function<void()>(),
-                               zovu::kLime));
+                               zovu::kLime, QStringLiteral("gaming")));
         return out;
     }
 };
@@ -282,16 +284,17 @@ public:
         out.push_back(identity);
         out.push_back(zovuTile(
             QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
-            QStringLiteral("See how far you’ve come"), [&hub] { kidProgress(hub); }, zovu::kLime));
+            QStringLiteral("See how far you’ve come"), [&hub] { kidProgress(hub); }, zovu::kLime,
+            QStringLiteral("practice")));
         if (a.onOpenStuff)
             out.push_back(zovuTile(QStringLiteral("kid-my-stuff"), QStringLiteral("My stuff"),
                                    QStringLiteral("My discoveries & favourite things"),
-                                   a.onOpenStuff, zovu::kLime));
+                                   a.onOpenStuff, zovu::kLime, QStringLiteral("toy")));
         if (a.onOpenFamily)
             out.push_back(zovuTile(
                 QStringLiteral("kid-from-home"), QStringLiteral("From home"),
                 QStringLiteral("A little encouragement"), [&hub] { zovuMessages(hub); },
-                zovu::kPeach));
+                zovu::kPeach, QStringLiteral("kindness")));
         return out;
     }
 };

@@ -107,31 +107,32 @@ public:
         out.push_back(zovuTile(
             QStringLiteral("more-messages"), QStringLiteral("Encourage ") + hub.childName(),
             QStringLiteral("A little love from home"),
-            c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach));
+            c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach,
+            QStringLiteral("kindness")));
         out.push_back(zovuTile(
             QStringLiteral("more-progress"), QStringLiteral("Tessaly progress"),
             QStringLiteral("Learning XP, achievements and Razur · separate "
                            "from Raviz"),
-            [&hub] { zovuProgressDetail(hub); }, zovu::kSky));
+            [&hub] { zovuProgressDetail(hub); }, zovu::kSky, QStringLiteral("practice")));
         out.push_back(zovuTile(
             QStringLiteral("more-history"), QStringLiteral("Activity history"),
             QStringLiteral("Confirmed family moments"), [&hub] { zovuHistory(hub); },
-            zovu::kLavender));
+            zovu::kLavender, QStringLiteral("calendar")));
         out.push_back(zovuTile(
             QStringLiteral("more-devices"), hub.tr(QStringLiteral("Player login & devices")),
             QStringLiteral("Connect their device or remove one device"),
-            [&hub] { zovuDevices(hub); }, zovu::kMint));
+            [&hub] { zovuDevices(hub); }, zovu::kMint, QStringLiteral("screen_time")));
         if (a.onManageFamily || a.canLinkPlayers)
             out.push_back(zovuTile(
                 QStringLiteral("more-team"), hub.tr(QStringLiteral("Team members")),
                 QStringLiteral("Family-level links and settings"),
                 a.onManageFamily ? a.onManageFamily
                                  : std::function<void()>([&hub] { zovuManageFamily(hub); }),
-                zovu::kLavender));
+                zovu::kLavender, QStringLiteral("playdate")));
         out.push_back(zovuTile(
             QStringLiteral("more-wallet"), hub.tr(QStringLiteral("Parent Zovu wallet")),
             hub.tr(QStringLiteral("See your parent budget and this player’s earned balance.")),
-            [&hub] { hub.go(zovu_tab::kZovu); }, zovu::kLime));
+            [&hub] { hub.go(zovu_tab::kZovu); }, zovu::kLime, QStringLiteral("star")));
         if (zovuCanPlayOnThisPhone(hub)) {
             const bool can = !hub.commandsBlocked() && !hub.launching();
             out.push_back(zovuTile(QStringLiteral("more-play-as"),
@@ -139,12 +140,12 @@ public:
                                    QStringLiteral("Open Kid Mode for this player."),
                                    can ? std::function<void()>([&hub] { zovuPlayOnThisPhone(hub); })
                                        : std::function<void()>(),
-                                   zovu::kLime));
+                                   zovu::kLime, QStringLiteral("gaming")));
         }
         out.push_back(zovuTile(
             QStringLiteral("more-sign-out"), QStringLiteral("Sign out"),
             QStringLiteral("Sign out of this device only"), [&hub] { zovuLogoutParent(hub); },
-            zovu::kOutline));
+            zovu::kOutline, QStringLiteral("outing")));
         return out;
     }
 };

@@ -451,9 +451,11 @@ QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
 }
 
 QWidget* zovuTile(const QString& name, const QString& title, const QString& subtitle,
-                  std::function<void()> onTap, QRgb accent) {
-    auto* card =
-        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
+                  std::function<void()> onTap, QRgb accent, const QString& glyph) {
+    const QColor ink = QColor::fromRgba(accent);
+    auto* card = new FamilyActionCard(title, subtitle,
+                                      glyph.isEmpty() ? QIcon() : familyGlyphIcon(glyph, ink),
+                                      std::move(onTap), ink);
     card->setObjectName(name);
     return card;
 }

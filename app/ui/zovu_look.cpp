@@ -80,6 +80,8 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox { background: 
   selection-background-color: rgba(182, 160, 255, 0.35); selection-color: #F5F6FF; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border: 2px solid #B6A0FF; padding: 16px 14px; }
+QComboBox QAbstractItemView { background: #20283D; color: #F5F6FF; border: 1px solid #3C4860;
+  selection-background-color: rgba(182, 160, 255, 0.22); selection-color: #F5F6FF; }
 QMenu { background: #20283D; color: #F5F6FF; border: 1px solid #3C4860; border-radius: 18px;
   padding: 8px 0; }
 QMenu::item { padding: 12px 20px; min-height: 24px; }

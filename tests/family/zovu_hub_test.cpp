@@ -480,6 +480,9 @@ TEST_F(ZovuHubTest, ARewardIdeaForTheOtherChildIsSentForThatChild) {
         ZovuHub& h = open(parent());
         auto* notices = new ui::SnackBarHost(nav());
         h.go(zovu_tab::kMissions);
+        // The ideas open from a sheet of the child in view.
+        h.detail(QStringLiteral("Earlier player rewards"), [] { return std::vector<QWidget*>{}; });
+        ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
         zovuRewardIdeas(h);
         ZovuCatalogueSheet* sheet = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
@@ -504,6 +507,8 @@ TEST_F(ZovuHubTest, ARewardIdeaForTheOtherChildIsSentForThatChild) {
             EXPECT_EQ(mayaCommands.first()["kind"], "catalogue_activate");
             EXPECT_EQ(h.controller().playerId(), QStringLiteral("maya"));
             EXPECT_EQ(h.tab(), zovu_tab::kRewards);
+            EXPECT_TRUE(test::waitUntil([&] { return h.openSheet() == nullptr; }))
+                << "no sheet of the other child stays open";
         }
         EXPECT_TRUE(commands.isEmpty()) << "nothing is sent for the child in view before";
     }

@@ -819,8 +819,8 @@ ZovuSheet::ZovuSheet(QWidget* page, ZovuSheetOptions options)
     panel_->setStyleSheet(panel_->styleSheet() + QStringLiteral(R"(
 QFrame#zovu-sheet { background: #101425; border: 1px solid rgba(255, 255, 255, 0.08);
   border-top-left-radius: 26px; border-top-right-radius: 26px; border-bottom: none; }
-QFrame#zovu-sheet QLabel { color: #BCC6D9; }
-QFrame#zovu-sheet QLabel#zovu-sheet-title { color: #F5F6FF; }
+QFrame#zovu-sheet QLabel { color: #F5F6FF; }
+QFrame#zovu-sheet QLabel#zovu-sheet-subtitle { color: #BCC6D9; }
 QFrame#zovu-sheet QPushButton { background: #B6A0FF; color: #101425; border: none;
   border-radius: 18px; min-height: 48px; font-weight: 700; padding: 0 18px; }
 QFrame#zovu-sheet QToolButton#zovu-sheet-close { background: transparent; border: none; }

@@ -10,6 +10,7 @@
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
+#include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/presentation/family_live.h"
@@ -85,6 +86,9 @@ QCoro::Task<void> moreIdeas(QPointer<ZovuHub> hub, ZovuCatalogueSheetInputs inpu
                                  4000);
             co_return;
         }
+        // The sheet the ideas were opened from belongs to the child in view before.
+        if (ZovuHubSheet* sheet = hub->openSheet())
+            sheet->close(false);
         auto selecting = hub->controller().select(*player);
         co_await std::move(selecting);
         if (!hub || hub->controller().locked() || SessionScopeChanges::revision() != revision ||

@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 657u);
+    ASSERT_EQ(rows.size(), 659u);
 
     QStringList keys;
     QSet<QString> unique;

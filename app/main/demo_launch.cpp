@@ -373,10 +373,10 @@ QCoro::Task<void> openTeamShop(DemoLaunch launch, QPointer<Navigator> navigator)
 }
 
 // "dev:myStuff": the child's "My stuff" for "arcadeId" and "rewardPlayerId" (either may be
-// left out), until the Kid Mode home's "Rewards" opens it.
+// left out), as the child's Rewards and Me pages open it.
 const QString kMyStuffDevelopment = QStringLiteral("dev:myStuff");
 // "dev:rewardGalaxy": on a paired child device, the reward galaxy with the Zovu home's family
-// rewards and the child's wallet, until the hub's rewards page hosts it.
+// rewards and the child's wallet, which no page of the child's hub hosts.
 const QString kRewardGalaxyDevelopment = QStringLiteral("dev:rewardGalaxy");
 
 QCoro::Task<void> openRewardGalaxy(QPointer<Navigator> navigator) {
@@ -420,8 +420,8 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
     }
     launchLog(QStringLiteral("opening ") + launch.route);
     if (launch.route == QStringLiteral("dev:playAsKid")) {
-        // "Play as kid" for "familyId", "playerId" and "name", until the family home's child
-        // card starts it.
+        // "Play as kid" for "familyId", "playerId" and "name", as the family home's child card
+        // starts it.
         QWidget* page = navigator->currentPage();
         const auto text = [&launch](const char* key) {
             return launch.arguments.value(QString::fromLatin1(key)).toString().trimmed();
@@ -436,7 +436,7 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     if (launch.route == kPlayerDevicesDevelopment) {
-        // A child's devices page, until the family home's child card opens it.
+        // A child's devices page, as the family home's child card opens it.
         QVariantMap options;
         for (const char* key : {"familyId", "playerId", "playerName"})
             options.insert(QString::fromLatin1(key),
@@ -445,7 +445,7 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     if (launch.route == kPracticeWorkspaceDevelopment) {
-        // The practice workspace, until the Zovu hub opens it.
+        // The practice workspace, as the missions hub's "Create mission" opens it.
         QVariantMap options;
         for (const char* key : {"familyId", "playerId", "playerName", "game"})
             if (launch.arguments.contains(QString::fromLatin1(key)))
@@ -459,7 +459,7 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_return;
     }
     if (launch.route == QStringLiteral("dev:familyEngagement")) {
-        // The parent's side of a child's encouragement, until the family missions hub opens it.
+        // The parent's side of a child's encouragement, as the missions hub's More page opens it.
         QVariantMap options;
         for (const char* key : {"familyId", "playerId", "playerName"})
             options.insert(QString::fromLatin1(key),

@@ -28,33 +28,18 @@ const std::vector<ui::CopyRow>& notBuiltCopyRows() {
 
 const std::vector<ui::CopyRow>& notBuiltPartRows() {
     static const std::vector<ui::CopyRow> rows{
-        {"ArcadeScreen", "The Arcade", "Die Arcade"},
-        {"ArcadePlatformScreen", "The Arcade", "Die Arcade"},
-        {"ArcadeLeaderboardScreen", "The centre leaderboard", "Die sentrum se ranglys"},
         {"RRMainMenuScreen", "Rocket Run", "Rocket Run"},
         {"RRLevelSelectScreen", "Rocket Run", "Rocket Run"},
         {"RRCalibrationScreen", "Rocket Run", "Rocket Run"},
         {"RRGameScreen", "Rocket Run", "Rocket Run"},
         {"RRResultsScreen", "Rocket Run", "Rocket Run"},
         {"RocketMissionOverviewScreen", "The rocket mission", "Die vuurpylmissie"},
-        {"SchoolProgressScreen", "School / preschool progress", "Skool- / voorskoolse vordering"},
-        {"CentreLearningAssignmentsScreen", "The centre’s learning tasks",
-         "Die sentrum se leertake"},
-        {"LearningHubScreen", "The learning hub", "Die leerhoek"},
-        {"StoryBuilderScreen", "The story builder", "Die storiebouer"},
-        {"ZovuHub", "The missions hub", "Die missiehoek"},
-        {"ParentLearningPlan", "The learning plan", "Die leerplan"},
-        {"PlayerPracticeWorkspace", "The practice workspace", "Die oefenruimte"},
         {"ParentSettingsSheet", "The account settings", "Die rekeninginstellings"},
         {"ReportManagementWorkspace", "The reports workspace", "Die verslagwerkruimte"},
         {"CentreCalendarScreen", "The centre calendar", "Die sentrum se kalender"},
-        {"ParentCentreScheduleScreen", "The centre schedule", "Die sentrum se rooster"},
-        {"ParentInvoicesScreen", "The invoices page", "Die faktuurblad"},
         {"ActivityInboxScreen", "The updates page", "Die opdateringsblad"},
         {"BugReportScreen", "Reporting a problem", "’n Probleem rapporteer"},
         {"PlayHubScreen", "The play hub", "Die speelhoek"},
-        {"FamilyCardActionScreen", "This family action", "Hierdie gesinsaksie"},
-        {"InstitutionDashboard", "The centre dashboard", "Die sentrum se paneelbord"},
     };
     return rows;
 }

@@ -284,6 +284,10 @@ QStringList TextLabel::visibleLines(int width) const {
     const QFontMetrics fm(font());
     const QString shown = text();
     QTextLayout layout(shown, font());
+    // A word longer than the line breaks inside it: a title from outside may have no spaces.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();

@@ -23,8 +23,8 @@ namespace tessaly::ui {
 //   labels, so the label needs no style sheet of its own (rich text keeps its own colours).
 // - `setKeptPicture` draws each text, font, colour and size once and copies it afterwards:
 //   shaping text and decoding colour emoji on every paint is most of a row's paint.
-// - Made with a number of lines, it wraps to at most that many and ends the last with an
-//   ellipsis.
+// - Made with a number of lines, it wraps to at most that many, inside a word when the word is
+//   longer than a line, and ends the last with an ellipsis.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:

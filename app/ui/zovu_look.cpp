@@ -63,6 +63,11 @@ QPushButton[flat="true"]:hover { background: rgba(182, 160, 255, 0.10); }
 QPushButton[flat="true"]:disabled { color: rgba(245, 246, 255, 0.38); }
 QPushButton[zovuButton="outlined"] { background: transparent; color: #F5F6FF;
   border: 1px solid #64738D; }
+QPushButton[zovuChip="true"] { background: #20283D; color: #F5F6FF;
+  border: 1px solid rgba(245, 246, 255, 0.10); border-radius: 25px; padding: 0 16px;
+  font-weight: 400; }
+QPushButton[zovuChip="true"]:hover { background: #283149; }
+QPushButton[zovuChip="true"]:checked { background: rgba(182, 160, 255, 0.22); }
 QToolButton { color: #F5F6FF; background: transparent; border: 1px solid transparent;
   border-radius: 18px; padding: 6px 10px; min-height: 34px; min-width: 26px; }
 QToolButton:hover { background: rgba(245, 246, 255, 0.08); }
@@ -75,6 +80,8 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox { background: 
   selection-background-color: rgba(182, 160, 255, 0.35); selection-color: #F5F6FF; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border: 2px solid #B6A0FF; padding: 16px 14px; }
+QComboBox QAbstractItemView { background: #20283D; color: #F5F6FF; border: 1px solid #3C4860;
+  selection-background-color: rgba(182, 160, 255, 0.22); selection-color: #F5F6FF; }
 QMenu { background: #20283D; color: #F5F6FF; border: 1px solid #3C4860; border-radius: 18px;
   padding: 8px 0; }
 QMenu::item { padding: 12px 20px; min-height: 24px; }

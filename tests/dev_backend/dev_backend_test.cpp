@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -99,6 +100,16 @@ TEST(DevBackend, StaffSignInRoadAndLogout) {
     EXPECT_EQ(QCryptographicHash::hash(picture.raw, QCryptographicHash::Sha256).toHex(),
               art.section(u'/', -1).section(u'.', 0, 0).toLatin1())
         << "the picture's digest is its name";
+    // A frame's picture is drawn over the learner's own: a ring with a clear middle.
+    for (const Json& item : items) {
+        SCOPED_TRACE(item["name"].get<std::string>());
+        const QImage drawn = QImage::fromData(
+            call("GET", backend.origin() + QString::fromStdString(item["assetPath"])).raw);
+        ASSERT_FALSE(drawn.isNull());
+        const bool frame = item["kind"] == "frame";
+        EXPECT_EQ(qAlpha(drawn.pixel(48, 48)) == 0, frame);
+        EXPECT_GT(qAlpha(drawn.pixel(48, 5)), 0);
+    }
     EXPECT_EQ(str(boot.body["institutionAccess"], "accountType"),
               QStringLiteral("institution_user"));
     EXPECT_EQ(call("GET", backend.origin() + "/api/profile", nullptr, jwt).status, 200);

@@ -36,7 +36,7 @@ QStringList familyPlaceholders(const QString& text) {
 // translatable.
 TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
     const std::vector<ui::CopyRow>& rows = family::familyCopyRows();
-    ASSERT_EQ(rows.size(), 657u);
+    ASSERT_EQ(rows.size(), 659u);
 
     QStringList keys;
     QSet<QString> unique;
@@ -56,7 +56,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
         keys << key;
         unique.insert(key);
     }
-    EXPECT_EQ(unique.size(), 657);
+    EXPECT_EQ(unique.size(), 659);
 
     // The table's order groups the keys by screen: its first and last keys and a few in between.
     const struct {
@@ -70,7 +70,8 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
                   {556, "No Raviz confirmed yet"},
                   {606, "Razur: Tessaly Shop. Raviz: Family Shop."},
                   {656, "Open Daveve Dezodo to see your latest suggestions."},
-                  {657, "Couldn’t open this update. Find it in Notifications when you’re online."}};
+                  {657, "Couldn’t open this update. Find it in Notifications when you’re online."},
+                  {659, "That player is no longer in your family. The reward was not added."}};
     for (const auto& place : places)
         EXPECT_EQ(keys.at(place.row - 1), s(place.key)) << "row " << place.row;
 
@@ -109,7 +110,7 @@ TEST(FamilyCopyTable, KeysCharactersPlaceholdersAndChildWordingsHold) {
             used.insert(name);
         }
     }
-    EXPECT_EQ(withPlaceholders, 29);
+    EXPECT_EQ(withPlaceholders, 30);
     EXPECT_EQ(used, names);
 
     const std::vector<family::FamilyChildWording>& wordings = family::familyChildWordings();

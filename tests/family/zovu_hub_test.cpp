@@ -7,9 +7,12 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/screens/family/calendar/shared_calendar_screen.h"
 #include "app/screens/family/missions/zovu_card_group.h"
+#include "app/screens/family/missions/zovu_catalogue_sheet.h"
 #include "app/screens/family/missions/zovu_expandable_card.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_sheet.h"
+#include "app/screens/family/missions/zovu_more_page.h"
+#include "app/screens/family/presentation/family_experience.h"
 #include "app/screens/family/team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -420,6 +423,145 @@ TEST_F(ZovuHubTest, TheInitialActionRunsOnceAndAPlayerSwitchFirstDropsIt) {
         if (switching)
             test::runTask(std::move(*switching));
     }
+}
+
+// The initial action opens the child's messages or the child's progress, once the data are in.
+TEST_F(ZovuHubTest, TheInitialActionOpensTheMessagesOrTheProgress) {
+    const struct {
+        const char* action;
+        const char* screen;
+        const char* option;
+        QVariant value;
+    } rows[] = {
+        {"messages", "FamilyEngagementScreen", "initialSection", QStringLiteral("messages")},
+        {"progress", "PlayerPracticeWorkspace", "tab", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        pushed.clear();
+        pushedOptions.clear();
+        ZovuHubArguments a = parent();
+        a.initialAction = QString::fromLatin1(row.action);
+        open(a);
+        ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
+        test::pump(20);
+        EXPECT_EQ(pushed, QStringList{QString::fromLatin1(row.screen)});
+        EXPECT_EQ(pushedOptions.first().value(QString::fromLatin1(row.option)), row.value);
+        EXPECT_EQ(pushedOptions.first().value(QStringLiteral("playerId")).toString(),
+                  QStringLiteral("kiran"));
+    }
+}
+
+// A reward idea made for the other child selects that child, shows its rewards and is sent on
+// its own endpoint; a child who left the family meanwhile gets a notice and nothing is sent.
+TEST_F(ZovuHubTest, ARewardIdeaForTheOtherChildIsSentForThatChild) {
+    QList<Json> mayaCommands;
+    server.on(QStringLiteral("POST"), kMayaHome + QStringLiteral("/commands"),
+              [&mayaCommands](const test::RecordedRequest& r) {
+                  mayaCommands.append(r.json());
+                  return test::FakeResponse::json(200, Json{{"item", {{"id", "reward-1"}}}});
+              });
+    for (const char* player : {"kiran", "maya"})
+        server.on(QStringLiteral("GET"),
+                  QStringLiteral("/v1/families/fam-1/players/%1/zovu/catalogue")
+                      .arg(QLatin1String(player)),
+                  test::FakeResponse::json(
+                      200, Json{{"items", Json::array({Json{{"id", "idea-movie"},
+                                                            {"version", 2},
+                                                            {"kind", "reward"},
+                                                            {"name", "Movie night pick"},
+                                                            {"minimumStars", 5},
+                                                            {"maximumStars", 30},
+                                                            {"suggestedStars", 10}}})}}));
+    kiran["capabilities"] = Json{{"catalogue", true}};
+    maya["capabilities"] = Json{{"catalogue", true}};
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the child left" : "the other child");
+        mayaCommands.clear();
+        commands.clear();
+        ZovuHub& h = open(parent());
+        auto* notices = new ui::SnackBarHost(nav());
+        h.go(zovu_tab::kMissions);
+        // The ideas open from a sheet of the child in view.
+        h.detail(QStringLiteral("Earlier player rewards"), [] { return std::vector<QWidget*>{}; });
+        ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+        zovuRewardIdeas(h);
+        ZovuCatalogueSheet* sheet = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            sheet = h.window()->findChild<ZovuCatalogueSheet*>();
+            return sheet && !sheet->loading();
+        }));
+        sheet->choosePlayer(QStringLiteral("maya"));
+        ASSERT_TRUE(test::waitUntil([&] { return !sheet->loading(); }));
+        sheet->pick(0);
+        if (gone)
+            h.controller().setPlayers({zovuTestPlayer("kiran", "Kiran")});
+        sheet->activate();
+        if (gone) {
+            ASSERT_TRUE(test::waitUntil([&] { return !notices->currentText().isEmpty(); }));
+            EXPECT_EQ(notices->currentText(),
+                      QStringLiteral("That player is no longer in your family. The reward was "
+                                     "not added."));
+            test::pump(50);
+            EXPECT_EQ(h.controller().playerId(), QStringLiteral("kiran"));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !mayaCommands.isEmpty(); }));
+            EXPECT_EQ(mayaCommands.first()["kind"], "catalogue_activate");
+            EXPECT_EQ(h.controller().playerId(), QStringLiteral("maya"));
+            EXPECT_EQ(h.tab(), zovu_tab::kRewards);
+            EXPECT_TRUE(test::waitUntil([&] { return h.openSheet() == nullptr; }))
+                << "no sheet of the other child stays open";
+        }
+        EXPECT_TRUE(commands.isEmpty()) << "nothing is sent for the child in view before";
+    }
+}
+
+// A title or a name of thousands of characters without a space is cut inside its card: the
+// page never scrolls sideways and the main button keeps its label, wide and narrow.
+TEST_F(ZovuHubTest, ALongTitleNeverWidensThePage) {
+    const std::string endless(3000, 'W');
+    Json mission = zovuTestMission("m1", "ACTIVE");
+    mission["title"] = endless;
+    mission["description"] = endless;
+    kiran = home(Json::array({mission}));
+    for (const int width : {1280, 900}) {
+        SCOPED_TRACE(width);
+        ZovuHubArguments a = parent();
+        QList<FamilyPlayer> players = *a.players;
+        players[0].displayName = QString::fromStdString(endless);
+        a.players = players;
+        ZovuHub& h = open(a);
+        harness->resize(QSize(width, 800));
+        h.go(zovu_tab::kMissions);
+        test::pump(50);
+        auto* card = find<ZovuExpandableCard>("mission-m1-0");
+        ASSERT_TRUE(card);
+        card->header()->click();
+        test::pump(50);
+        QScrollArea* page = h.scrollArea();
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(page->widget()->width(), page->viewport()->width());
+        EXPECT_LE(card->width(), page->viewport()->width());
+        EXPECT_LE(h.width(), width);
+        auto* create = find<QAbstractButton>("create-mission");
+        ASSERT_TRUE(create);
+        EXPECT_TRUE(test::clippedButtons(&h).isEmpty())
+            << test::clippedButtons(&h).join(u',').toStdString();
+        EXPECT_LE(find("zovu-managing")->width(), width);
+    }
+}
+
+// Every tile of the More page carries its icon.
+TEST_F(ZovuHubTest, EveryMoreTileHasItsIcon) {
+    ZovuHubArguments a = parent();
+    a.allowPlayOnThisPhone = true;
+    a.canLinkPlayers = true;
+    ZovuHub& h = open(a);
+    h.go(zovu_tab::kMore);
+    const QList<FamilyActionCard*> tiles = h.findChildren<FamilyActionCard*>();
+    EXPECT_EQ(tiles.size(), 8);
+    for (const FamilyActionCard* tile : tiles)
+        EXPECT_TRUE(tile->hasIcon()) << tile->objectName().toStdString();
 }
 
 // ---- the pages -------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include "app/features/family/presentation/family_layout.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_wallet.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/ui/decorative.h"
 #include "app/ui/language_picker.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/text_label.h"
@@ -9,6 +11,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -240,6 +243,34 @@ TEST_F(ZovuKitTest, SectionButtonDropsBelowTheTitleWhenLargeTextMeetsANarrowArea
     EXPECT_GE(button->y(), title->geometry().bottom());
     h.resize(QSize(480, 200));
     EXPECT_FALSE(section->stacked());
+}
+
+// The coins beside an amount are decoration: assistive technology is told they are not there.
+// The divider is one line in the divider colour in the middle of its 24 pixels.
+TEST_F(ZovuKitTest, CoinsAreHiddenFromAssistiveTechnologyAndTheDividerKeepsItsSpace) {
+    family::ZovuWalletInput in;
+    in.amount = 12;
+    family::ZovuWalletCard wallet(in);
+    auto* coin = wallet.findChild<family::ZovuCoin*>();
+    ASSERT_NE(coin, nullptr);
+    std::unique_ptr<QLabel> razur(family::familyRazurCoin(20));
+    for (QWidget* w : {static_cast<QWidget*>(coin), static_cast<QWidget*>(razur.get())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(ui::isDecorative(w));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->state().invisible);
+        EXPECT_TRUE(face->text(QAccessible::Name).isEmpty());
+    }
+    EXPECT_FALSE(ui::isDecorative(&wallet));
+
+    family::ZovuDivider divider;
+    divider.resize(100, divider.sizeHint().height());
+    EXPECT_EQ(divider.height(), 24);
+    const QImage drawn = divider.grab().toImage();
+    EXPECT_NE(drawn.pixel(50, 12), drawn.pixel(50, 4)) << "the line";
+    EXPECT_EQ(drawn.pixel(50, 11), drawn.pixel(50, 4)) << "one pixel high";
+    EXPECT_EQ(drawn.pixel(50, 13), drawn.pixel(50, 4));
 }
 
 TEST_F(ZovuKitTest, WalletCardTexts) {

@@ -21,6 +21,9 @@
 #include "app/screens/family/missions/zovu_mission_completion.h"
 #include "app/screens/family/missions/zovu_mission_play.h"
 #include "app/screens/family/missions/zovu_practice_launch.h"
+#include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -990,8 +993,8 @@ TEST_F(ZovuPlayHubTest, DoShowsTheCentreAssignmentsOnTheHubsControllerOrSaysTher
         auto* panel = h.findChild<LearningAssignmentsPanel*>();
         EXPECT_EQ(panel != nullptr, k.panel);
         EXPECT_EQ(kidPageTexts(h).contains(QStringLiteral("No centre missions yet")), !k.panel);
-        // The family's running missions stay on the page either way.
-        EXPECT_TRUE(kidPageTexts(h).join(u'\n').contains(QStringLiteral("Practise a game")));
+        // The family's missions are reached through the calendar, not listed here.
+        EXPECT_FALSE(kidPageTexts(h).join(u'\n').contains(QStringLiteral("Practise a game")));
         if (!panel) {
             EXPECT_EQ(h.assignmentController(), nullptr);
             continue;
@@ -1009,14 +1012,22 @@ TEST_F(ZovuPlayHubTest, DoShowsTheCentreAssignmentsOnTheHubsControllerOrSaysTher
     EXPECT_EQ(server.count(QStringLiteral("GET"), kChildAssignments), 2);
 }
 
-TEST_F(ZovuPlayHubTest, AMissionCardOpenedByItsToggleShowsItsActions) {
+// The child reaches a mission through its calendar entry, which starts it by id and occurrence.
+TEST_F(ZovuPlayHubTest, ACalendarEntryStartsItsMissionWhichNoChildPageLists) {
+    startActivity = Json{{"kind", "home"}};
     ZovuHub& h = open();
-    h.go(zovu_tab::kDo);
-    auto* card = h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0"));
-    ASSERT_NE(card, nullptr);
-    card->toggleButton()->click();
-    EXPECT_TRUE(card->isOpen());
-    EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("mission-open-details")), nullptr);
+    for (const QString& tab : {zovu_tab::kHome, zovu_tab::kDo, zovu_tab::kPlay, zovu_tab::kMe,
+                               zovu_tab::kWorlds, zovu_tab::kRewards}) {
+        h.go(tab);
+        EXPECT_EQ(h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0")), nullptr)
+            << tab.toStdString();
+    }
+    h.openCalendarItem(Json{{"kind", "mission"}, {"missionId", "m1"}, {"occurrence", 0}});
+    ASSERT_TRUE(test::waitUntil([&] { return !commands.isEmpty(); }));
+    EXPECT_EQ(commands.first()["kind"], "mission_start");
+    EXPECT_EQ(commands.first()["missionId"], "m1");
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    h.openSheet()->close(false);
 }
 
 TEST_F(ZovuPlayHubTest, AnAssignedGamePlaysThroughTheHostAndTheAssignmentsAreReadAgain) {
@@ -1112,6 +1123,110 @@ TEST_F(ZovuPlayHubTest, TheHomeShelfDrawsTheHomesLearningAndSeeAllOpensTheLearni
     // Without a way to the learning pages there is no shelf.
     ZovuHub& bare = open();
     EXPECT_EQ(bare.findChild<KidLearningShelf*>(), nullptr);
+}
+
+// The child's "Rewards" tab: the wallet with XP, Razur and whether it is confirmed, the candyshop
+// and the child's stuff; never the Home page.
+TEST_F(ZovuPlayHubTest, TheRewardsTabShowsTheWalletTheCandyshopAndTheChildsStuff) {
+    home["progress"] = Json{{"source", "rewards_account"}, {"balanceRazurUnits", 10500}};
+    struct Case {
+        const char* name;
+        std::optional<qint64> xp;
+        bool stuff;
+        const char* xpLine;
+    };
+    for (const Case& k : {Case{"with XP and stuff", 820, true, "820 XP"},
+                          Case{"an unknown total", std::nullopt, false, nullptr}}) {
+        SCOPED_TRACE(k.name);
+        int store = 0;
+        int stuff = 0;
+        ZovuHub& h = open([&](ZovuHubArguments& a) {
+            a.xp = k.xp;
+            a.onOpenStore = [&store] { ++store; };
+            if (k.stuff)
+                a.onOpenStuff = [&stuff] { ++stuff; };
+        });
+        EXPECT_FALSE(h.findChild<QWidget*>(QStringLiteral("zovu-my-space"))->isVisibleTo(&h));
+        h.go(zovu_tab::kRewards);
+        EXPECT_EQ(h.findChild<QWidget*>(QStringLiteral("kid-home")), nullptr);
+        EXPECT_TRUE(h.findChild<QWidget*>(QStringLiteral("zovu-my-space"))->isVisibleTo(&h));
+        auto* wallet = h.findChild<QWidget*>(QStringLiteral("kid-rewards-wallet"));
+        ASSERT_NE(wallet, nullptr);
+        auto* xp = wallet->findChild<QLabel*>(QStringLiteral("wallet-xp"));
+        EXPECT_EQ(xp ? xp->text() : QString(), k.xpLine ? QString::fromUtf8(k.xpLine) : QString());
+        EXPECT_EQ(wallet->findChild<QLabel*>(QStringLiteral("kid-wallet-amount"))->text(),
+                  QStringLiteral("10.5"));
+        // Confirmed by the server: no "last confirmed" line.
+        EXPECT_EQ(wallet->findChild<QLabel*>(QStringLiteral("kid-wallet-stale")), nullptr);
+        auto* shop = h.findChild<FamilyActionCard*>(QStringLiteral("kid-candyshop"));
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(shop->title(), QStringLiteral("Lumarok candyshop"));
+        EXPECT_EQ(shop->subtitle(),
+                  QStringLiteral("Razur looks and XP discoveries. Come explore!"));
+        shop->click();
+        EXPECT_EQ(store, 1);
+        auto* mine = h.findChild<FamilyActionCard*>(QStringLiteral("kid-rewards-stuff"));
+        EXPECT_EQ(mine != nullptr, k.stuff);
+        if (mine) {
+            EXPECT_EQ(mine->subtitle(), QStringLiteral("Your discoveries and achievements"));
+            mine->click();
+            EXPECT_EQ(stuff, 1);
+        }
+    }
+}
+
+QCoro::Task<void> kidLessonOpened() {
+    co_return;
+}
+
+// The lesson card shows the home's lesson under the centre's mark; a newer Kid Mode home of the
+// same child changes what the pages show, another child's does not.
+TEST_F(ZovuPlayHubTest, TheLessonCardFollowsTheKidModeHomesLesson) {
+    const auto lesson = [](const char* title) {
+        HomeLessonCardInput in;
+        in.homeLesson = Json{{"assignmentId", title}, {"available", true}, {"isNew", true}};
+        return in;
+    };
+    ZovuHub& h = open([&](ZovuHubArguments& a) {
+        a.homeLesson = lesson("as-9");
+        a.onOpenHomeLesson = [] { return kidLessonOpened(); };
+    });
+    auto* card = h.findChild<HomeLessonCard*>(QStringLiteral("kid-lesson-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->view().state, HomeLessonState::New);
+    EXPECT_TRUE(card->view().buttonEnabled);
+
+    ZovuHubArguments fresh = h.arguments();
+    fresh.homeLessonOpening = true;
+    fresh.xp = 900;
+    h.updateKidHome(fresh);
+    card = h.findChild<HomeLessonCard*>(QStringLiteral("kid-lesson-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->view().spinning);
+    EXPECT_EQ(h.arguments().xp, 900);
+
+    fresh.playerId = QStringLiteral("maya");
+    fresh.xp = 5;
+    h.updateKidHome(fresh);
+    EXPECT_EQ(h.arguments().xp, 900);
+}
+
+// Without a family (on the child's device) the progress opens as the "Tessaly progress" sheet:
+// the Razur coin beside the balance, then the XP total and the streak.
+TEST_F(ZovuPlayHubTest, TheProgressSheetShowsTheRazurCoinTheBalanceAndTheXpTotal) {
+    home["progress"] = Json{
+        {"source", "rewards_account"}, {"balanceRazurUnits", 10500}, {"xp", Json{{"total", 820}}}};
+    ZovuHub& h = open([](ZovuHubArguments& a) { a.initialAction = QStringLiteral("progress"); });
+    ASSERT_TRUE(test::waitUntil([&] { return h.openSheet() != nullptr; }));
+    ZovuHubSheet* sheet = h.openSheet();
+    EXPECT_EQ(sheet->title(), QStringLiteral("Tessaly progress"));
+    auto* panel = sheet->findChild<QWidget*>(QStringLiteral("progress-razur-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QLabel*>(QStringLiteral("razur-coin")), nullptr);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("progress-razur"))->text(),
+              QStringLiteral("10.5 Razur"));
+    EXPECT_TRUE(kidPageTexts(*sheet).contains(QStringLiteral("820 learning XP · — day streak")));
+    EXPECT_TRUE(pushed.isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "app/features/family/client/family_request_error.h"
+#include "app/features/family/copy/family_copy_table.h"
+#include "app/features/family/family_devices_copy.h"
 #include "app/screens/family/devices/player_pairing_screen.h"
 #include "app/screens/family/devices/player_reconnect_screen.h"
 #include "app/ui/navigator.h"
@@ -96,6 +98,20 @@ QCoro::Task<void> pairingOutcome(int outcome, QString* sentCode, QString* sentNa
     if (outcome == 2)
         throw std::runtime_error("socket detail that users never see");
     co_return;
+}
+
+// The child is told the parent's control by the name the parent's child card gives it.
+TEST(PlayerPairingScreen, TheInstructionNamesTheParentsConnectDeviceAction) {
+    test::WidgetHarness harness(new PlayerPairingScreen({}, {}));
+    QApplication::processEvents();
+    EXPECT_TRUE(harness.visibleText().contains(QStringLiteral("\u201cConnect device\u201d")))
+        << harness.visibleText().toStdString();
+    const QString english = QStringLiteral(
+        "Ask your parent or guardian to open your student card and choose \u201cConnect "
+        "device\u201d. Scan the QR code or enter the 10-digit code shown there.");
+    EXPECT_TRUE(
+        familyDevicesText(english, true)
+            .contains(u'\u201c' + familyText(QStringLiteral("Connect device"), true) + u'\u201d'));
 }
 
 TEST(PlayerPairingScreen, ShowsTheFailureUnderTheFieldsOrReplacesTheStackOnSuccess) {

@@ -5,6 +5,7 @@
 #include "app/ui/zovu_look.h"
 #include "tests/support/widget_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -79,6 +80,16 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     EXPECT_TRUE(action->isVisible());
     EXPECT_EQ(first->header()->accessibleName(), u"Card one, expand");
     EXPECT_EQ(first->toggleButton()->toolTip(), u"Expand Card one");
+    // Assistive technology hears the open state as a state, not only in the name.
+    const auto state = [](QWidget* header) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(header);
+        return face ? face->state() : QAccessible::State();
+    };
+    EXPECT_TRUE(state(first->header()).expandable);
+    EXPECT_FALSE(state(first->header()).expanded);
+    EXPECT_TRUE(state(first->header()).collapsed);
+    EXPECT_FALSE(state(first->header()).checkable) << "open is not checked";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first->header())->role(), QAccessible::Button);
 
     first->header()->click();
     QApplication::processEvents();
@@ -86,6 +97,8 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     EXPECT_TRUE(first->details()->isVisible());
     EXPECT_FALSE(action->isVisible());
     EXPECT_EQ(first->header()->accessibleName(), u"Card one, collapse");
+    EXPECT_TRUE(state(first->header()).expanded);
+    EXPECT_FALSE(state(first->header()).collapsed);
     EXPECT_EQ(first->toggleButton()->toolTip(), u"Collapse Card one");
 
     second->toggleButton()->click();
@@ -93,6 +106,14 @@ TEST(ZovuExpandableCard, TheHeaderTogglesAndAnActionShowsOnlyWhileClosed) {
     EXPECT_FALSE(first->isOpen());
     EXPECT_TRUE(second->isOpen());
     EXPECT_TRUE(action->isVisible());
+    EXPECT_FALSE(state(first->header()).expanded);
+    EXPECT_TRUE(state(second->header()).expanded);
+    // Its one action, "press", opens and closes it as a tap does.
+    QAccessible::queryAccessibleInterface(second->header())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_FALSE(second->isOpen());
     platform::overrideUiSettings(std::nullopt, std::nullopt);
 }
 

@@ -326,6 +326,58 @@ TEST_F(PlayerModeScreenTest, TheFaceFollowsTheHomeState) {
     EXPECT_EQ(pushedScreens.size(), pushes);
 }
 
+// The missions hub is handed what the home knows: its lesson with the lesson's flags, the
+// centre's world, the XP total and Razur the rewards account gives, the leaderboard, and the
+// family messages only when the home offers them.
+TEST_F(PlayerModeScreenTest, TheMissionsHubIsHandedTheHomesLessonWorldXpAndRazur) {
+    const Json lesson{
+        {"assignmentId", "as-1"}, {"title", "Blending sounds"}, {"status", "assigned"}};
+    struct Case {
+        const char* name;
+        bool messages;
+        bool xpTotal;
+    };
+    for (const Case& k :
+         {Case{"messages and a total", true, true}, Case{"no messages, no total", false, false}}) {
+        SCOPED_TRACE(k.name);
+        Json capabilities = screenRiverside();
+        capabilities["zovu"] = true;
+        capabilities["familyMessages"] = k.messages;
+        Json home = screenKiranHome(capabilities);
+        home["homeLesson"] = lesson;
+        home["learningWorld"] = Json{{"tenantId", "tenant-a"},
+                                     {"centreId", "centre-a"},
+                                     {"centreName", "Riverside Reading Centre"},
+                                     {"providerName", "Riverside"}};
+        if (!k.xpTotal)
+            home["progress"].erase("xp");
+        server.on(QStringLiteral("GET"), kScreenHomePath, FakeResponse::json(200, home));
+        ASSERT_TRUE(runTask(prefs->remove(kScreenHomeKey)));
+        pushedScreens.clear();
+        PlayerModeScreen* screen = open();
+        settle(screen);
+        ASSERT_TRUE(waitUntil([this] { return !pushedScreens.isEmpty(); }));
+        const ZovuHubArguments a =
+            ui::screenArgument(pushedScreens.last().second, kZovuHubArguments);
+        EXPECT_EQ(a.xp, k.xpTotal ? std::optional<qint64>(820) : std::nullopt);
+        EXPECT_EQ(a.razurBalanceUnits, std::optional<qint64>(12500));
+        ASSERT_TRUE(a.homeLesson.has_value());
+        EXPECT_EQ(a.homeLesson->homeLesson, std::optional<Json>(lesson));
+        EXPECT_FALSE(a.homeLessonStale);
+        EXPECT_FALSE(a.homeLessonOpening);
+        ASSERT_TRUE(a.centreWorld.has_value());
+        ASSERT_TRUE(a.centreWorld->provider.has_value());
+        EXPECT_EQ(a.centreWorld->provider->displayName(),
+                  QStringLiteral("Riverside Reading Centre"));
+        EXPECT_TRUE(a.learningFromCentre);
+        EXPECT_TRUE(bool(a.onOpenLeaderboard));
+        EXPECT_EQ(bool(a.onOpenFamily), k.messages);
+        a.onOpenLeaderboard();
+        ASSERT_TRUE(
+            waitUntil([this] { return pushedScreens.last().first == u"LearningHubScreen"; }));
+    }
+}
+
 // "Parent Mode" and "Exit Kid Mode" are offered only on a locked phone whose boundary shows no
 // button of its own; the return runs once and the menu's sign-out signs out.
 TEST_F(PlayerModeScreenTest, TheParentReturnIsOfferedOnlyWhenTheVaultIsLocked) {

@@ -143,16 +143,12 @@ TEST(Navigation, ANotBuiltPageNamesWhatIsMissingInWordsAndNeverByItsClass) {
         const char* english;
         const char* afrikaans;
     } rows[] = {
-        {"/arcade", "ArcadeScreen", "The Arcade is not built yet",
-         "Die Arcade is nog nie gebou nie"},
-        {"/family/home", "ParentLearningPlan", "The learning plan is not built yet",
-         "Die leerplan is nog nie gebou nie"},
-        {"", "SchoolProgressScreen", "School / preschool progress is not built yet",
-         "Skool- / voorskoolse vordering is nog nie gebou nie"},
-        {"", "ArcadeLeaderboardScreen", "The centre leaderboard is not built yet",
-         "Die sentrum se ranglys is nog nie gebou nie"},
-        {"", "StoryBuilderScreen", "The story builder is not built yet",
-         "Die storiebouer is nog nie gebou nie"},
+        {"/rocketMission", "RocketMissionOverviewScreen", "The rocket mission is not built yet",
+         "Die vuurpylmissie is nog nie gebou nie"},
+        {"", "CentreCalendarScreen", "The centre calendar is not built yet",
+         "Die sentrum se kalender is nog nie gebou nie"},
+        {"", "BugReportScreen", "Reporting a problem is not built yet",
+         "’n Probleem rapporteer is nog nie gebou nie"},
         {"/somewhere", "SomeFutureScreen", "This part of Tessaly is not built yet",
          "Hierdie deel van Tessaly is nog nie gebou nie"},
     };

@@ -201,6 +201,15 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
     EXPECT_EQ(notBuilt.size(), notBuiltList.size());
 }
 
+// The not-built page names the part it stands for; a part that has its screen never needs it.
+TEST(RouteTable, TheNotBuiltPageNamesNoBuiltScreen) {
+    const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
+    QStringList registered = screens.names();
+    registered << screens.pushedOnlyNames();
+    for (const tessaly::ui::CopyRow& row : tessaly::screens::notBuiltPartRows())
+        EXPECT_FALSE(registered.contains(QString::fromUtf8(row.key))) << row.key;
+}
+
 TEST(RouteTable, TheCentreDashboardAndItsLeaderboardAreBuilt) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     EXPECT_TRUE(screens.names().contains(s("InstitutionDashboard")));

@@ -248,7 +248,9 @@ struct Reply {
 };
 
 // The artwork of a seeded store item: a round badge in the item's own colour.
-QByteArray artworkPng(int n) {
+// A frame is drawn over the learner's picture, so its artwork is a ring with a clear middle;
+// the other looks are a filled disc.
+QByteArray artworkPng(int n, bool frame) {
     static const QRgb colours[] = {0xFFFFB74D, 0xFF4FC3F7, 0xFFBA68C8, 0xFF81C784};
     const QRgb fill = colours[n % 4];
     QImage image(96, 96, QImage::Format_ARGB32);
@@ -258,8 +260,12 @@ QByteArray artworkPng(int n) {
             const double dx = x - 47.5;
             const double dy = y - 47.5;
             const double r = std::sqrt(dx * dx + dy * dy);
-            if (r < 46)
+            if (frame) {
+                if (r < 46 && r > 38)
+                    image.setPixel(x, y, r > 44 ? 0xFFFFFFFF : fill);
+            } else if (r < 46) {
                 image.setPixel(x, y, r > 40 ? 0xFFFFFFFF : (r < 14 ? 0xFFFFF8E1 : fill));
+            }
         }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -1597,7 +1603,7 @@ DevBackend::~DevBackend() = default;
 // learner still on the legacy awards, and the family's home player.
 void DevBackend::Impl::seedRewards() {
     const auto item = [this](int n, const char* name, const char* kind, int price) {
-        const QByteArray png = artworkPng(n);
+        const QByteArray png = artworkPng(n, qstrcmp(kind, "frame") == 0);
         const QString path =
             QStringLiteral("/store/assets/") +
             QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()) +

@@ -52,11 +52,11 @@ const std::vector<ui::CopyRow>& familyDevicesCopyRows() {
          "Kon nie toestelle bywerk nie. Probeer asseblief weer."},
         // The child's pairing page.
         {"Login as student", "Login as student", "Meld aan as leerder"},
-        {"Ask your parent or guardian to open your student card and choose \u201cCreate child "
-         "login\u201d. Scan the QR code or enter the 10-digit code shown there.",
-         "Ask your parent or guardian to open your student card and choose \u201cCreate child "
-         "login\u201d. Scan the QR code or enter the 10-digit code shown there.",
-         "Vra jou ouer of voog om jou leerderkaart oop te maak en \u201cSkep kind-aanmelding\u201d "
+        {"Ask your parent or guardian to open your student card and choose \u201cConnect "
+         "device\u201d. Scan the QR code or enter the 10-digit code shown there.",
+         "Ask your parent or guardian to open your student card and choose \u201cConnect "
+         "device\u201d. Scan the QR code or enter the 10-digit code shown there.",
+         "Vra jou ouer of voog om jou leerderkaart oop te maak en \u201cKoppel toestel\u201d "
          "te kies. Skandeer die QR-kode of tik die 10-syfer-kode in wat daar gewys word."},
         {"Device name", "Device name", "Toestelnaam"},
         {"10-digit pairing code", "10-digit pairing code", "10-syfer-koppelkode"},

@@ -1023,6 +1023,10 @@ const FamilyCopyPair kFamilyCopyPairs[] = {
     // A child's tapped calendar reminder that could not be read.
     {"Couldn’t open this update. Find it in Notifications when you’re online.",
      "Kon nie hierdie opdatering oopmaak nie. Vind dit onder Kennisgewings wanneer jy aanlyn is."},
+    // The missions hub's managing line and a reward idea for a child who left the family.
+    {"Managing {name}", "Bestuur {name}"},
+    {"That player is no longer in your family. The reward was not added.",
+     "Daardie speler is nie meer in jou gesin nie. Die beloning is nie bygevoeg nie."},
 };
 
 const FamilyChildWording kFamilyChildWordings[] = {

@@ -58,13 +58,16 @@ struct ZovuHubArguments {
     std::optional<QString> missionGame;
     std::optional<QString> arcadeId;
     std::optional<arcade::DodarAderur> dodarAderur;
-    qint64 xp = 0;
+    std::optional<qint64> xp; // none: the total is not known
     std::optional<qint64> razurBalanceUnits;
     bool canLinkPlayers = false;
     bool allowPlayOnThisPhone = false;
     bool kidMode = false;
     bool startMission = false;
     bool focused = false;
+    // The child's current centre lesson as the lesson card takes it; the hub gives the card its
+    // open action, its flags and the centre world's provider.
+    std::optional<HomeLessonCardInput> homeLesson;
     bool homeLessonStale = false;
     bool homeLessonOpening = false;
     std::optional<LearningWorld> centreWorld;

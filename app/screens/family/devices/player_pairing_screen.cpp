@@ -162,8 +162,8 @@ QString PlayerPairingScreen::t(const QString& english) const {
 void PlayerPairingScreen::retranslate() {
     title_->setText(t(QStringLiteral("Login as student")));
     intro_->setText(t(QStringLiteral(
-        "Ask your parent or guardian to open your student card and choose \u201cCreate child "
-        "login\u201d. Scan the QR code or enter the 10-digit code shown there.")));
+        "Ask your parent or guardian to open your student card and choose \u201cConnect "
+        "device\u201d. Scan the QR code or enter the 10-digit code shown there.")));
     deviceLabel_->setText(t(QStringLiteral("Device name")));
     device_->setAccessibleName(deviceLabel_->text());
     codeLabel_->setText(t(QStringLiteral("10-digit pairing code")));

@@ -356,9 +356,10 @@ bool FamilyHubScreen::buildParts(QWidget* top, QWidget* below) {
             }
             if (!hub.players().isEmpty()) {
                 // "&&": a button's single "&" would mark a shortcut letter.
-                auto* missions = hubButton(
-                    t(QStringLiteral("Missions & rewards")).replace(u'&', QStringLiteral("&&")),
-                    "family-hub-open-missions", true, body);
+                auto* missions = hubButton(FamilyV3Copy(afrikaans_)
+                                               .text(QStringLiteral("Missions & rewards"))
+                                               .replace(u'&', QStringLiteral("&&")),
+                                           "family-hub-open-missions", true, body);
                 missions->setEnabled(!hub.busy());
                 connect(missions, &QPushButton::clicked, this, &FamilyHubScreen::openMissions);
                 column->addWidget(missions, 0, Qt::AlignLeft);

@@ -5,6 +5,8 @@
 #include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -23,8 +25,11 @@ namespace {
 // set as a style sheet would set it (size and weight only, the rest inherited); under the look
 // the colour is the label's ink, since the look's own label colour would override a palette.
 QLabel* cardLabel(const QString& text, int size, int weight, const QString& colour,
-                  const char* name, bool underLook, QWidget* parent) {
-    auto* label = new ui::TextLabel(text, parent);
+                  const char* name, bool underLook, int lines, QWidget* parent) {
+    // At most `lines` lines, cut with an ellipsis: a title from outside never widens the card.
+    // 0: as many as the text has (its own line breaks kept).
+    auto* label =
+        lines > 0 ? new ui::TextLabel(text, lines, parent) : new ui::TextLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and states come from the server
     label->setWordWrap(true);
@@ -103,7 +108,43 @@ void ZovuCardToggle::paintEvent(QPaintEvent*) {
         Qt::AlignCenter, text());
 }
 
+namespace {
+
+// The header as a button whose open state is the accessible "expanded" state.
+class ZovuCardHeaderAccessible : public QAccessibleWidget {
+public:
+    explicit ZovuCardHeaderAccessible(ZovuCardHeader* header)
+        : QAccessibleWidget(header, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* header = static_cast<const ZovuCardHeader*>(widget());
+        s.expandable = true;
+        s.expanded = header->expanded();
+        s.collapsed = !header->expanded();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<ZovuCardHeader*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* zovuCardHeaderAccessible(const QString&, QObject* object) {
+    if (auto* header = qobject_cast<ZovuCardHeader*>(object))
+        return new ZovuCardHeaderAccessible(header);
+    return nullptr;
+}
+
+} // namespace
+
 ZovuCardHeader::ZovuCardHeader(QWidget* parent) : QAbstractButton(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(zovuCardHeaderAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("zovu-card-header"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -116,6 +157,17 @@ QSize ZovuCardHeader::sizeHint() const {
 
 QSize ZovuCardHeader::minimumSizeHint() const {
     return layout() ? layout()->minimumSize() : QSize(48, 48);
+}
+
+void ZovuCardHeader::setExpanded(bool expanded) {
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ZovuCardHeader::setBadge(QSpacerItem* place, QColor fill, QPixmap icon) {
@@ -183,11 +235,11 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
             stack->addWidget(mark, 0, Qt::AlignHCenter);
         }
         QLabel* title = cardLabel(options_.title, 23, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", options_.underLook, header_);
+                                  "zovu-card-title", options_.underLook, 4, header_);
         title->setAlignment(Qt::AlignCenter);
         stack->addWidget(title);
         QLabel* status = cardLabel(options_.status, 16, 700, accentName, "zovu-card-status",
-                                   options_.underLook, header_);
+                                   options_.underLook, 0, header_);
         status->setAlignment(Qt::AlignCenter);
         stack->addWidget(status);
         stack->addWidget(toggle_, 0, Qt::AlignHCenter);
@@ -215,11 +267,10 @@ ZovuExpandableCard::ZovuExpandableCard(ZovuExpandableCardOptions options, QWidge
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* title = cardLabel(options_.title, 15, 800, QStringLiteral("#F5F6FF"),
-                                  "zovu-card-title", options_.underLook, header_);
-        title->setMaximumHeight(cardTwoLines(title));
+                                  "zovu-card-title", options_.underLook, 2, header_);
         texts->addWidget(title);
         QLabel* status = cardLabel(options_.status, 12, 400, QStringLiteral("#BCC6D9"),
-                                   "zovu-card-status", options_.underLook, header_);
+                                   "zovu-card-status", options_.underLook, 0, header_);
         status->setMaximumHeight(cardTwoLines(status));
         texts->addWidget(status);
         row->addLayout(texts, 1);
@@ -303,8 +354,7 @@ void ZovuExpandableCard::follow(bool animate) {
     const QString& title = options_.title;
     header_->setAccessibleName(title +
                                (open_ ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
-    header_->setCheckable(true);
-    header_->setChecked(open_);
+    header_->setExpanded(open_);
     const QString tip = (open_ ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title;
     toggle_->setToolTip(zovuPlainTip(tip));
     toggle_->setAccessibleName(tip);

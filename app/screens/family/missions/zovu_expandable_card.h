@@ -47,12 +47,16 @@ public:
     QSize minimumSizeHint() const override;
     // A round badge painted in the place the layout keeps for it, the icon centred on it.
     void setBadge(QSpacerItem* place, QColor fill, QPixmap icon);
+    // Assistive technology hears the card as an expandable button, expanded while it is open.
+    void setExpanded(bool expanded);
+    bool expanded() const { return expanded_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QSpacerItem* badge_ = nullptr;
+    bool expanded_ = false;
     QColor badgeFill_;
     QPixmap badgeIcon_;
 };

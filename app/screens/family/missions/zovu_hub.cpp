@@ -20,6 +20,7 @@
 #include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_mission_play.h"
+#include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/player_home/child_lesson_page.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_look.h"
@@ -33,6 +34,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/modal_layer.h"
 
 #include <QAccessible>
@@ -271,6 +273,20 @@ void ZovuHub::bindPushInbox(const ZovuHubServices& services) {
             self->openCalendar(reminder.day, reminder.calendarId);
     };
     pushInbox_ = bindCalendarReminders(std::move(b));
+}
+
+void ZovuHub::updateKidHome(const ZovuHubArguments& fresh) {
+    if (!args_.kidMode || !fresh.kidMode || fresh.playerId != args_.playerId)
+        return;
+    args_.homeLesson = fresh.homeLesson;
+    args_.homeLessonStale = fresh.homeLessonStale;
+    args_.homeLessonOpening = fresh.homeLessonOpening;
+    args_.centreWorld = fresh.centreWorld;
+    args_.learning = fresh.learning;
+    args_.xp = fresh.xp;
+    args_.razurBalanceUnits = fresh.razurBalanceUnits;
+    args_.dodarAderur = fresh.dodarAderur;
+    rebuild();
 }
 
 void ZovuHub::setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page) {
@@ -540,19 +556,9 @@ void ZovuHub::runInitialAction() {
         if (!sameIdentity(player, revision))
             return;
         if (args_.initialAction == QStringLiteral("messages")) {
-            QVariantMap o;
-            o.insert(QStringLiteral("familyId"), args_.familyId.value_or(QString()));
-            o.insert(QStringLiteral("playerId"), controller_->playerId());
-            o.insert(QStringLiteral("playerName"), childName());
-            o.insert(QStringLiteral("childView"), args_.kidMode);
-            if (auto* nav = app::Navigator::of(this))
-                nav->pushScreen(QStringLiteral("FamilyEngagementScreen"), o);
+            zovuMessages(*this);
         } else if (args_.initialAction == QStringLiteral("progress")) {
-            detail(QStringLiteral("Progress"), [] {
-                return std::vector<QWidget*>{new ZovuEmpty(
-                    QStringLiteral("Progress detail"),
-                    QStringLiteral("The player’s progress detail is not built yet."))};
-            });
+            zovuProgressDetail(*this);
         } else if (args_.missionGame) {
             createMission(zovuSuggestedGame(*args_.missionGame));
         } else {
@@ -797,10 +803,15 @@ QWidget* ZovuHub::buildHeader() {
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: #D4F787; border-radius: 4px;"));
     line->addWidget(dot, 0, Qt::AlignVCenter);
-    auto* who = zovuHubLabel(QStringLiteral("Managing ") + childName(), zovu::kText, 13,
-                             QFont::Bold, managing);
+    // One line cut with an ellipsis: a long name never widens the header.
+    auto* who = new ui::TextLabel(
+        copy().format(QStringLiteral("Managing {name}"), {{QStringLiteral("name"), childName()}}),
+        1, managing);
+    who->setTextFormat(Qt::PlainText);
+    who->setFont(bits::familyFont(13, QFont::Bold));
+    who->setInk(QColor::fromRgba(zovu::kText));
+    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     who->setObjectName(QStringLiteral("zovu-managing-name"));
-    who->setWordWrap(false);
     line->addWidget(who, 1);
     QString status;
     QRgb statusInk = zovu::kMuted;
@@ -989,31 +1000,9 @@ std::vector<QWidget*> ZovuHub::statusBlocks() {
     if (args_.kidMode && !outcomeMission_ && savedProgressPanel_)
         if (QWidget* saved = savedProgressPanel_(*this))
             out.push_back(saved);
-    if (outcomeMission_) {
-        if (outcomePanel_) {
-            if (QWidget* panel = outcomePanel_(*this))
-                out.push_back(panel);
-        } else {
-            auto* content = new QWidget;
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(zovuHubLabel(outcomeMission_->title, zovu::kText, 15, QFont::Bold));
-            column->addWidget(zovuHubLabel(
-                QStringLiteral("The mission result panel is not built yet. The messages above "
-                               "say what the check found."),
-                zovu::kMuted, 13));
-            auto* close = new QPushButton(QStringLiteral("Close"));
-            close->setObjectName(QStringLiteral("zovu-outcome-close"));
-            close->setFlat(true);
-            close->setMinimumHeight(48);
-            connect(close, &QPushButton::clicked, this,
-                    [this] { setOutcomeMission(std::nullopt); });
-            column->addWidget(close, 0, Qt::AlignLeft);
-            auto* panel = new ZovuPanel(content, QColor::fromRgba(zovu::kSky));
-            panel->setObjectName(QStringLiteral("zovu-outcome"));
+    if (outcomeMission_ && outcomePanel_)
+        if (QWidget* panel = outcomePanel_(*this))
             out.push_back(panel);
-        }
-    }
     if (c.notice() && showFeedback()) {
         auto* notice = zovuHubLabel(*c.notice(), zovu::kLime, 12);
         notice->setObjectName(QStringLiteral("zovu-notice"));
@@ -1410,15 +1399,8 @@ async::OwnedTask ZovuHub::verifyTask(ZovuMission mission) {
 void ZovuHub::startMission(const ZovuMission& mission) {
     if (controller_->locked())
         return;
-    if (missionStart_) {
+    if (missionStart_)
         missionStart_(mission);
-        return;
-    }
-    detail(mission.title, [] {
-        return std::vector<QWidget*>{
-            new ZovuEmpty(QStringLiteral("Mission play"),
-                          QStringLiteral("Playing a mission from here is not built yet."))};
-    });
 }
 
 async::OwnedTask ZovuHub::calendarOpenItem(Json item) {

@@ -14,7 +14,7 @@
 //
 // Status panels. Besides the fixed status blocks, the hub shows what `setOutcomePanel` and
 // `setSavedProgressPanel` build above the page (the result of a checked mission, the child's
-// saved attempts); until those are given, a checked mission shows a plain "not built yet" note.
+// saved attempts).
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
@@ -92,14 +92,19 @@ public:
     void setPage(const QString& tab, std::unique_ptr<ZovuHubPage> page);
     void setOutcomePanel(ZovuPanelBuilder builder);
     void setSavedProgressPanel(ZovuPanelBuilder builder);
-    // The child's play of a mission, and "Retry confirmation"; without them the hub sends the
-    // held command again and shows a plain note for a start.
+    // The child's play of a mission, and "Retry confirmation"; without a retry the hub sends
+    // the held command again.
     void setMissionStart(std::function<void(const ZovuMission&)> start);
     void setRetryPending(std::function<void()> retry);
     // The child pages' game launch: a centre assignment when `assigned`, else a round at a level.
     using KidGame =
         std::function<void(const QString& game, int level, const QString& language, bool assigned)>;
     void setKidGame(KidGame play) { kidGame_ = std::move(play); }
+
+    // The Kid Mode home's newer state of the same child: its lesson with the lesson's flags, its
+    // centre world, learning summary, XP and Razur, which every page reads when it is built.
+    // Nothing for a parent's hub or another player.
+    void updateKidHome(const ZovuHubArguments& fresh);
 
     // ---- state ----
     const ZovuHubArguments& arguments() const { return args_; }
@@ -200,7 +205,7 @@ public:
                            int tab = 1);
     // The result check of a mission: asks the server through the controller.
     void verifyOutcome(const ZovuMission& mission);
-    // Starts a mission from the calendar or a card: the child's play is not built yet.
+    // Starts a mission from the calendar or a card through the play of setMissionStart.
     void startMission(const ZovuMission& mission);
     // A calendar entry's activity: a home lesson, else the mission it names.
     void openCalendarItem(Json item);

@@ -23,9 +23,10 @@ QWidget* zovuHeading(const QString& text, int size = 27);
 QWidget* zovuMuted(const QString& text, int size = 14);
 QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
                         std::function<void()> onTap, bool enabled = true);
-// A page's tile: a card with a title, a line and an accent, named `name`.
+// A page's tile: a card with a title, a line, an accent and the family glyph `glyph` (its
+// picture's name) in the accent, named `name`.
 QWidget* zovuTile(const QString& name, const QString& title, const QString& subtitle,
-                  std::function<void()> onTap, QRgb accent);
+                  std::function<void()> onTap, QRgb accent, const QString& glyph = {});
 
 // The amount, a space and the label; "—" for no amount.
 QWidget* zovuStarPill(std::optional<qint64> amount, const QString& label = QStringLiteral("Raviz"));

@@ -9,6 +9,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/missions/zovu_more_page.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
 #include "app/screens/family/presentation/home_lesson_card.h"
 #include "app/screens/family/presentation/provider_mark.h"
 #include "app/ui/navigator.h"
@@ -33,8 +34,8 @@ QWidget* kidPagesLarge(const QString& text) {
 QWidget* kidLessonCard(ZovuHub& hub) {
     const ZovuHubArguments& a = hub.arguments();
     HomeLessonCardInput in;
-    if (a.centreWorld && a.centreWorld->lessonCard)
-        in = *a.centreWorld->lessonCard;
+    if (a.homeLesson)
+        in.homeLesson = a.homeLesson->homeLesson;
     const bool open = !hub.controller().locked() && !hub.launching();
     if (open)
         in.onPlay = [&hub] { hub.openCurrentLesson(); };
@@ -171,13 +172,14 @@ public:
         out.push_back(zovuTile(
             QStringLiteral("kid-learning-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("Tap a colour. Explore your games, rounds and discoveries."),
-            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }, zovu::kLime));
+            c.locked() ? std::function<void()>() : [&hub] { kidProgress(hub); }, zovu::kLime,
+            QStringLiteral("star")));
         if (a.onOpenPacks || a.onOpenChecks)
             out.push_back(kidShelf(hub));
         if (a.onOpenLeaderboard)
             out.push_back(zovuTile(QStringLiteral("kid-leaderboard"), QStringLiteral("Leaderboard"),
                                    QStringLiteral("Your learning journey"), a.onOpenLeaderboard,
-                                   zovu::kLime));
+                                   zovu::kLime, QStringLiteral("sport")));
         return out;
     }
 };
@@ -201,28 +203,42 @@ public:
                 hub.tr(QStringLiteral(
                     "You can explore games while your grown-up connects a Vadevera Varuv."))));
         }
-        // The family's missions the child can start or is waiting on, so that they can be
-        // played from the child's own pages and not only from a calendar reminder.
-        if (const auto& home = hub.controller().home()) {
-            std::vector<QWidget*> missions;
-            for (const ZovuMission& m : zovuListedMissions(*home, zovu_filter::kRunning))
-                missions.push_back(zovuMissionCard(hub, m));
-            if (!missions.empty()) {
-                out.push_back(new ZovuSection(QStringLiteral("Family missions")));
-                out.insert(out.end(), missions.begin(), missions.end());
-            }
-        }
         out.push_back(new ZovuSection(hub.tr(QStringLiteral("Choose your own adventure"))));
         out.push_back(
             zovuTile(QStringLiteral("kid-picked"), QStringLiteral("Picked for you"),
                      QStringLiteral("These are ideas to explore. You choose what to play."),
                      a.onOpenArcade ? std::function<void()>([&hub] { hub.openLearning(); })
                                     : std::function<void()>(),
-                     zovu::kLime));
+                     zovu::kLime, QStringLiteral("choice")));
         out.push_back(zovuTile(
             QStringLiteral("kid-do-galaxy"), QStringLiteral("My learning galaxy"),
             QStringLiteral("See what you practised and choose your next step."),
-            [&hub] { kidProgress(hub); }, zovu::kLime));
+            [&hub] { kidProgress(hub); }, zovu::kLime, QStringLiteral("star")));
+        return out;
+    }
+};
+
+class ZovuKidRewardsPage : public ZovuHubPage {
+public:
+    std::vector<QWidget*> items(ZovuHub& hub) override {
+        const ZovuHubArguments& a = hub.arguments();
+        const ZovuController& c = hub.controller();
+        std::vector<QWidget*> out;
+        KidWalletInput wallet;
+        wallet.xp = a.xp;
+        wallet.razurText = hub.razur();
+        wallet.stale = !c.confirmed();
+        auto* card = new KidWallet(std::move(wallet));
+        card->setObjectName(QStringLiteral("kid-rewards-wallet"));
+        out.push_back(card);
+        out.push_back(zovuTile(QStringLiteral("kid-candyshop"), QStringLiteral("Lumarok candyshop"),
+                               QStringLiteral("Razur looks and XP discoveries. Come explore!"),
+                               c.locked() ? std::function<void()>() : a.onOpenStore, zovu::kMint,
+                               QStringLiteral("treat")));
+        if (a.onOpenStuff)
+            out.push_back(zovuTile(QStringLiteral("kid-rewards-stuff"), QStringLiteral("My stuff"),
+                                   QStringLiteral("Your discoveries and achievements"),
+                                   a.onOpenStuff, zovu::kLime, QStringLiteral("toy")));
         return out;
     }
 };
@@ -240,7 +256,7 @@ public:
                                a.onOpenArcade
                                    ? std::function<void()>([&hub] { hub.openLearning(); })
                                    : std::function<void()>(),
-                               zovu::kLime));
+                               zovu::kLime, QStringLiteral("gaming")));
         return out;
     }
 };
@@ -268,16 +284,17 @@ public:
         out.push_back(identity);
         out.push_back(zovuTile(
             QStringLiteral("kid-my-progress"), QStringLiteral("My progress"),
-            QStringLiteral("See how far you’ve come"), [&hub] { kidProgress(hub); }, zovu::kLime));
+            QStringLiteral("See how far you’ve come"), [&hub] { kidProgress(hub); }, zovu::kLime,
+            QStringLiteral("practice")));
         if (a.onOpenStuff)
             out.push_back(zovuTile(QStringLiteral("kid-my-stuff"), QStringLiteral("My stuff"),
                                    QStringLiteral("My discoveries & favourite things"),
-                                   a.onOpenStuff, zovu::kLime));
+                                   a.onOpenStuff, zovu::kLime, QStringLiteral("toy")));
         if (a.onOpenFamily)
             out.push_back(zovuTile(
                 QStringLiteral("kid-from-home"), QStringLiteral("From home"),
                 QStringLiteral("A little encouragement"), [&hub] { zovuMessages(hub); },
-                zovu::kPeach));
+                zovu::kPeach, QStringLiteral("kindness")));
         return out;
     }
 };
@@ -333,6 +350,7 @@ void installZovuKidPages(ZovuHub& hub) {
     hub.setPage(zovu_tab::kPlay, std::make_unique<ZovuKidPlayPage>());
     hub.setPage(zovu_tab::kMe, std::make_unique<ZovuKidMePage>());
     hub.setPage(zovu_tab::kWorlds, std::make_unique<ZovuKidWorldsPage>());
+    hub.setPage(zovu_tab::kRewards, std::make_unique<ZovuKidRewardsPage>());
 }
 
 } // namespace tessaly::family

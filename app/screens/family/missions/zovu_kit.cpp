@@ -789,6 +789,23 @@ QString ZovuWorldLabel::text() const {
     return text_->text();
 }
 
+// --- divider --------------------------------------------------------------------------------
+
+ZovuDivider::ZovuDivider(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("zovu-divider"));
+    setFixedHeight(kSpace);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize ZovuDivider::sizeHint() const {
+    return {kSpace, kSpace};
+}
+
+void ZovuDivider::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(QRect(0, kSpace / 2, width(), 1), QColor::fromRgba(zovu::kDivider));
+}
+
 // --- sheet ----------------------------------------------------------------------------------
 
 ZovuSheet::ZovuSheet(QWidget* page, ZovuSheetOptions options)

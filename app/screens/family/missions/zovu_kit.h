@@ -144,6 +144,18 @@ private:
     bool placed_ = false;
 };
 
+// The look's divider: a 1-pixel line in the divider colour, centred in 24 pixels of space.
+class ZovuDivider : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSpace = 24;
+    explicit ZovuDivider(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The empty state: icon beside the title, the message below, in a lavender panel.
 class ZovuEmpty : public ZovuPanel {
     Q_OBJECT

@@ -10,13 +10,19 @@
 #include "app/screens/family/missions/zovu_catalogue_sheet.h"
 #include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_hub_parts.h"
+#include "app/screens/family/missions/zovu_hub_sheet.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family/presentation/family_live.h"
+#include "app/services/scope_changes.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/snack_bar.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
+#include <algorithm>
 
 namespace tessaly::family {
 
@@ -57,12 +63,39 @@ QCoro::Task<void> moreSignOut(QPointer<ZovuHub> hub) {
             nav->pushNamedAndRemoveAll(QStringLiteral("/apiLogin"));
 }
 
+// A draft made for another child is sent for that child: the hub selects the child first and
+// shows the child's rewards while the command goes.
 QCoro::Task<void> moreIdeas(QPointer<ZovuHub> hub, ZovuCatalogueSheetInputs inputs) {
+    const int revision = SessionScopeChanges::revision();
     auto open = ZovuCatalogueSheet::open(hub, std::move(inputs));
     const std::optional<ZovuDraft> draft = co_await std::move(open);
-    if (!draft || !hub || hub->controller().locked() ||
-        hub->controller().playerId() != draft->playerId)
+    if (!draft || !hub || hub->controller().locked() || SessionScopeChanges::revision() != revision)
         co_return;
+    if (hub->controller().playerId() != draft->playerId) {
+        // The family as it is now: a child may have left it while the sheet was open.
+        const QList<FamilyPlayer> players = hub->controller().players();
+        const auto player =
+            std::find_if(players.begin(), players.end(),
+                         [&](const FamilyPlayer& p) { return p.playerId == draft->playerId; });
+        if (player == players.end()) {
+            if (auto* host = ui::SnackBarHost::of(hub))
+                host->showNotice(hub->tr(QStringLiteral("That player is no longer in your family. "
+                                                        "The reward was not added.")),
+                                 4000);
+            co_return;
+        }
+        // The sheet the ideas were opened from belongs to the child in view before.
+        if (ZovuHubSheet* sheet = hub->openSheet())
+            sheet->close(false);
+        auto selecting = hub->controller().select(*player);
+        co_await std::move(selecting);
+        if (!hub || hub->controller().locked() || SessionScopeChanges::revision() != revision ||
+            hub->controller().playerId() != draft->playerId)
+            co_return;
+    }
+    if (!hub->controller().canAct())
+        co_return;
+    hub->go(zovu_tab::kRewards);
     hub->send(draft->command);
 }
 
@@ -76,31 +109,32 @@ public:
         out.push_back(zovuTile(
             QStringLiteral("more-messages"), QStringLiteral("Encourage ") + hub.childName(),
             QStringLiteral("A little love from home"),
-            c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach));
+            c.locked() ? std::function<void()>() : [&hub] { zovuMessages(hub); }, zovu::kPeach,
+            QStringLiteral("kindness")));
         out.push_back(zovuTile(
             QStringLiteral("more-progress"), QStringLiteral("Tessaly progress"),
             QStringLiteral("Learning XP, achievements and Razur · separate "
                            "from Raviz"),
-            [&hub] { zovuProgressDetail(hub); }, zovu::kSky));
+            [&hub] { zovuProgressDetail(hub); }, zovu::kSky, QStringLiteral("practice")));
         out.push_back(zovuTile(
             QStringLiteral("more-history"), QStringLiteral("Activity history"),
             QStringLiteral("Confirmed family moments"), [&hub] { zovuHistory(hub); },
-            zovu::kLavender));
+            zovu::kLavender, QStringLiteral("calendar")));
         out.push_back(zovuTile(
             QStringLiteral("more-devices"), hub.tr(QStringLiteral("Player login & devices")),
             QStringLiteral("Connect their device or remove one device"),
-            [&hub] { zovuDevices(hub); }, zovu::kMint));
+            [&hub] { zovuDevices(hub); }, zovu::kMint, QStringLiteral("screen_time")));
         if (a.onManageFamily || a.canLinkPlayers)
             out.push_back(zovuTile(
                 QStringLiteral("more-team"), hub.tr(QStringLiteral("Team members")),
                 QStringLiteral("Family-level links and settings"),
                 a.onManageFamily ? a.onManageFamily
                                  : std::function<void()>([&hub] { zovuManageFamily(hub); }),
-                zovu::kLavender));
+                zovu::kLavender, QStringLiteral("playdate")));
         out.push_back(zovuTile(
             QStringLiteral("more-wallet"), hub.tr(QStringLiteral("Parent Zovu wallet")),
             hub.tr(QStringLiteral("See your parent budget and this player’s earned balance.")),
-            [&hub] { hub.go(zovu_tab::kZovu); }, zovu::kLime));
+            [&hub] { hub.go(zovu_tab::kZovu); }, zovu::kLime, QStringLiteral("star")));
         if (zovuCanPlayOnThisPhone(hub)) {
             const bool can = !hub.commandsBlocked() && !hub.launching();
             out.push_back(zovuTile(QStringLiteral("more-play-as"),
@@ -108,12 +142,12 @@ public:
                                    QStringLiteral("Open Kid Mode for this player."),
                                    can ? std::function<void()>([&hub] { zovuPlayOnThisPhone(hub); })
                                        : std::function<void()>(),
-                                   zovu::kLime));
+                                   zovu::kLime, QStringLiteral("gaming")));
         }
         out.push_back(zovuTile(
             QStringLiteral("more-sign-out"), QStringLiteral("Sign out"),
             QStringLiteral("Sign out of this device only"), [&hub] { zovuLogoutParent(hub); },
-            zovu::kOutline));
+            zovu::kOutline, QStringLiteral("outing")));
         return out;
     }
 };
@@ -155,11 +189,21 @@ void zovuProgressDetail(ZovuHub& hub) {
             return out;
         }
         const ZovuProgress& p = h->progress;
-        out.push_back(zovuHeading((p.balanceRazurUnits
-                                       ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
-                                       : QStringLiteral("—")) +
-                                      QStringLiteral(" Razur"),
-                                  21));
+        auto* razur = new QWidget;
+        auto* row = new QHBoxLayout(razur);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(familyRazurCoin(34, razur));
+        QWidget* amount = zovuHeading((p.balanceRazurUnits
+                                           ? arcade::DodarAderur::formatUnits(*p.balanceRazurUnits)
+                                           : QStringLiteral("—")) +
+                                          QStringLiteral(" Razur"),
+                                      21);
+        amount->setObjectName(QStringLiteral("progress-razur"));
+        row->addWidget(amount, 1);
+        auto* panel = new ZovuPanel(razur, QColor::fromRgba(zovu::kMint));
+        panel->setObjectName(QStringLiteral("progress-razur-panel"));
+        out.push_back(panel);
         out.push_back(zovuMuted((p.xp ? QString::number(*p.xp) : QStringLiteral("—")) +
                                 QStringLiteral(" learning XP · ") +
                                 (p.streak ? QString::number(*p.streak) : QStringLiteral("—")) +
@@ -222,8 +266,16 @@ void zovuLogoutParent(ZovuHub& hub) {
 
 void zovuRewardIdeas(ZovuHub& hub) {
     const ZovuController& c = hub.controller();
-    if (c.locked() || !hub.arguments().familyId)
+    if (hub.kidMode() || hub.commandsBlocked() || !hub.arguments().familyId)
         return;
+    if (!c.home() || !c.home()->capabilities.catalogue) {
+        if (auto* host = ui::SnackBarHost::of(&hub))
+            host->showNotice(QStringLiteral("Catalogue ideas need the Family update. Your custom "
+                                            "missions and rewards still work."),
+                             4000);
+        hub.createReward();
+        return;
+    }
     ZovuCatalogueSheetInputs in;
     in.repository = c.repository();
     in.familyId = *hub.arguments().familyId;

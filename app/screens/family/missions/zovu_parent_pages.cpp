@@ -30,10 +30,23 @@ QIcon zovuPartsIcon(const char* glyph, QRgb rgb = zovu::kText) {
     return familyGlyphIcon(QString::fromLatin1(glyph), zovuPartsInk(rgb));
 }
 
+// A detail sheet shows a description whole, up to this many lines.
+constexpr int kZovuDetailLines = 24;
+
 QLabel* zovuPartsLabel(const QString& text, QRgb colour, int size, int weight = QFont::Normal) {
     auto* label = bits::plainLabel(text, nullptr);
     label->setFont(bits::familyFont(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(zovuPartsInk(colour).name()));
+    return label;
+}
+
+// A text from outside (a title, a description) in at most `lines` lines, broken inside a word
+// that is longer than the line and cut with an ellipsis, so that it never widens its card.
+QLabel* zovuPartsOutsideLabel(const QString& text, QRgb colour, int size, int lines) {
+    auto* label = new ui::TextLabel(text, lines);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(bits::familyFont(size));
+    label->setInk(zovuPartsInk(colour));
     return label;
 }
 
@@ -351,10 +364,7 @@ private:
             chip->setCheckable(true);
             chip->setChecked(hub.missionFilter() == filter);
             chip->setMinimumHeight(48);
-            chip->setStyleSheet(QStringLiteral(
-                "QPushButton { background: #20283D; color: #F5F6FF; border-radius: 18px; "
-                "padding: 0 16px; border: 1px solid #3C4860; } "
-                "QPushButton:checked { background: #B6A0FF; color: #101425; }"));
+            chip->setProperty("zovuChip", true);
             QObject::connect(chip, &QPushButton::clicked, chip,
                              [&hub, filter] { hub.setMissionFilter(filter); });
             chips.push_back(chip);
@@ -441,9 +451,11 @@ QPushButton* zovuButton(const QString& name, const QString& text, bool filled,
 }
 
 QWidget* zovuTile(const QString& name, const QString& title, const QString& subtitle,
-                  std::function<void()> onTap, QRgb accent) {
-    auto* card =
-        new FamilyActionCard(title, subtitle, QIcon(), std::move(onTap), QColor::fromRgba(accent));
+                  std::function<void()> onTap, QRgb accent, const QString& glyph) {
+    const QColor ink = QColor::fromRgba(accent);
+    auto* card = new FamilyActionCard(title, subtitle,
+                                      glyph.isEmpty() ? QIcon() : familyGlyphIcon(glyph, ink),
+                                      std::move(onTap), ink);
     card->setObjectName(name);
     return card;
 }
@@ -608,9 +620,7 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
         std::vector<QWidget*> items;
         if (ZovuMissionPresentation(mission).group() == ZovuMissionGroup::completed)
             items.push_back(zovuCompletionSummary(hub, mission));
-        auto* description = zovuPartsLabel(mission.description, zovu::kText, 14);
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
-        items.push_back(description);
+        items.push_back(zovuPartsOutsideLabel(mission.description, zovu::kText, 14, 2));
         items.push_back(zovuMuted(words.instructions(false), 13));
         std::vector<QWidget*> buttons = zovuMissionActions(hub, mission, false);
         buttons.push_back(zovuButton(QStringLiteral("mission-open-details"),
@@ -641,7 +651,7 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
         std::vector<QWidget*> out;
         if (ZovuMissionPresentation(m).group() == ZovuMissionGroup::completed)
             out.push_back(zovuCompletionSummary(hub, m));
-        out.push_back(zovuPartsLabel(m.description, zovu::kText, 14));
+        out.push_back(zovuPartsOutsideLabel(m.description, zovu::kText, 14, kZovuDetailLines));
         out.push_back(zovuStarPill(m.stars));
         out.push_back(zovuPartsLabel(words.type() + QStringLiteral(" · ") + words.checker(),
                                      zovu::kText, 14, QFont::Bold));
@@ -679,7 +689,7 @@ void zovuMissionDetail(ZovuHub& hub, const ZovuMission& item) {
 QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
     const ZovuController& c = hub.controller();
     std::vector<QWidget*> details;
-    details.push_back(zovuPartsLabel(reward.description, zovu::kText, 14));
+    details.push_back(zovuPartsOutsideLabel(reward.description, zovu::kText, 14, 2));
     if (c.canAct())
         details.push_back(zovuButton(QStringLiteral("reward-copy"),
                                      QStringLiteral("Copy to My Team’s shop"), false,
@@ -691,7 +701,8 @@ QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
                 const ZovuController& ctl = hub.controller();
                 const auto& home = ctl.home();
                 std::vector<QWidget*> out;
-                out.push_back(zovuPartsLabel(reward.description, zovu::kText, 14));
+                out.push_back(
+                    zovuPartsOutsideLabel(reward.description, zovu::kText, 14, kZovuDetailLines));
                 out.push_back(zovuStarPill(reward.stars));
                 if (home && home->capabilities.visuals)
                     out.push_back(zovuButton(

@@ -3,6 +3,7 @@
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
+#include "app/ui/decorative.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -20,6 +21,7 @@ ZovuCoin::ZovuCoin(int size, QWidget* parent) : QWidget(parent) {
     // Room around the circle for its glow.
     setFixedSize(size + 16, size + 16);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui::markDecorative(this);
 }
 
 void ZovuCoin::paintEvent(QPaintEvent*) {

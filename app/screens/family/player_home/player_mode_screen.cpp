@@ -18,6 +18,7 @@
 #include "app/screens/family/kid_mode/shared_phone_boundary.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/learning/learning_hub_screen.h"
+#include "app/screens/family/missions/zovu_hub.h"
 #include "app/screens/family/missions/zovu_kit.h"
 #include "app/screens/family/player_home/child_arcade_page.h"
 #include "app/screens/family/player_home/child_lesson_open.h"
@@ -103,9 +104,7 @@ PlayerModeScreen::PlayerModeScreen(PlayerModeScreenOptions options, QWidget* par
     connect(home_, &PlayerHomeController::changed, this, &PlayerModeScreen::scheduleRebuild);
     connect(home_, &PlayerHomeController::intentDue, this, &PlayerModeScreen::openIntent);
     connect(home_, &PlayerHomeController::noticeRequested, this, &PlayerModeScreen::showNotice);
-    // The centre's arcade missions are not built yet; the learning sync binds once a home names
-    // its arcade player.
-    debugLog(QStringLiteral("[player_home] the centre missions are not built yet"));
+    // The learning sync binds once a home names its arcade player.
     ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
         if (faceWidget_)
             scheduleRebuild();
@@ -214,8 +213,12 @@ void PlayerModeScreen::rebuildFace() {
     // The hub keeps its own state and refreshes itself: a new home of the same child keeps it.
     const QString player = home ? json::toQString(json::member(*home, "playerId")) : QString();
     if (face == Face::missions && face_ == Face::missions && faceWidget_ &&
-        missionsPlayer_ == player)
+        missionsPlayer_ == player) {
+        // Its lesson, world and wallet come from this home.
+        if (missionsHub_)
+            missionsHub_->updateKidHome(missionsArguments());
         return;
+    }
     if (faceWidget_) {
         holder_->removeWidget(faceWidget_);
         faceWidget_->hide();
@@ -315,22 +318,34 @@ QCoro::Task<void> playerHomeDone() {
 
 } // namespace
 
-QWidget* PlayerModeScreen::missionsFace() {
+ZovuHubArguments PlayerModeScreen::missionsArguments() {
     const Json& home = *home_->home();
-    missionsPlayer_ = json::toQString(json::member(home, "playerId"));
     const FamilyPlayer player = playerHomePlayer(home);
     ZovuHubArguments a;
     a.kidMode = true;
-    a.playerId = missionsPlayer_;
+    a.playerId = json::toQString(json::member(home, "playerId"));
     a.playerName = player.displayName;
     a.schoolGrade = player.schoolGrade.value_or(0);
     const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
     if (!arcadeId.isEmpty())
         a.arcadeId = arcadeId;
-    if (const auto xp = json::asInt(json::member(json::member(home, "progress"), "xp")))
-        a.xp = *xp;
+    // "xp" is the rewards account's object with its "total": read as the family player reads it.
+    a.xp = player.xp();
+    a.razurBalanceUnits = player.balanceUnits();
+    if (look_ && look_->wallet())
+        a.dodarAderur = look_->wallet();
     a.learningFromCentre = playerHomeFromCentre(home);
     a.learning = playerHomeLearning(home);
+    a.centreWorld = centreWorld();
+    if (playerHomeCapability(home, "homeLessons")) {
+        HomeLessonCardInput lesson;
+        if (const Json& l = json::member(home, "homeLesson"); l.is_object())
+            lesson.homeLesson = l;
+        lesson.provider = LearningProviderIdentity::fromPlayerHome(home);
+        a.homeLesson = std::move(lesson);
+    }
+    a.homeLessonStale = home_->offline();
+    a.homeLessonOpening = home_->busy();
     QPointer<PlayerModeScreen> self(this);
     // The home's actions: the arcade (also its store, packs and checks), the lessons, the
     // learning pages, the family messages and the child's things.
@@ -351,7 +366,7 @@ QWidget* PlayerModeScreen::missionsFace() {
             self->openArcade(arcadeRequestFromHub(kind, id));
     };
     if (playerHomeCapability(home, "arcade")) {
-        const QString player = missionsPlayer_;
+        const QString player = a.playerId;
         const auto play = [self, player](QString label) {
             return [self, player, label](QString game, QString level, QString language) {
                 if (self)
@@ -373,6 +388,10 @@ QWidget* PlayerModeScreen::missionsFace() {
         if (self)
             self->openLearningPage(QStringLiteral("checks"));
     };
+    a.onOpenLeaderboard = [self] {
+        if (self)
+            self->openLearningPage(QStringLiteral("leaderboard"));
+    };
     if (playerHomeCapability(home, "homeLessons")) {
         a.onOpenHomeLesson = [self]() -> QCoro::Task<void> {
             if (self)
@@ -385,10 +404,11 @@ QWidget* PlayerModeScreen::missionsFace() {
             return playerHomeDone();
         };
     }
-    a.onOpenFamily = [self] {
-        if (self)
-            self->openFamily();
-    };
+    if (playerHomeCapability(home, "familyMessages"))
+        a.onOpenFamily = [self] {
+            if (self)
+                self->openFamily();
+        };
     a.onOpenStuff = [self] {
         if (self)
             self->openStuff();
@@ -401,6 +421,13 @@ QWidget* PlayerModeScreen::missionsFace() {
         if (self)
             self->returnToParent();
     };
+    return a;
+}
+
+QWidget* PlayerModeScreen::missionsFace() {
+    ZovuHubArguments a = missionsArguments();
+    missionsPlayer_ = a.playerId;
+    QPointer<PlayerModeScreen> self(this);
     // The hub is the child's whole home: it covers this page, which stays underneath as the
     // bottom of the child's navigation.
     auto* page = new QLabel(text(QStringLiteral("Opening your family missions…")), this);
@@ -417,6 +444,7 @@ QWidget* PlayerModeScreen::missionsFace() {
             if (!nav || self->faceWidget_ != face)
                 return;
             nav->pushScreen(QStringLiteral("ZovuHub"), o);
+            self->missionsHub_ = qobject_cast<ZovuHub*>(nav->currentPage());
         },
         Qt::QueuedConnection);
     return page;

@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/family/missions/zovu_hub_model.h"
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/family/player_home/child_arcade_preparation.h"
 #include "app/features/family/player_home/player_home_state.h"
@@ -29,6 +30,7 @@ class Gate;
 namespace tessaly::family {
 
 class PlayerLearningSync;
+class ZovuHub;
 struct LearningHubArguments;
 struct LearningResultRow;
 
@@ -125,6 +127,8 @@ private:
     async::OwnedTask signOutTask();
     async::OwnedTask reloadAfter(QCoro::Task<QVariant> closed, bool flushLearning);
 
+    // What the child's hub is given from the loaded home.
+    ZovuHubArguments missionsArguments();
     QWidget* missionsFace();
     QWidget* simpleFace(bool underMissionsLine, QWidget* parent);
     QWidget* emptyFace();
@@ -145,6 +149,7 @@ private:
     QVBoxLayout* holder_;
     QWidget* faceWidget_ = nullptr;
     QString missionsPlayer_; // the player whose hub the missions face shows
+    QPointer<ZovuHub> missionsHub_;
     Face face_ = Face::empty;
     bool returning_ = false;
     bool followingStack_ = false;

@@ -52,6 +52,8 @@ public:
     bool stacked() const { return stacked_; }
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
+    // False: the card shows a plain circle where its icon would stand.
+    bool hasIcon() const { return !glyph_.isNull(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

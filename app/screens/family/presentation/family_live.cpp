@@ -5,6 +5,7 @@
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/screens/family/presentation/family_copy.h"
 #include "app/screens/family/presentation/family_widget_bits.h"
+#include "app/ui/decorative.h"
 #include "app/ui/zovu_look.h"
 #include "app/widgets/flow_layout.h"
 
@@ -65,7 +66,13 @@ void familySparkle(QPainter& p, const QPointF& centre, double radius, const QCol
     p.fillPath(star, color);
 }
 
-QLabel* familyCoinLabel(int height, QWidget* parent) {
+bool familyPageIsLight(const QWidget* w) {
+    return bits::onLightFamilyPage(w);
+}
+
+} // namespace
+
+QLabel* familyRazurCoin(int height, QWidget* parent) {
     auto* coin = new QLabel(parent);
     coin->setObjectName(QStringLiteral("razur-coin"));
     coin->setFixedSize(height, height);
@@ -85,16 +92,10 @@ QLabel* familyCoinLabel(int height, QWidget* parent) {
         p.end();
         coin->setPixmap(disc);
     }
-    // Decorative: nothing to read out.
-    coin->setAccessibleName(QString());
+    // Decorative: the amount beside it says it.
+    ui::markDecorative(coin);
     return coin;
 }
-
-bool familyPageIsLight(const QWidget* w) {
-    return bits::onLightFamilyPage(w);
-}
-
-} // namespace
 
 // --- wallet ---------------------------------------------------------------------------------
 
@@ -197,7 +198,7 @@ void KidWallet::build() {
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        row->addWidget(familyCoinLabel(36, box));
+        row->addWidget(familyRazurCoin(36, box));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         auto* top = new QHBoxLayout;
@@ -221,7 +222,7 @@ void KidWallet::build() {
         lines->setSpacing(2);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        top->addWidget(familyCoinLabel(34, box));
+        top->addWidget(familyRazurCoin(34, box));
         amountLabel->setFont(familyFont(28, QFont::Black));
         top->addWidget(amountLabel, 1);
         lines->addLayout(top);
@@ -271,7 +272,7 @@ FamilyBalance::FamilyBalance(std::optional<qint64> units, bool saved, QWidget* p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 12, 5);
     row->setSpacing(6);
-    row->addWidget(familyCoinLabel(20, this));
+    row->addWidget(familyRazurCoin(20, this));
     label_->setObjectName(QStringLiteral("family-balance-label"));
     label_->setFont(familyFont(14, QFont::Bold));
     row->addWidget(label_);

@@ -27,6 +27,9 @@ struct KidWalletInput {
     std::function<void()> onTap; // the whole card is tappable when given
 };
 
+// The Razur coin picture, `height` pixels square; decorative.
+QLabel* familyRazurCoin(int height, QWidget* parent = nullptr);
+
 // The child's "My rewards" card: XP and the Razur box.
 class KidWallet : public QFrame {
     Q_OBJECT

@@ -1,5 +1,9 @@
+#include "app/features/family/player_home/child_learning_intent.h"
+#include "app/features/family/player_home/child_lesson_launch.h"
+#include "tests/family/dev_family_session.h"
 #include "tools/dev_backend/dev_player_home.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tessaly::devbackend {
@@ -56,6 +60,50 @@ TEST(DevPlayerHome, TheHomesCarryTheirCapabilitiesAndKiransLesson) {
     EXPECT_FALSE(DevPlayerHome::handles(QStringLiteral("POST"), QStringLiteral("/v1/player/home")));
     EXPECT_FALSE(
         DevPlayerHome::handles(QStringLiteral("POST"), QStringLiteral("/v1/player/lesson/start")));
+}
+
+// Over the whole development back-end: the home lesson the parent's home offers ("Play lesson")
+// is the lesson Kid Mode on the parent's device starts for the child, and the child's home
+// carries the learning its parent set.
+TEST(DevPlayerHome, TheParentsPlayLessonOpensTheLessonOnTheChildsSide) {
+    namespace session = family::dev_session;
+    QTemporaryDir dir;
+    DevBackend backend({dir.path()});
+    ASSERT_TRUE(backend.listen());
+    const QString parent = session::familyJwt(backend);
+    ASSERT_FALSE(parent.isEmpty());
+    // The parent's side: Kiran's open home lesson becomes the lesson intent.
+    DevJson kiransLessons = DevJson::array();
+    for (const DevJson& task :
+         session::call("GET", backend.origin() + "/v1/app/catchup-assignments", nullptr, parent)
+             .value("items", DevJson::array()))
+        if (task.value("studentSlug", "") == "kiran-naidoo")
+            kiransLessons.push_back(task);
+    const std::optional<family::ChildLearningIntent> intent =
+        family::centreLessonIntent(kiransLessons);
+    ASSERT_TRUE(intent && intent->assignmentId);
+
+    // Kid Mode on this device for Kiran, then the child's home and its lesson start.
+    const DevJson kid = session::call(
+        "POST", backend.origin() + "/v1/families/family-naidoo/players/kiran-naidoo/shared-device",
+        DevJson{{"returnProtection", "none"}, {"deviceId", "parent-phone"}}, parent);
+    const QString child = json::toQString(json::member(kid, "token"));
+    ASSERT_FALSE(child.isEmpty());
+    const DevJson home = session::call("GET", backend.origin() + "/v1/player/home", nullptr, child);
+    EXPECT_EQ(home["homeLesson"]["assignmentId"], intent->assignmentId->toStdString())
+        << "one lesson on both sides";
+    EXPECT_EQ(home["learning"]["available"], true);
+    EXPECT_FALSE(home["learning"]["activated"].empty());
+    EXPECT_FALSE(home["learning"]["catalogue"].empty());
+    EXPECT_EQ(home["learning"]["focusPlan"][0]["gameId"], "word_rocket");
+    int status = 0;
+    const DevJson answer = session::call(
+        "POST", backend.origin() + "/v1/player/lesson/start",
+        DevJson{{"assignmentId", intent->assignmentId->toStdString()}}, child, &status);
+    ASSERT_EQ(status, 200) << answer.dump();
+    const family::ChildLessonLaunch launch(0, json::toQString(home["arcadeId"]), answer);
+    EXPECT_EQ(launch.assignmentId(), intent->assignmentId);
+    EXPECT_EQ(launch.studentId(), QStringLiteral("kiran-naidoo"));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
+#include "app/features/family/client/player_client.h"
 #include "app/features/family/player_home/child_learning_intent.h"
+#include "app/features/family/player_home/child_lesson_copy.h"
 #include "app/features/family/player_home/child_lesson_launch.h"
+#include "app/features/family/player_home/child_lesson_opener.h"
 #include "tests/family/dev_family_session.h"
+#include "tests/family_client/family_client_fixture.h"
 #include "tools/dev_backend/dev_player_home.h"
 
 #include <QTemporaryDir>
@@ -65,7 +69,9 @@ TEST(DevPlayerHome, TheHomesCarryTheirCapabilitiesAndKiransLesson) {
 // Over the whole development back-end: the home lesson the parent's home offers ("Play lesson")
 // is the lesson Kid Mode on the parent's device starts for the child, and the child's home
 // carries the learning its parent set.
-TEST(DevPlayerHome, TheParentsPlayLessonOpensTheLessonOnTheChildsSide) {
+class DevPlayerHomeWalk : public test::FamilyClientTest {};
+
+TEST_F(DevPlayerHomeWalk, TheParentsPlayLessonOpensTheLessonOnTheChildsSide) {
     namespace session = family::dev_session;
     QTemporaryDir dir;
     DevBackend backend({dir.path()});
@@ -96,14 +102,25 @@ TEST(DevPlayerHome, TheParentsPlayLessonOpensTheLessonOnTheChildsSide) {
     EXPECT_FALSE(home["learning"]["activated"].empty());
     EXPECT_FALSE(home["learning"]["catalogue"].empty());
     EXPECT_EQ(home["learning"]["focusPlan"][0]["gameId"], "word_rocket");
-    int status = 0;
-    const DevJson answer = session::call(
-        "POST", backend.origin() + "/v1/player/lesson/start",
-        DevJson{{"assignmentId", intent->assignmentId->toStdString()}}, child, &status);
-    ASSERT_EQ(status, 200) << answer.dump();
+    // Through the child's own client, as the Kid Mode home starts it.
+    bearer = child;
+    family::FamilyRepositoryOptions o = options(QStringLiteral("/player"));
+    o.gatewayBaseUrl = [&backend]() -> QString { return backend.origin() + QStringLiteral("/v1"); };
+    family::PlayerRepository player(o);
+    const DevJson answer = test::runTask(player.startLesson(*intent->assignmentId));
     const family::ChildLessonLaunch launch(0, json::toQString(home["arcadeId"]), answer);
     EXPECT_EQ(launch.assignmentId(), intent->assignmentId);
     EXPECT_EQ(launch.studentId(), QStringLiteral("kiran-naidoo"));
+    // A lesson that cannot start is told to the child in its own words.
+    std::exception_ptr refused;
+    try {
+        test::runTask(player.startLesson(QStringLiteral("home-lesson-gone")));
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(family::childLessonFailureText(refused),
+              family::child_lesson_text::kNoLongerAvailable);
 }
 
 } // namespace

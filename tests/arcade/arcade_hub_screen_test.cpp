@@ -1,6 +1,8 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
+#include "app/features/gamification/arcade/platform/models/skill_packs.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
 #include "app/screens/gamification/arcade/arcade_screen.h"
 #include "app/screens/gamification/arcade/arcade_support_page.h"
@@ -470,6 +472,35 @@ TEST(UpcomingLearningShowcase, TitlesCountsAndArrangement) {
     for (QLabel* l : named.findChildren<QLabel*>(QStringLiteral("showcase-item")))
         english = english || l->text() == ArcadeAssessmentRepository::all().front().title;
     EXPECT_TRUE(english);
+}
+
+// The showcase says of each pack and check what the arcade's catalogue does: the packs and
+// checks the arcade plays read "Available", the rest "Coming soon".
+TEST(UpcomingLearningShowcase, SaysWhatTheArcadePlays) {
+    UpcomingLearningShowcase named(QStringLiteral("Kiran"), QStringLiteral("en"));
+    QStringList cards;
+    for (QLabel* l : named.findChildren<QLabel*>(QStringLiteral("showcase-soon")))
+        cards << l->text();
+    EXPECT_EQ(cards, (QStringList{"Available", "Available", "Available"}));
+    EXPECT_TRUE(named.playable());
+    EXPECT_FALSE(named.findChild<QLabel*>(QStringLiteral("showcase-closing")));
+    QStringList lines;
+    for (QLabel* l : named.findChildren<QLabel*>(QStringLiteral("showcase-item-line")))
+        lines << l->text().section(u'\n', -1);
+    QStringList expected;
+    for (const SkillPackDefinition& pack : skillPacks()) {
+        EXPECT_TRUE(skillPackPlayable(pack)) << pack.id.toStdString();
+        expected << QStringLiteral("Available");
+    }
+    for (const ArcadeAssessmentDefinition& check : ArcadeAssessmentRepository::all()) {
+        expected << (check.playable() ? QStringLiteral("Available")
+                                      : QStringLiteral("Coming soon"));
+        // The check the showcase names is the check card the arcade's checks page lists.
+        if (const ArcadeGameDefinition* card = ArcadeGameRepository::byId(check.id))
+            EXPECT_EQ(card->playable(), check.playable()) << check.id.toStdString();
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(expected.count(QStringLiteral("Coming soon")), 6);
 }
 
 TEST(KidGameLibrary, AnErrorWithoutARetryDisablesIt) {

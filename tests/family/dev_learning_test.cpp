@@ -1,9 +1,13 @@
 #include "app/core/json.h"
+#include "app/features/family/learning/arcade_insights_identity.h"
 #include "app/features/family/learning/learning_documents_json.h"
 #include "app/features/family/learning/learning_progress_summary.h"
+#include "tests/family/dev_family_session.h"
+#include "tests/family_client/family_client_fixture.h"
 #include "tools/dev_backend/dev_backend.h"
 #include "tools/dev_backend/dev_learning.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -190,6 +194,33 @@ TEST(DevLearningRoutes, AParentReadsOnlyTheLearnersOfTheirOwnFamily) {
             QStringLiteral("/v1/families/family-naidoo/players/kiran-naidoo/learning/commands"),
         Json{{"kind", "centre-sharing"}, {"enabled", true}}, staffJwt, &status);
     EXPECT_EQ(status, 403);
+}
+
+// The demo's learning documents name their learner as the parent's strict identity reader takes
+// them: the home player's "Original insights" read its one home journal, and the child's own
+// upload still finds its arcade id among the aliases.
+class DevLearningIdentity : public FamilyClientTest {};
+
+TEST_F(DevLearningIdentity, TheHomePlayersAliasesNameOneJournal) {
+    QTemporaryDir dir;
+    devbackend::DevBackend backend(devbackend::DevBackendOptions{dir.path()});
+    ASSERT_TRUE(backend.listen());
+    bearer = family::dev_session::familyJwt(backend);
+    family::ArcadeInsightsIdentityRequest r;
+    family::FamilyRepositoryOptions o = options();
+    o.gatewayBaseUrl = [&backend]() -> QString { return backend.origin() + QStringLiteral("/v1"); };
+    r.repository = std::make_shared<family::FamilyRepository>(o);
+    r.familyId = QStringLiteral("family-naidoo");
+    r.playerId = QStringLiteral("home_") +
+                 QString::fromLatin1(
+                     QCryptographicHash::hash("naidoo family", QCryptographicHash::Sha256).toHex());
+    r.current = [] { return true; };
+    EXPECT_EQ(runTask(family::resolveArcadeInsightsSlug(r)), r.playerId);
+    const Json document = runTask(r.repository->request(QStringLiteral("/family-naidoo/players/") +
+                                                        r.playerId + QStringLiteral("/learning")));
+    EXPECT_EQ(
+        document["learnerAliases"],
+        Json::array({json::toStd(DevLearning::learnerIdOf(r.playerId)), json::toStd(r.playerId)}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/home/family_card_action_flow.h"
 #include "app/features/family/learning/school_paths.h"
+#include "app/features/family/learning/school_progress_timeline.h"
+#include "app/features/family/learning/school_record_form.h"
 #include "app/features/family/learning/school_records_controller.h"
 #include "app/features/family/learning/school_report_program.h"
 #include "app/features/family/learning/school_report_reader.h"
@@ -10,6 +12,7 @@
 #include "app/screens/family/learning/school_record_editor.h"
 #include "app/screens/family/learning/school_report_review.h"
 #include "app/ui/navigator.h"
+#include "tests/family/dev_family_session.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
 #include "tests/support/test_paths.h"
@@ -35,44 +38,9 @@ using devbackend::DevAccount;
 using devbackend::DevBackend;
 using test::runTask;
 
-Json call(const QByteArray& method, const QString& url, const Json& body = nullptr,
-          const QString& bearer = {}) {
-    QNetworkAccessManager nam;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!bearer.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    const QByteArray bytes = body.is_null() ? QByteArray() : json::dump(body);
-    QNetworkReply* reply = nam.sendCustomRequest(request, method, bytes);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const auto parsed = json::parse(reply->readAll());
-    reply->deleteLater();
-    return parsed.value_or(Json());
-}
-
-DevAccount accountOf(const DevBackend& b, const QString& kind, int nth = 0) {
-    for (const DevAccount& a : b.accounts())
-        if (a.kind == kind && nth-- == 0)
-            return a;
-    return {};
-}
-
-// The family's parent signs in through the cloud and the identity session.
-QString familyJwt(const DevBackend& backend) {
-    const DevAccount family = accountOf(backend, QStringLiteral("family"));
-    const Json cloud =
-        call("POST", backend.cloudOrigin() + "/v1/accounts:signInWithPassword?key=local-api-key",
-             Json{{"email", family.email.toStdString()},
-                  {"password", family.password.toStdString()},
-                  {"returnSecureToken", true}});
-    const Json session =
-        call("POST", backend.origin() + "/v1/app/session", Json{{"accountType", "parent"}},
-             json::toQString(json::member(cloud, "idToken")));
-    return json::toQString(json::member(session, "tessalyJwt"));
-}
+using dev_session::accountOf;
+using dev_session::call;
+using dev_session::familyJwt;
 
 // Centre staff sign in through the legacy login and the token exchange; 1 is Hillcrest.
 QString staffJwt(const DevBackend& backend, int nth) {
@@ -174,7 +142,7 @@ TEST_F(DevSchoolRecordsWalk, AParentReadsPagesOpensTheReportAndSavesANewOne) {
     ASSERT_TRUE(runTask(c->save(body, file)));
     EXPECT_FALSE(c->draft());
     EXPECT_FALSE(c->errorCode());
-    ASSERT_EQ(c->records().size(), 2); // the first page again
+    ASSERT_EQ(c->records().size(), 4) << "the reload reads on to every record shown before";
     EXPECT_TRUE(c->records()[0].current());
     EXPECT_TRUE(c->records()[0].hasFile);
     EXPECT_EQ(c->records()[1].supersededBy, c->records()[0].id);
@@ -188,6 +156,61 @@ TEST_F(DevSchoolRecordsWalk, AParentReadsPagesOpensTheReportAndSavesANewOne) {
     ASSERT_EQ(kiranStaff->records().size(), 4);
     EXPECT_FALSE(kiranStaff->canManage());
     EXPECT_EQ(kiranStaff->records()[2].status, QStringLiteral("archived"));
+}
+
+// Two earlier terms on the first page, then two new reports typed as a parent types them
+// ("Grade 3"): each reload still holds the earlier terms, so the series and its comparisons go
+// on, and the grade stays one grade.
+TEST_F(DevSchoolRecordsWalk, NewReportsKeepTheEarlierTermsInTheirSeries) {
+    const auto repository = client(QStringLiteral("/families"), familyJwt(*backend));
+    auto c = controller(
+        repository,
+        familySchoolRecordsPath(QStringLiteral("family-naidoo"), QStringLiteral("kiran-naidoo")),
+        true);
+    runTask(c->load());
+    ASSERT_EQ(c->records().size(), 2);
+    const auto series = [&] {
+        const QList<SchoolProgressTimeline> all = SchoolProgressTimeline::fromRecords(c->records());
+        return all.isEmpty() ? SchoolProgressTimeline(QString(), QString(), {}) : all.first();
+    };
+    ASSERT_EQ(series().periods.size(), 2);
+    const struct {
+        const char* grade;
+        const char* date;
+        const char* maths;
+        double change;
+    } reports[] = {{"Grade 3", "2024-09-20", "83", 4.0}, {"graad 3", "2024-12-04", "80", -3.0}};
+    int periods = 2;
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.grade);
+        SchoolRecordFormFields fields{QStringLiteral("Term report"),
+                                      QStringLiteral("Riverside Primary School"),
+                                      QString::fromUtf8(report.grade),
+                                      QStringLiteral("Term"),
+                                      QString::fromUtf8(report.date),
+                                      QStringLiteral("CAPS"),
+                                      QString()};
+        SchoolEntryForm maths;
+        maths.subject = QStringLiteral("Mathematics");
+        maths.value = QString::fromUtf8(report.maths);
+        const auto body =
+            schoolRecordFromForm(fields, QStringLiteral("school"), QStringLiteral("en"), {maths},
+                                 std::nullopt, std::nullopt);
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->grade, QStringLiteral("3"));
+        ASSERT_TRUE(runTask(c->save(*body)));
+        const SchoolProgressTimeline t = series();
+        ASSERT_EQ(t.periods.size(), ++periods) << "the earlier terms stay in the series";
+        EXPECT_EQ(t.periods.last(), QString::fromUtf8(report.date));
+        EXPECT_EQ(t.context.value(QStringLiteral("grade")), QStringLiteral("3"));
+        const SchoolProgressSubject* subject = nullptr;
+        for (const SchoolProgressSubject& s : t.subjects)
+            if (s.name == u"Mathematics")
+                subject = &s;
+        ASSERT_TRUE(subject);
+        EXPECT_EQ(subject->changeAt(int(t.periods.size()) - 1), report.change);
+    }
+    EXPECT_FALSE(c->nextCursor()) << "nothing of the series is left unread";
 }
 
 TEST_F(DevSchoolRecordsWalk, StaffReadTheirOwnCentresLearnersOnly) {

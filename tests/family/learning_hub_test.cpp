@@ -10,11 +10,14 @@
 #include "app/screens/family/learning/learning_progress_panel.h"
 #include "app/screens/family/learning/learning_story_overview.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "tests/family_client/family_client_fixture.h"
+#include "tests/support/widget_harness.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tessaly::test {
 namespace {
@@ -340,6 +343,24 @@ TEST(KidShelf, RowsHandTheirChoiceToTheHost) {
     EXPECT_FALSE(
         shelf.findChild<QPushButton*>(QStringLiteral("kid-shelf-checks-all"))->isEnabled());
     EXPECT_EQ(calls, (QStringList{"word_rocket:3:af", "pack:memory_booster", "all packs"}));
+}
+
+// A host makes the shelf before it places it on an Afrikaans page: the shelf speaks Afrikaans
+// there all the same.
+TEST(KidShelf, TakesTheLanguageOfThePageItJoins) {
+    family::KidLearningShelfInputs in;
+    in.learning = shelfObject({QStringLiteral("memory_booster")});
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* scope = new ui::TessalyLanguageScope(page, {QStringLiteral("af"), nullptr});
+    WidgetHarness h(scope, QSize(900, 700));
+    auto* shelf = new family::KidLearningShelf(in);
+    column->addWidget(shelf);
+    pump();
+    EXPECT_EQ(hubTexts(*shelf, "kid-shelf-packs-title"),
+              (QStringList{QStringLiteral("My Vaardigheidspakke")}));
+    EXPECT_TRUE(shelf->findChild<family::LearningEntryRow*>(
+        QStringLiteral("kid-shelf-pack-memory_booster")));
 }
 
 } // namespace

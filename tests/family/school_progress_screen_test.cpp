@@ -11,6 +11,7 @@
 #include "app/screens/family/learning/school_record_editor.h"
 #include "app/screens/family/learning/school_report_review.h"
 #include "app/screens/family/learning/school_report_view.h"
+#include "app/screens/family/missions/zovu_kit.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
@@ -31,6 +32,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -119,6 +122,7 @@ protected:
         std::make_shared<SchoolDraftStore>(prefs.get(), folder.filePath(QStringLiteral("data")));
     std::shared_ptr<ScriptedReader> reader = std::make_shared<ScriptedReader>();
     QList<std::optional<SchoolPickedFile>> picks; // answered in order; none: cancelled
+    std::function<void()> duringPick;             // what happens while the dialog is open
     app::Navigator* nav = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
     test::WidgetHarness harness{nav, QSize(1280, 900)};
 
@@ -143,6 +147,8 @@ protected:
             std::optional<SchoolPickedFile> next;
             if (!picks.isEmpty())
                 next = picks.takeFirst();
+            if (duringPick)
+                duringPick();
             co_return next;
         };
         return h;
@@ -206,6 +212,8 @@ TEST_F(SchoolScreenTest, StaffReadTheRecordsAndTheirOriginalReportOnly) {
     SchoolProgressScreen* s = open(false, staffPath);
     EXPECT_EQ(titles(s), (QStringList{QStringLiteral("Report 2"), QStringLiteral("Report 1"),
                                       QStringLiteral("Report 3")}));
+    EXPECT_EQ(s->findChild<ZovuShell*>()->subtitleLine(), QStringLiteral("Tessaly · Centre"))
+        << "the centre's page, not the family's";
     for (const char* absent :
          {"add-school-record", "school-progress-include-archived", "school-record-correct",
           "school-record-archive", "school-progress-draft"})
@@ -267,6 +275,7 @@ TEST_F(SchoolScreenTest, AParentSeesCurrentRecordsNewestFirstAndTheRestOnRequest
     SchoolProgressScreen* s = open(true);
     EXPECT_EQ(titles(s), (QStringList{QStringLiteral("Report 5"), QStringLiteral("Report 1"),
                                       QStringLiteral("Report 4")}));
+    EXPECT_EQ(s->findChild<ZovuShell*>()->subtitleLine(), QStringLiteral("Tessaly · My Team"));
     EXPECT_TRUE(s->findChild<QLabel*>(QStringLiteral("school-progress-partial")));
     EXPECT_TRUE(s->findChild<QPushButton*>(QStringLiteral("school-progress-more")));
     auto* include =
@@ -576,13 +585,16 @@ TEST_F(SchoolEditorTest, ACorrectionKeepsTheRecordAndSendsNoFileOfItsOwn) {
 TEST_F(SchoolEditorTest, TheFormChecksItselfAndKeepsItsRows) {
     SchoolProgressScreen* s = open(true);
     SchoolRecordEditor* e = add(s);
-    // Required fields: no message, nothing sent.
+    // Required fields: marked, the first of them in focus, the button's line says so.
     type(QStringLiteral("school-field-date"), QStringLiteral(" "));
     e->findChild<QPushButton*>(QStringLiteral("school-editor-save"))->click();
     test::pump();
     EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("school-field-title-required"))->isVisible());
     EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("school-field-date-required"))->isVisible());
-    EXPECT_FALSE(e->message());
+    EXPECT_EQ(e->message(),
+              QStringLiteral("Some fields need attention. Fill in the ones marked Required."));
+    EXPECT_EQ(e->window()->focusWidget(),
+              e->findChild<QWidget*>(QStringLiteral("school-field-title")));
     // Filled but nothing to save.
     type(QStringLiteral("school-field-title"), QStringLiteral("Term 1"));
     type(QStringLiteral("school-field-period"), QStringLiteral("Term 1"));
@@ -633,6 +645,104 @@ TEST_F(SchoolEditorTest, TheFormChecksItselfAndKeepsItsRows) {
     EXPECT_FALSE(e->attached());
     EXPECT_EQ(e->message(), QStringLiteral("Choose a PDF, PNG or JPEG up to 10 MB."));
     EXPECT_EQ(reader->reads, 0);
+}
+
+// A refused save far down a long form brings the row at fault into view with the focus in it;
+// a required field left empty further up comes first.
+TEST_F(SchoolEditorTest, ARefusedSaveShowsTheFirstFieldAtFault) {
+    SchoolProgressScreen* s = open(true);
+    SchoolRecordEditor* e = add(s);
+    type(QStringLiteral("school-field-title"), QStringLiteral("Term 1"));
+    type(QStringLiteral("school-field-date"), QStringLiteral("2024-03-27"));
+    auto* addRow = e->findChild<QPushButton*>(QStringLiteral("school-editor-add-row"));
+    while (e->rows().size() < 8)
+        addRow->click();
+    for (int i = 0; i < 8; ++i) {
+        type(QStringLiteral("school-row-%1-subject").arg(i), QStringLiteral("Subject %1").arg(i));
+        type(QStringLiteral("school-row-%1-value").arg(i),
+             i == 6 ? QStringLiteral("101") : QStringLiteral("70"));
+    }
+    auto* scroll = e->findChild<QScrollArea*>(QStringLiteral("school-editor-scroll"));
+    auto* save = e->findChild<QPushButton*>(QStringLiteral("school-editor-save"));
+    const struct {
+        const char* period;
+        const char* focused;
+        const char* message;
+    } steps[] = {{"", "school-field-period",
+                  "Some fields need attention. Fill in the ones marked Required."},
+                 {"Term 1", "school-row-6-value",
+                  "Check the date, subject names, marks, symbols and scales. Add at least one "
+                  "entry or a report."}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.focused);
+        type(QStringLiteral("school-field-period"), QString::fromUtf8(step.period));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        save->click();
+        test::pump();
+        QWidget* at = e->findChild<QWidget*>(QString::fromLatin1(step.focused));
+        ASSERT_TRUE(at);
+        EXPECT_EQ(e->window()->focusWidget(), at);
+        const QPoint top = at->mapTo(scroll->viewport(), QPoint(0, 0));
+        EXPECT_TRUE(scroll->viewport()->rect().contains(top)) << top.y();
+        EXPECT_EQ(e->message(), QString::fromUtf8(step.message));
+    }
+    EXPECT_TRUE(posts().isEmpty());
+}
+
+// The right to manage records goes while the parent types: the form stays with what was typed
+// and says why it cannot be saved.
+TEST_F(SchoolEditorTest, ALostRightKeepsTheFormAndSaysWhy) {
+    SchoolProgressScreen* s = open(true);
+    SchoolRecordEditor* e = add(s);
+    type(QStringLiteral("school-field-title"), QStringLiteral("Term 2 report"));
+    type(QStringLiteral("school-field-period"), QStringLiteral("Term 2"));
+    type(QStringLiteral("school-row-0-subject"), QStringLiteral("Mathematics"));
+    type(QStringLiteral("school-row-0-value"), QStringLiteral("79"));
+    server.on(QStringLiteral("GET"), kFamilyRoute,
+              FakeResponse::json(
+                  200, listJson(Json::array({recordJson(1, "2024-03-27")}), nullptr, false)));
+    test::runTask(s->controller()->load());
+    const QString why = QStringLiteral("You can no longer change this child’s school records, so "
+                                       "this record cannot be saved. Your entries stay on this "
+                                       "page.");
+    EXPECT_EQ(e->message(), why);
+    e->findChild<QPushButton*>(QStringLiteral("school-editor-save"))->click();
+    test::pump();
+    ASSERT_EQ(editor(), e) << "the editor stays open";
+    EXPECT_EQ(e->message(), why);
+    EXPECT_EQ(e->fieldText(QStringLiteral("title")), QStringLiteral("Term 2 report"));
+    EXPECT_EQ(e->rows()[0].value, QStringLiteral("79"));
+    EXPECT_TRUE(posts().isEmpty());
+}
+
+// The file dialog takes the focus and gives it back: the report is read all the same, and the
+// screen reloads once it shows again.
+TEST_F(SchoolEditorTest, AFileDialogTakingTheFocusDoesNotStopTheRead) {
+    reader->answer = schoolDraft({QStringLiteral("Mathematics 72")});
+    SchoolProgressScreen* s = open(true);
+    SchoolRecordEditor* e = add(s);
+    const auto lists = [&] {
+        qsizetype n = 0;
+        for (const RecordedRequest& r : server.requests())
+            n += r.method == u"GET" ? 1 : 0;
+        return n;
+    };
+    const qsizetype before = lists();
+    duringPick = [] {
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    };
+    picks.append(SchoolPickedFile{file(QStringLiteral("t.pdf"), pdf), QStringLiteral("t.pdf"),
+                                  std::nullopt, std::nullopt});
+    e->findChild<QPushButton*>(QStringLiteral("school-editor-pick"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return onTop<SchoolReportReview>("SchoolReportReview"); }));
+    EXPECT_EQ(reader->reads, 1);
+    EXPECT_EQ(lists(), before) << "no reload under the editor";
+    duringPick = nullptr;
+    nav->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return editor() && !e->reading(); }));
+    nav->pop();
+    EXPECT_TRUE(test::waitUntil([&] { return lists() == before + 1; }));
 }
 
 TEST_F(SchoolEditorTest, ReadingLocksTheFileAndAFailedReadLeavesTheFormAsItWas) {

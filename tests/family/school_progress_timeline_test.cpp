@@ -144,6 +144,19 @@ TEST(SchoolProgressTimeline, KeepsTheLatestContextAndTheSourceRecord) {
     EXPECT_EQ(t.subjects.first().key, QStringLiteral(R"(["English","percentage",null,null])"));
 }
 
+// A grade typed with its word joins the series of the same grade typed bare, and the series
+// names it once.
+TEST(SchoolProgressTimeline, AGradeTypedWithItsWordIsTheSameSeries) {
+    SchoolRecord later = schoolRecord("2", "2024-06-01", {schoolPct("English", 72)});
+    later.grade = QStringLiteral("Grade 4");
+    const auto timelines = SchoolProgressTimeline::fromRecords(
+        {later, schoolRecord("1", "2024-03-01", {schoolPct("English", 60)})});
+    ASSERT_EQ(timelines.size(), 1);
+    EXPECT_EQ(timelines.first().context.value(QStringLiteral("grade")), QStringLiteral("4"));
+    EXPECT_EQ(timelines.first().label, QStringLiteral("Greenfield · school · 4 · en · CAPS"));
+    EXPECT_EQ(timelines.first().subjects.first().changeAt(1), 12.0);
+}
+
 TEST(SchoolProgressTimeline, ADraftHasItsTermsWithTheUnlabelledMarksFirst) {
     struct Case {
         const char* name;

@@ -210,6 +210,37 @@ TEST(SchoolRecordChecks, InsightContextAndCorrection) {
               R"("replacesId":"r-1"})");
 }
 
+// However a grade is typed it is one grade: the word before it goes, a group's name stays.
+TEST(SchoolRecordChecks, AGradeHasOneFormHoweverItIsTyped) {
+    const struct {
+        const char* typed;
+        const char* grade;
+    } rows[] = {{"Grade 3", "3"},
+                {"grade 3", "3"},
+                {"3", "3"},
+                {"Graad 3", "3"},
+                {" GRADE  3 ", "3"},
+                {"Gr. 3", "3"},
+                {"Gr3", "3"},
+                {"Grade R", "R"},
+                {"graad r", "R"},
+                {"r", "R"},
+                {"Grade 10B", "10B"},
+                {"Sunflowers", "Sunflowers"},
+                {"Great Oaks", "Great Oaks"},
+                {"Grade", "Grade"},
+                {"", ""}};
+    for (const auto& row : rows)
+        EXPECT_EQ(schoolGradeText(QString::fromUtf8(row.typed)), QString::fromUtf8(row.grade))
+            << row.typed;
+    Json a = validRecord();
+    Json b = validRecord();
+    a["grade"] = "Grade 4";
+    b["grade"] = "4";
+    EXPECT_EQ(schoolInsightContext(schoolRecordFromJson(a)),
+              schoolInsightContext(schoolRecordFromJson(b)));
+}
+
 TEST(SchoolRecordChecks, CommandsCarryAFreshVersionFourRequestId) {
     const SchoolCommand a = SchoolCommand::archive(QStringLiteral("r-1"));
     const SchoolCommand b = SchoolCommand::archive(QStringLiteral("r-1"));

@@ -3,6 +3,7 @@
 // file and outbox and the fake gateway.
 
 #include "app/api/api_client.h"
+#include "app/api/api_errors.h"
 #include "app/app_contract/tessaly_api_client.h"
 #include "app/core/utf8_text.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
@@ -266,6 +267,11 @@ TEST(EvaluationGrades, GradeRIsZeroAndNoGradeIsOne) {
 TEST(SchoolRecords, TheStaffPathEncodesTheSlug) {
     EXPECT_EQ(family::schoolStaffPath("ana"), "/students/ana/school-records-v1");
     EXPECT_EQ(family::schoolStaffPath("a b/c"), "/students/a%20b%2Fc/school-records-v1");
+    // No slug may climb out of the learner's own records.
+    for (const char* slug : {"", ".", ".."})
+        EXPECT_THROW(family::schoolStaffPath(QString::fromLatin1(slug)),
+                     api::InvalidRequestException)
+            << slug;
 }
 
 TEST_F(Actions, PlayOpensOneLessonAndStoresTheTestedSpeedItReturns) {

@@ -1097,7 +1097,10 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
         c.settings = [this](const QString& centre, const QString& slug) {
             return settingsOf(slug, centre).settings;
         };
-        c.lessonCompleted = [this](const QString& id) { playerHome.completeLesson(id); };
+        c.lessonCompleted = [this](const QString& id) {
+            playerHome.completeLesson(id);
+            parentHome.completeLesson(id);
+        };
         const DevChildLesson::Answer r = childLesson.handle(
             method, path, body, shown.body, verifyJwt(authorization).value_or(Json::object()), c);
         return {r.status, r.body};
@@ -1220,7 +1223,10 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                            Json::object(), verifyJwt(authorization));
         if (base.status != 200)
             return {base.status, base.body};
-        const DevPlayerHome::Answer r = playerHome.handle(method, path, base.body);
+        DevPlayerHome::Answer r = playerHome.handle(method, path, base.body);
+        // The home's learning object is the learner's own learning settings.
+        if (r.status == 200 && path == QLatin1String("/v1/player/home"))
+            r.body["learning"] = learning.homeLearning(trimmedAt(base.body, "playerId"));
         return {r.status, r.body};
     }
     if (parentProfile && DevParentProfile::handles(path)) {

@@ -2,7 +2,6 @@
 
 #include "app/core/json.h"
 
-#include <QCryptographicHash>
 #include <QStringList>
 
 namespace tessaly::devbackend {
@@ -21,10 +20,13 @@ Json learningFailure(const char* code, const char* message) {
     return Json{{"code", code}, {"message", message}};
 }
 
-QString learningHomeId(const QString& playerId) {
-    return QStringLiteral("home_") +
-           QString::fromLatin1(
-               QCryptographicHash::hash(playerId.toUtf8(), QCryptographicHash::Sha256).toHex());
+// The packs and checks a parent can turn on.
+Json learningCatalogue() {
+    return Json::array(
+        {Json{{"id", "reading_booster"}, {"kind", "pack"}, {"title", "Reading Booster"}},
+         Json{{"id", "memory_booster"}, {"kind", "pack"}, {"title", "Memory Booster"}},
+         Json{{"id", "quick_reading_check"}, {"kind", "check"}, {"title", "Quick Reading Check"}},
+         Json{{"id", "memory_check"}, {"kind", "check"}, {"title", "Memory Check"}}});
 }
 
 Json learningRound(const QString& id, const char* kind, const char* game, const QDateTime& end,
@@ -142,24 +144,26 @@ DevLearning::Learner& DevLearning::learner(const QString& playerId) {
 
 Json DevLearning::document(const QString& playerId, Viewer viewer) {
     Learner& l = learner(playerId);
-    Json aliases = Json::array({learningU8(learnerIdOf(playerId)), learningU8(playerId),
-                                learningU8(learningHomeId(playerId))});
-    return Json{
-        {"version", "arcade-learning-v1"},
-        {"playerId", learningU8(playerId)},
-        {"learnerId", learningU8(learnerIdOf(playerId))},
-        {"learnerAliases", aliases},
-        {"activated", l.activated},
-        {"canManage", viewer == Viewer::parent},
-        {"catalogue",
-         Json::array(
-             {Json{{"id", "reading_booster"}, {"kind", "pack"}, {"title", "Reading Booster"}},
-              Json{{"id", "memory_booster"}, {"kind", "pack"}, {"title", "Memory Booster"}},
-              Json{{"id", "quick_reading_check"},
-                   {"kind", "check"},
-                   {"title", "Quick Reading Check"}},
-              Json{{"id", "memory_check"}, {"kind", "check"}, {"title", "Memory Check"}}})},
-        {"assignments", Json::array()}};
+    // The learner itself and the one player identity its rounds are played under: a student's
+    // slug, a home player's home reward id (the demo's players carry them as their ids).
+    Json aliases = Json::array({learningU8(learnerIdOf(playerId)), learningU8(playerId)});
+    return Json{{"version", "arcade-learning-v1"},
+                {"playerId", learningU8(playerId)},
+                {"learnerId", learningU8(learnerIdOf(playerId))},
+                {"learnerAliases", aliases},
+                {"activated", l.activated},
+                {"canManage", viewer == Viewer::parent},
+                {"catalogue", learningCatalogue()},
+                {"assignments", Json::array()}};
+}
+
+Json DevLearning::homeLearning(const QString& playerId) {
+    const Learner& l = learner(playerId);
+    return Json{{"playerId", learningU8(playerId)},
+                {"activated", l.activated},
+                {"catalogue", learningCatalogue()},
+                {"focusPlan", l.focusPlan},
+                {"available", true}};
 }
 
 Json DevLearning::results(const QString& playerId, Viewer viewer) {

@@ -39,6 +39,9 @@ public:
     Answer handle(const QString& method, const Route& route, const Json& body, Viewer viewer);
 
     static QString learnerIdOf(const QString& playerId);
+    // The `learning` object of a child's Kid Mode home: what the parent turned on, the saved
+    // practice picks and the catalogue they come from.
+    Json homeLearning(const QString& playerId);
 
 private:
     struct Learner {

@@ -1,5 +1,6 @@
 #include "tools/dev_backend/dev_parent.h"
 
+#include "tools/dev_backend/dev_player_home.h"
 #include "tools/dev_backend/dev_text.h"
 
 #include <QRegularExpression>
@@ -87,18 +88,26 @@ DevParent::Answer DevParent::handle(const QString& method, const QString& path,
 
 DevParent::Json DevParent::homeTasks(const QStringList& learners, const QDate& today) const {
     ParentJson items = ParentJson::array();
-    if (learners.contains(QLatin1String(kKiran)))
-        items.push_back(ParentJson{{"id", "home-kiran-1"},
-                                   {"assignmentId", "home-kiran-1"},
-                                   {"studentSlug", kKiran},
-                                   {"student_slug", kKiran},
-                                   {"status", "assigned"},
-                                   {"task_type", "catchup_lesson"},
-                                   {"title", "Home reading lesson"},
-                                   {"assigned_at", parentStamp(today.addDays(-1), 14)},
-                                   {"created_at", parentStamp(today.addDays(-1), 14)},
-                                   {"target", "home"},
-                                   {"payload", ParentJson{{"target", "home"}}}});
+    if (learners.contains(QLatin1String(kKiran))) {
+        const char* const id = DevPlayerHome::kKiranLesson;
+        ParentJson lesson{{"id", id},
+                          {"assignmentId", id},
+                          {"studentSlug", kKiran},
+                          {"student_slug", kKiran},
+                          {"status", "assigned"},
+                          {"task_type", "catchup_lesson"},
+                          {"title", DevPlayerHome::kKiranLessonTitle},
+                          {"assigned_at", parentStamp(today.addDays(-1), 14)},
+                          {"created_at", parentStamp(today.addDays(-1), 14)},
+                          {"target", "home"},
+                          {"payload", ParentJson{{"target", "home"}}}};
+        if (completed_.contains(QString::fromLatin1(id))) {
+            lesson["status"] = "completed";
+            lesson["completed"] = true;
+            lesson["completed_at"] = parentStamp(today, 9);
+        }
+        items.push_back(std::move(lesson));
+    }
     if (learners.contains(QLatin1String(kMaya)))
         items.push_back(ParentJson{{"id", "home-maya-1"},
                                    {"assignmentId", "home-maya-1"},
@@ -145,8 +154,8 @@ DevParent::Json DevParent::notices(const QStringList& learners, const QDate& tod
              {"type", "home_lesson_assigned"},
              {"destination", "lesson"},
              {"studentSlug", kKiran},
-             {"assignmentId", "home-kiran-1"},
-             {"refId", "home-kiran-1"},
+             {"assignmentId", DevPlayerHome::kKiranLesson},
+             {"refId", DevPlayerHome::kKiranLesson},
              {"title", "A home lesson for Kiran"},
              {"createdAt", parentStamp(today.addDays(-1), 14)}});
     }

@@ -9,9 +9,10 @@
 namespace tessaly::devbackend {
 
 // What the demo family's parent dashboard reads: the home lessons of the children (one to do
-// for Kiran, Maya's done), the family's notices with their reads kept for the run, each child's
-// invoices (a new one, a paid and a partly paid one, and one still "pending"), the guardian
-// mapping, and the learning world of riverside with its branding and all three modules on.
+// for Kiran, the very lesson his Kid Mode home starts; Maya's done), the family's notices with
+// their reads kept for the run, each child's invoices (a new one, a paid and a partly paid one, and
+// one still "pending"), the guardian mapping, and the learning world of riverside with its branding
+// and all three modules on.
 class DevParent {
 public:
     using Json = nlohmann::ordered_json;
@@ -35,6 +36,8 @@ public:
     static void addTenantConfig(Json& tenantConfig);
 
     QStringList attachedGuardians() const { return attached_; }
+    // A home lesson the child played reads as completed from now on.
+    void completeLesson(const QString& assignmentId) { completed_.insert(assignmentId); }
     // A learner's invoices as the list answers them, "pending" ones included.
     Json invoicesOf(const QString& slug) const;
 
@@ -44,6 +47,7 @@ private:
 
     QSet<QString> read_;
     QSet<QString> viewedInvoices_;
+    QSet<QString> completed_;
     QStringList attached_;
 };
 

@@ -39,7 +39,7 @@ Json DevPlayerHome::decorated(Json home) const {
     if (kiran) {
         const bool done = completed_.contains(QString::fromLatin1(kKiranLesson));
         home["homeLesson"] = Json{{"assignmentId", kKiranLesson},
-                                  {"title", "Market day words"},
+                                  {"title", kKiranLessonTitle},
                                   {"status", done ? "submitted" : "assigned"},
                                   {"available", !done},
                                   {"isNew", !done},
@@ -51,7 +51,6 @@ Json DevPlayerHome::decorated(Json home) const {
                                      {"centreName", "Riverside Reading Centre"},
                                      {"logoUrl", ""}};
     }
-    home["learning"] = Json{{"playerId", player.toStdString()}};
     return home;
 }
 

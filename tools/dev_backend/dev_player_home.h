@@ -26,7 +26,10 @@ public:
     // The child's centre lesson reads as completed from now on.
     void completeLesson(const QString& assignmentId);
 
+    // Kiran's one centre lesson to do at home: the same lesson on the parent's home, the Kid Mode
+    // home and the child's lesson start.
     static constexpr const char* kKiranLesson = "home-lesson-kiran-1";
+    static constexpr const char* kKiranLessonTitle = "Market day words";
 
 private:
     Json decorated(Json home) const;

@@ -1,5 +1,6 @@
 #include "app/screens/report_cards/report_management_workspace.h"
 
+#include "app/api/api_errors.h"
 #include "app/core/errors.h"
 #include "app/features/family/learning/school_paths.h"
 #include "app/features/report_cards/report_workspace_copy.h"
@@ -569,13 +570,18 @@ void ReportManagementWorkspace::fillCard(Card& card, const ReportStudent& learne
 }
 
 void ReportManagementWorkspace::openSchoolReports(const ReportStudent& learner) {
+    QString records;
+    try {
+        records = family::schoolStaffPath(learner.slug());
+    } catch (const api::InvalidRequestException&) {
+        return; // no learner's records to read under such a slug
+    }
     if (app::Navigator* navigator = app::Navigator::of(this))
-        navigator->pushScreen(
-            QStringLiteral("SchoolProgressScreen"),
-            {{QStringLiteral("studentName"), learner.name()},
-             {QStringLiteral("recordsPath"), family::schoolStaffPath(learner.slug())},
-             {QStringLiteral("language"), QStringLiteral("en")},
-             {QStringLiteral("staffView"), true}});
+        navigator->pushScreen(QStringLiteral("SchoolProgressScreen"),
+                              {{QStringLiteral("studentName"), learner.name()},
+                               {QStringLiteral("recordsPath"), records},
+                               {QStringLiteral("language"), QStringLiteral("en")},
+                               {QStringLiteral("staffView"), true}});
 }
 
 } // namespace tessaly::report_cards

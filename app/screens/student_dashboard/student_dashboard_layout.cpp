@@ -1,5 +1,6 @@
 #include "app/screens/student_dashboard/student_dashboard_layout.h"
 
+#include "app/api/api_errors.h"
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
 #include "app/core/variant_kind.h"
@@ -585,9 +586,15 @@ QList<CrewActionEntry> StudentDashboardLayout::crewActions() {
                      text("action.school.sub"),
                      QStringLiteral("🏫"),
                      [this, slug] {
+                         QString records;
+                         try {
+                             records = family::schoolStaffPath(slug);
+                         } catch (const api::InvalidRequestException&) {
+                             return; // no learner's records to read under such a slug
+                         }
                          pushScreen(QStringLiteral("SchoolProgressScreen"),
                                     {{QStringLiteral("studentName"), learnerName("student")},
-                                     {QStringLiteral("recordsPath"), family::schoolStaffPath(slug)},
+                                     {QStringLiteral("recordsPath"), records},
                                      {QStringLiteral("language"), QStringLiteral("en")},
                                      {QStringLiteral("staffView"), true}});
                      }});

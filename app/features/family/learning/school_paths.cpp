@@ -1,11 +1,11 @@
 #include "app/features/family/learning/school_paths.h"
 
-#include <QUrl>
+#include "app/api/path_segment.h"
 
 namespace tessaly::family {
 
 QString schoolStaffPath(const QString& slug) {
-    return QStringLiteral("/students/") + QString::fromUtf8(QUrl::toPercentEncoding(slug)) +
+    return QStringLiteral("/students/") + api::pathSegment(slug) +
            QStringLiteral("/school-records-v1");
 }
 

@@ -12,7 +12,7 @@ namespace tessaly::family {
 namespace {
 
 bool timelineCompleteContext(const SchoolRecord& r) {
-    return !r.school.trimmed().isEmpty() && !r.grade.trimmed().isEmpty() &&
+    return !r.school.trimmed().isEmpty() && !schoolGradeText(r.grade).isEmpty() &&
            !r.curriculum.trimmed().isEmpty();
 }
 
@@ -184,7 +184,7 @@ SchoolProgressTimeline::fromRecords(const QList<SchoolRecord>& records) {
         const QList<QPair<QString, QString>> fields{
             {QStringLiteral("school"), latest.school},
             {QStringLiteral("stage"), latest.stage},
-            {QStringLiteral("grade"), latest.grade},
+            {QStringLiteral("grade"), schoolGradeText(latest.grade)},
             {QStringLiteral("language"), latest.language},
             {QStringLiteral("curriculum"), latest.curriculum}};
         QStringList parts;

@@ -4,6 +4,7 @@
 #include "app/features/family/client/family_request_error.h"
 #include "app/features/family/learning/school_record_json.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <cmath>
 #include <limits>
@@ -173,10 +174,23 @@ QString schoolMeasureText(const SchoolMeasure& measure) {
     return measure.text;
 }
 
+QString schoolGradeText(const QString& grade) {
+    // The word is taken off only before a blank or a digit: "Great Oaks" stays a group's name.
+    static const QRegularExpression word(
+        QStringLiteral("^(?:grade|graad|gr\\.?)(?:\\s+|(?=\\d))(\\S.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = grade.trimmed();
+    if (const QRegularExpressionMatch m = word.match(text); m.hasMatch())
+        text = m.captured(1).trimmed();
+    if (text == u"r")
+        text = QStringLiteral("R");
+    return text;
+}
+
 QString schoolInsightContext(const SchoolRecord& record) {
-    Json context =
-        Json::array({json::str(record.stage), json::str(record.school), json::str(record.grade),
-                     json::str(record.language), json::str(record.curriculum)});
+    Json context = Json::array({json::str(record.stage), json::str(record.school),
+                                json::str(schoolGradeText(record.grade)),
+                                json::str(record.language), json::str(record.curriculum)});
     return QString::fromUtf8(json::dump(context));
 }
 

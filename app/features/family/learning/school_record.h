@@ -158,8 +158,12 @@ private:
 // first two reads as the last).
 QString schoolMeasureText(const SchoolMeasure& measure);
 
-// The compact JSON text of [stage, school, grade, language, curriculum]: records with equal
-// texts can be compared over time.
+// A record's grade in one form however it was typed: "Grade 3", "grade 3", "Gr. 3", "Graad 3"
+// and "3" all read "3" ("grade r" reads "R"); a preschool group's name stays as it is.
+QString schoolGradeText(const QString& grade);
+
+// The compact JSON text of [stage, school, grade, language, curriculum], the grade in its one
+// form: records with equal texts can be compared over time.
 QString schoolInsightContext(const SchoolRecord& record);
 
 } // namespace tessaly::family

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <variant>
 
 namespace tessaly::family {
 namespace {
@@ -91,6 +92,36 @@ std::optional<double> schoolFormNumber(const QString& text) {
     return v;
 }
 
+namespace {
+
+// The entries of the rows that say something; the index of the first row at fault otherwise.
+std::variant<QList<SchoolEntry>, int> formEntries(const QList<SchoolEntryForm>& rows) {
+    QList<SchoolEntry> entries;
+    QSet<QString> subjects;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].untouched())
+            continue;
+        auto entry = formEntry(rows[i]);
+        if (!entry)
+            return i;
+        const QString folded = schoolSubjectFold(entry->subject);
+        if (subjects.contains(folded))
+            return i;
+        subjects.insert(folded);
+        entries.append(std::move(*entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+std::optional<int> schoolFormFaultyRow(const QList<SchoolEntryForm>& rows) {
+    const auto read = formEntries(rows);
+    if (const int* row = std::get_if<int>(&read))
+        return *row;
+    return std::nullopt;
+}
+
 std::optional<SchoolRecordBody> schoolRecordFromForm(const SchoolRecordFormFields& fields,
                                                      const QString& stage, const QString& language,
                                                      const QList<SchoolEntryForm>& rows,
@@ -98,25 +129,16 @@ std::optional<SchoolRecordBody> schoolRecordFromForm(const SchoolRecordFormField
                                                      std::optional<QString> replacesId) {
     if (!schoolFormDateValid(fields.date))
         return std::nullopt;
+    auto read = formEntries(rows);
+    if (std::holds_alternative<int>(read))
+        return std::nullopt;
     SchoolRecordBody body;
-    QSet<QString> subjects;
-    for (const SchoolEntryForm& row : rows) {
-        if (row.untouched())
-            continue;
-        auto entry = formEntry(row);
-        if (!entry)
-            return std::nullopt;
-        const QString folded = schoolSubjectFold(entry->subject);
-        if (subjects.contains(folded))
-            return std::nullopt;
-        subjects.insert(folded);
-        body.entries.append(std::move(*entry));
-    }
+    body.entries = std::move(std::get<QList<SchoolEntry>>(read));
     if (body.entries.isEmpty() && !attachment)
         return std::nullopt;
     body.title = fields.title.trimmed();
     body.school = fields.school.trimmed();
-    body.grade = fields.grade.trimmed();
+    body.grade = schoolGradeText(fields.grade);
     body.period = fields.period.trimmed();
     body.date = fields.date.trimmed();
     body.curriculum = fields.curriculum.trimmed();

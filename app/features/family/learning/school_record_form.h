@@ -42,6 +42,9 @@ bool schoolFormDateValid(const QString& text);
 // A decimal number with "," read as ".", finite; none otherwise.
 std::optional<double> schoolFormNumber(const QString& text);
 
+// The index of the first row a save refuses (a row check or a repeated subject), if any.
+std::optional<int> schoolFormFaultyRow(const QList<SchoolEntryForm>& rows);
+
 // The record a valid form saves: the fields trimmed, the rows that say something as entries
 // (percentages and scores as reals), the file's descriptor and the record it corrects. None
 // when the date, a row, or the rule that something is saved fails.

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QSet>
 
 namespace tessaly::family {
 namespace {
@@ -153,15 +154,42 @@ QCoro::Task<void> SchoolRecordsController::load(bool more) {
             after = nextCursor_;
         else
             more = false; // without a cursor the first page would be appended again
+        // A reload reads on until it holds again every record shown before it: a new record
+        // at the top pushes the earlier ones onto later pages, and the chart compares them.
+        QSet<QString> shown;
+        if (!more)
+            for (const SchoolRecord& r : records_)
+                shown.insert(r.id);
         auto asking = o_.client->request(o_.path, after);
         const Json answer = co_await std::move(asking);
         auto answered = check();
         co_await std::move(answered);
         SchoolRecordsPage page = schoolRecordsPageFromJson(answer);
+        QList<SchoolRecord> read = std::move(page.items);
+        QSet<QString> held;
+        for (const SchoolRecord& r : read) {
+            held.insert(r.id);
+            shown.remove(r.id);
+        }
+        for (int pages = 1; !shown.isEmpty() && page.nextCursor && pages < kReloadPages; ++pages) {
+            auto continuing = o_.client->request(o_.path, page.nextCursor);
+            const Json next = co_await std::move(continuing);
+            auto continued = check();
+            co_await std::move(continued);
+            page = schoolRecordsPageFromJson(next);
+            // Pages shift while they are read: a record met twice is kept once.
+            for (SchoolRecord& r : page.items) {
+                shown.remove(r.id);
+                if (held.contains(r.id))
+                    continue;
+                held.insert(r.id);
+                read.append(std::move(r));
+            }
+        }
         if (more)
-            records_.append(page.items);
+            records_.append(read);
         else
-            records_ = std::move(page.items);
+            records_ = std::move(read);
         nextCursor_ = page.nextCursor;
         canManage_ = page.canManage;
         loaded_ = true;

@@ -71,7 +71,8 @@ public:
     // list answer came, one that allows writing.
     bool canDraft() const;
 
-    // The first page, or with `more` the next one appended.
+    // The first page, read on until every record held before is held again (at most
+    // kReloadPages pages), or with `more` the next one appended.
     QCoro::Task<void> load(bool more = false);
     // Stages a save of the body and sends it; the body's attachment is the file's descriptor
     // (none without a file). False when nothing could be staged or the send failed.
@@ -88,6 +89,8 @@ public:
     QCoro::Task<void> check();
     // The session scope revision the controller was made in.
     int revision() const { return revision_; }
+
+    static constexpr int kReloadPages = 50;
 
     // The draft key of a scope and a path.
     static QString draftKeyFor(const QString& scope, const QString& path);

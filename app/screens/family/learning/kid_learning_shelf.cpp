@@ -5,6 +5,8 @@
 #include "app/features/gamification/arcade/platform/models/skill_packs.h"
 #include "app/screens/family/learning/learning_entry_row.h"
 #include "app/screens/family/presentation/family_copy.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/tessaly_copy.h"
 #include "app/ui/zovu_look.h"
 
 #include <QHBoxLayout>
@@ -36,18 +38,39 @@ QLabel* shelfLabel(const QString& text, const char* name, bool bold = false) {
 KidLearningShelf::KidLearningShelf(KidLearningShelfInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("kid-learning-shelf"));
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Hosts make the shelf before they place it: it is drawn again in the language of the page
+    // it joins.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
+        if (content_ && copy.isAfrikaans() == afrikaans_)
+            return;
+        afrikaans_ = copy.isAfrikaans();
+        build();
+    });
+}
+
+void KidLearningShelf::build() {
+    if (content_) {
+        // Out of the tree at once, deleted once the events that reach it are done.
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     addPicks(column);
     addKind(column, QStringLiteral("pack"));
     addKind(column, QStringLiteral("check"));
+    layout()->addWidget(content_);
 }
 
 void KidLearningShelf::addPicks(QVBoxLayout* column) {
     if (!inputs_.learning || inputs_.learning->focusPlan.isEmpty())
         return;
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    const FamilyV3Copy copy(afrikaans_);
     const arcade::ArcadeV3Copy arcadeCopy(copy.isAfrikaans());
     column->addWidget(shelfLabel(copy.text(QStringLiteral("Your saved practice picks")),
                                  "kid-shelf-picks", true));
@@ -80,7 +103,7 @@ void KidLearningShelf::addPicks(QVBoxLayout* column) {
 }
 
 void KidLearningShelf::addKind(QVBoxLayout* column, const QString& kind) {
-    const FamilyV3Copy copy = FamilyV3Copy::of(this);
+    const FamilyV3Copy copy(afrikaans_);
     const arcade::ArcadeV3Copy arcadeCopy(copy.isAfrikaans());
     const bool packs = kind == u"pack";
     auto* header = new QHBoxLayout;

@@ -30,10 +30,13 @@ public:
     explicit KidLearningShelf(KidLearningShelfInputs inputs, QWidget* parent = nullptr);
 
 private:
+    void build();
     void addPicks(QVBoxLayout* column);
     void addKind(QVBoxLayout* column, const QString& kind);
 
     KidLearningShelfInputs inputs_;
+    bool afrikaans_ = false;
+    QWidget* content_ = nullptr;
 };
 
 } // namespace tessaly::family

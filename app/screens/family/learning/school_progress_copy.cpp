@@ -161,6 +161,12 @@ constexpr SchoolCopyPair kSchoolCopyPairs[] = {
     {"Could not preserve this draft. Check available device storage and try again.",
      "Kon nie hierdie konsep bewaar nie. Gaan beskikbare toestelberging na en "
      "probeer weer."},
+    {"Some fields need attention. Fill in the ones marked Required.",
+     "Sommige velde het aandag nodig. Vul dié in wat as Verpligtend gemerk is."},
+    {"You can no longer change this child’s school records, so this record cannot be saved. "
+     "Your entries stay on this page.",
+     "Jy kan nie meer hierdie kind se skoolrekords verander nie, daarom kan hierdie rekord "
+     "nie gestoor word nie. Jou inskrywings bly op hierdie bladsy."},
 };
 
 const QHash<QString, QString>& schoolAfrikaans() {

@@ -367,7 +367,7 @@ QString SchoolProgressOverview::contextLabel(const SchoolProgressTimeline& timel
         parts << (c.value(QStringLiteral("stage")) == u"preschool"
                       ? t("Preschool group", "Voorskoolgroep")
                       : t("Grade", "Graad")) +
-                     u' ' + c.value(QStringLiteral("grade"));
+                     u' ' + schoolGradeText(c.value(QStringLiteral("grade")));
     parts << (c.value(QStringLiteral("language")) == u"af" ? QStringLiteral("Afrikaans")
                                                            : t("English", "Engels"));
     if (!c.value(QStringLiteral("curriculum")).isEmpty())

@@ -72,7 +72,7 @@ SchoolReportPage::SchoolReportPage(const SchoolRecord& record,
                                    std::shared_ptr<const SchoolFile> file, bool afrikaans,
                                    bool interfaceAfrikaans,
                                    std::shared_ptr<SchoolReportReader> reader,
-                                   std::function<void()> review, QWidget* parent)
+                                   std::function<void()> review, bool staffView, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("SchoolReportPage"));
     auto* body = new QWidget;
@@ -111,6 +111,8 @@ SchoolReportPage::SchoolReportPage(const SchoolRecord& record,
     }
     ZovuShellOptions o;
     o.title = record.title;
+    if (staffView)
+        o.subtitle = QStringLiteral("Tessaly · Centre");
     o.body = body;
     o.maxContentWidth = 1440;
     auto* shell = new ZovuShell(std::move(o), this);
@@ -182,6 +184,9 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
 
     ZovuShellOptions o;
     o.title = say(QStringLiteral("School / preschool progress"));
+    // Centre staff read it from the centre's side, not the family's.
+    if (!input_.parentView)
+        o.subtitle = QStringLiteral("Tessaly · Centre");
     o.body = scroll;
     o.actions = {refresh_};
     o.maxContentWidth = 1040;
@@ -196,8 +201,16 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        async::detach(QStringLiteral("school.resume"), controller_->load());
+                    if (state != Qt::ApplicationActive)
+                        return;
+                    // Under the editor (whose file dialog takes the focus) or a report page the
+                    // reload waits for the screen to show again: a load under way would refuse
+                    // the report read that follows a pick.
+                    if (!isVisible()) {
+                        resumePending_ = true;
+                        return;
+                    }
+                    async::detach(QStringLiteral("school.resume"), controller_->load());
                 });
     ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
         if (copy.isAfrikaans() == interfaceAfrikaans_)
@@ -208,6 +221,14 @@ SchoolProgressScreen::SchoolProgressScreen(SchoolProgressInput input,
     });
     rebuild();
     async::detach(QStringLiteral("school.load"), controller_->load());
+}
+
+void SchoolProgressScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!resumePending_)
+        return;
+    resumePending_ = false;
+    async::detach(QStringLiteral("school.resume"), controller_->load());
 }
 
 SchoolProgressScreen::~SchoolProgressScreen() {
@@ -292,7 +313,7 @@ QWidget* SchoolProgressScreen::recordCard(const SchoolRecord& r, int index) {
     c->addWidget(label(
         r.date + QStringLiteral(" · ") + r.period + QStringLiteral(" · ") +
             say(r.stage == u"preschool" ? QStringLiteral("Preschool") : QStringLiteral("School")) +
-            u' ' + r.grade,
+            u' ' + schoolGradeText(r.grade),
         Text::muted, QStringLiteral("school-record-context")));
     QString status;
     if (r.supersededBy)
@@ -658,11 +679,12 @@ async::OwnedTask SchoolProgressScreen::openFile(SchoolRecord record) {
                 ui::runOn(self, self->edit(record, *file));
             };
         }
+        const bool staff = !input_.parentView;
         const app::RouteHandle shown = nav->push(
-            [record, file, afrikaans, interfaceAf, reader, review, revision] {
+            [record, file, afrikaans, interfaceAf, reader, review, revision, staff] {
                 return new SessionScopedContent(
-                    revision,
-                    new SchoolReportPage(record, file, afrikaans, interfaceAf, reader, review));
+                    revision, new SchoolReportPage(record, file, afrikaans, interfaceAf, reader,
+                                                   review, staff));
             },
             QStringLiteral("SchoolReportPage"));
         auto closed = shown.result();

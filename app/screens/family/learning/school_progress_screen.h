@@ -64,7 +64,7 @@ public:
     SchoolReportPage(const SchoolRecord& record, std::shared_ptr<const SchoolFile> file,
                      bool afrikaans, bool interfaceAfrikaans,
                      std::shared_ptr<SchoolReportReader> reader, std::function<void()> review,
-                     QWidget* parent = nullptr);
+                     bool staffView = false, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     SchoolPdfInsights* insights() const { return insights_; }
@@ -80,7 +80,8 @@ private:
 // family back-end, a chart of the marks over time and, in the parent view, adding, correcting
 // and archiving records and finishing those still only on this device. It owns one family
 // client and one records controller; all loading, sending and drafts are the controller's. It
-// reloads whenever the application becomes active again.
+// reloads whenever the application becomes active again, once it shows when another page stood
+// over it.
 class SchoolProgressScreen : public QWidget {
     Q_OBJECT
 public:
@@ -106,6 +107,9 @@ public:
     async::OwnedTask edit(std::optional<SchoolRecord> record, std::optional<SchoolFile> file);
     // Fetches, checks and shows a record's original report.
     async::OwnedTask openFile(SchoolRecord record);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // A control of the page by what a rebuild makes again: its name, the record its card shows,
@@ -139,6 +143,8 @@ private:
     SchoolRecordsController* controller_ = nullptr;
     bool includeArchived_ = false;
     bool opening_ = false;
+    // The application came back while another page stood over this one.
+    bool resumePending_ = false;
 
     // A control that had the focus and could not take it back yet (disabled while busy); the
     // page holds the focus meanwhile.

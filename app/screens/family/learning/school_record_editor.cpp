@@ -11,6 +11,7 @@
 #include "app/ui/screen_task.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,7 @@ SchoolRecordEditor::SchoolRecordEditor(SchoolRecordEditorInput input, QWidget* p
     }
 
     auto* scroll = scrollArea(QStringLiteral("school-editor-scroll"));
+    scroll_ = scroll;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* centred = new QWidget;
     auto* centre = new QHBoxLayout(centred);
@@ -271,7 +273,12 @@ SchoolRecordEditor::SchoolRecordEditor(SchoolRecordEditorInput input, QWidget* p
     outer->addWidget(shell);
 
     if (input_.controller)
-        connect(input_.controller, &SchoolRecordsController::changed, this, [this] { sync(); });
+        connect(input_.controller, &SchoolRecordsController::changed, this, [this] {
+            // A right lost while the parent types: the form stays, and says why it cannot save.
+            if (const auto why = refusal(); why && message_ != why)
+                message_ = why;
+            sync();
+        });
     rebuildRows();
     if (input_.reportFile) {
         try {
@@ -647,12 +654,73 @@ bool SchoolRecordEditor::requiredHold() {
     return ok;
 }
 
+QWidget* SchoolRecordEditor::requiredFault() const {
+    for (const char* key : {"title", "period", "date"})
+        if (fieldText(QString::fromLatin1(key)).trimmed().isEmpty())
+            return fields_.at(QString::fromLatin1(key));
+    for (const auto& r : rows_)
+        if (r->scale && !r->form.subject.trimmed().isEmpty() && r->form.scale.trimmed().isEmpty())
+            return r->scale;
+    return nullptr;
+}
+
+QWidget* SchoolRecordEditor::checkFault() const {
+    if (!schoolFormDateValid(fieldText(QStringLiteral("date"))))
+        return fields_.at(QStringLiteral("date"));
+    const QList<SchoolEntryForm> forms = rows();
+    const auto named = [this](int row, const char* part) {
+        return form_->findChild<QWidget*>(QStringLiteral("school-row-%1-").arg(row) +
+                                          QString::fromLatin1(part));
+    };
+    if (const std::optional<int> row = schoolFormFaultyRow(forms)) {
+        const SchoolEntryForm& f = forms[*row];
+        QWidget* at = nullptr;
+        if (!f.subject.trimmed().isEmpty())
+            at = f.kind == u"observation" ? named(*row, "scale") : named(*row, "value");
+        if (at && f.kind == u"symbol" && !f.value.trimmed().isEmpty())
+            at = named(*row, "scale");
+        return at ? at : named(*row, "subject");
+    }
+    // Nothing to save: the first mark row, else the way to add one.
+    if (QWidget* first = named(0, "subject"))
+        return first;
+    return addRow_;
+}
+
+void SchoolRecordEditor::showFault(QWidget* field) {
+    if (!field)
+        return;
+    // The marks just shown move the fields below them: place everything first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_->ensureWidgetVisible(field, 0, 80);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> SchoolRecordEditor::refusal() const {
+    const SchoolRecordsController* c = input_.controller;
+    if (!c || !c->current() || c->busy() || c->canDraft())
+        return std::nullopt;
+    if (c->blocked())
+        return say("Your access changed. Reopen this child’s profile.");
+    if (c->loaded() && !c->canManage())
+        return say("You can no longer change this child’s school records, so this record cannot be "
+                   "saved. Your entries stay on this page.");
+    return std::nullopt;
+}
+
 async::OwnedTask SchoolRecordEditor::save() {
     QPointer<SchoolRecordsController> c = input_.controller;
     if (reading_ || picking_ || !c)
         co_return;
-    if (!requiredHold())
+    if (!requiredHold()) {
+        setMessage(say("Some fields need attention. Fill in the ones marked Required."));
+        showFault(requiredFault());
         co_return;
+    }
+    if (const auto why = refusal()) {
+        setMessage(why);
+        co_return;
+    }
     SchoolRecordFormFields fields{
         fieldText(QStringLiteral("title")), fieldText(QStringLiteral("school")),
         fieldText(QStringLiteral("grade")), fieldText(QStringLiteral("period")),
@@ -669,15 +737,20 @@ async::OwnedTask SchoolRecordEditor::save() {
     if (!body) {
         setMessage(say("Check the date, subject names, marks, symbols and scales. Add at least one "
                        "entry or a report."));
+        showFault(checkFault());
         co_return;
     }
     std::optional<SchoolFile> file;
     if (attached_)
         file = *attached_;
     auto saving = c->save(*body, std::move(file));
-    co_await std::move(saving);
+    const bool sent = co_await std::move(saving);
     if (!c || !c->current())
         co_return;
+    if (const auto why = refusal(); why && !sent && !c->draft()) {
+        setMessage(why);
+        co_return;
+    }
     if (c->draft() || !c->errorCode()) {
         closeEditor();
         co_return;

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaly::family {
@@ -88,6 +89,14 @@ private:
     QWidget* rowCard(const std::shared_ptr<Row>& row, int index);
     void sync();
     bool requiredHold();
+    // The first field a refused save faults, in the form's order: a required one left empty,
+    // else the date, a row, or where an entry goes.
+    QWidget* requiredFault() const;
+    QWidget* checkFault() const;
+    // Scrolls the field into view and gives it the focus.
+    void showFault(QWidget* field);
+    // Why a save cannot be staged now, when the controller refuses drafts.
+    std::optional<QString> refusal() const;
     void setMessage(std::optional<QString> message);
     void closeEditor();
 
@@ -103,6 +112,7 @@ private:
     std::optional<QString> message_;
 
     QWidget* form_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QComboBox* stageChoice_ = nullptr;
     QLabel* contextHint_ = nullptr;
     QPushButton* pickButton_ = nullptr;

@@ -34,7 +34,8 @@ QPushButton[schoolButton="text"] { background: transparent; color: #2DD4BF; bord
 QPushButton[schoolButton="text"]:disabled { color: #5F6B80; }
 QLineEdit, QPlainTextEdit, QComboBox { background: #1A1F36; color: #F4F6FF;
   border: 1px solid #4A5570; border-radius: 10px; padding: 6px 10px; min-height: 26px; }
-QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: #2DD4BF; }
+QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid #2DD4BF;
+  padding: 6px 10px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: #8B95AD; }
 QComboBox QAbstractItemView { background: #1A1F36; color: #F4F6FF;
   selection-background-color: #2DD4BF; selection-color: #101425; }

@@ -4,6 +4,7 @@
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/features/gamification/arcade/platform/models/skill_packs.h"
+#include "app/features/gamification/arcade/platform/services/arcade_hub_pages.h"
 #include "app/screens/gamification/arcade/widgets/arcade_symbols.h"
 
 #include <QBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace tessaly::arcade {
 
@@ -19,6 +21,7 @@ namespace {
 struct ShowcaseItem {
     QString title;
     QString summary;
+    bool playable = false; // by the catalogue the arcade plays from
 };
 
 class ShowcaseSymbol : public QWidget {
@@ -52,8 +55,17 @@ QLabel* showcaseLabel(const QString& text, QWidget* parent, const char* name, bo
     return l;
 }
 
-QWidget* showcaseCard(QWidget* parent, QColor accent, ArcadeSymbol symbol, const QString& soon,
-                      const QString& title, const QString& line, const QList<ShowcaseItem>& items,
+// Each card and item says what the arcade says of it: "Available" where it plays, else
+// "Coming soon".
+struct ShowcaseStatus {
+    QString soon;
+    QString available;
+    const QString& of(bool playable) const { return playable ? available : soon; }
+};
+
+QWidget* showcaseCard(QWidget* parent, QColor accent, ArcadeSymbol symbol,
+                      const ShowcaseStatus& status, bool playable, const QString& title,
+                      const QString& line, const QList<ShowcaseItem>& items,
                       const QString& explore) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("showcase-card"));
@@ -71,7 +83,7 @@ QWidget* showcaseCard(QWidget* parent, QColor accent, ArcadeSymbol symbol, const
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
     top->addWidget(new ShowcaseSymbol(symbol, accent, card));
-    top->addWidget(showcaseLabel(soon, card, "showcase-soon", true, accent), 1);
+    top->addWidget(showcaseLabel(status.of(playable), card, "showcase-soon", true, accent), 1);
     column->addLayout(top);
     column->addWidget(showcaseLabel(title, card, "showcase-title", true));
     column->addWidget(showcaseLabel(line, card, "showcase-line", false, QColor(0xC1, 0xBD, 0xD7)));
@@ -88,8 +100,8 @@ QWidget* showcaseCard(QWidget* parent, QColor accent, ArcadeSymbol symbol, const
         rows->setContentsMargins(0, 0, 0, 0);
         for (const ShowcaseItem& item : items) {
             rows->addWidget(showcaseLabel(item.title, list, "showcase-item", true));
-            rows->addWidget(showcaseLabel(item.summary + u'\n' + soon, list, "showcase-item-line",
-                                          false, QColor(0xC1, 0xBD, 0xD7)));
+            rows->addWidget(showcaseLabel(item.summary + u'\n' + status.of(item.playable), list,
+                                          "showcase-item-line", false, QColor(0xC1, 0xBD, 0xD7)));
         }
         list->hide();
         column->addWidget(list);
@@ -126,46 +138,62 @@ UpcomingLearningShowcase::UpcomingLearningShowcase(std::optional<QString> learne
     title_->setFont(big);
     column->addWidget(title_);
 
-    const QString soon = tr("Coming soon", "Binnekort");
+    const ShowcaseStatus status{tr("Coming soon", "Binnekort"), tr("Available", "Beskikbaar")};
     const auto explore = [&](qsizetype n) -> QString {
         return tr("Explore the collection (", "Verken die versameling (") + QString::number(n) +
                u')';
     };
+    const auto anyPlayable = [](const QList<ShowcaseItem>& items) {
+        return std::any_of(items.begin(), items.end(),
+                           [](const ShowcaseItem& i) { return i.playable; });
+    };
     QList<ShowcaseItem> packs;
     for (const SkillPackDefinition& pack : skillPacks())
-        packs.append({copy.pack(pack), copy.packSummary(pack)});
+        packs.append({copy.pack(pack), copy.packSummary(pack), skillPackPlayable(pack)});
     QList<ShowcaseItem> checks;
     for (const ArcadeAssessmentDefinition& check : ArcadeAssessmentRepository::all())
-        checks.append({check.title, check.description});
+        checks.append({check.title, check.description, check.playable()});
+    // Get Ready for School plays as the arcade's readiness strands do.
+    bool readyPlayable = false;
+    for (const ArcadeSchoolStrand& strand : ArcadeHubPageRules::schoolStrands())
+        for (const QString& id : strand.games)
+            if (const ArcadeGameDefinition* game = ArcadeGameRepository::byId(id))
+                readyPlayable = readyPlayable || game->playable();
+    const bool packsPlayable = anyPlayable(packs);
+    const bool checksPlayable = anyPlayable(checks);
+    playable_ = packsPlayable || checksPlayable || readyPlayable;
 
     auto* holder = new QWidget(this);
     cards_ = new QBoxLayout(QBoxLayout::LeftToRight, holder);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(12);
     cards_->addWidget(
-        showcaseCard(holder, QColor::fromRgba(0xFF8DE4CA), ArcadeSymbol::book, soon,
-                     tr("Skill Packs", "Vaardigheidspakkette"),
+        showcaseCard(holder, QColor::fromRgba(0xFF8DE4CA), ArcadeSymbol::book, status,
+                     packsPlayable, tr("Skill Packs", "Vaardigheidspakkette"),
                      tr("Themed adventures with games that build skills together.",
                         "Tema-avonture met speletjies wat saam aan ’n vaardigheid bou."),
                      packs, explore(packs.size())),
         1);
     cards_->addWidget(
-        showcaseCard(holder, QColor::fromRgba(0xFFBCA9FF), ArcadeSymbol::globe, soon,
-                     tr("Skill Checks", "Vaardigheidskontroles"),
+        showcaseCard(holder, QColor::fromRgba(0xFFBCA9FF), ArcadeSymbol::globe, status,
+                     checksPlayable, tr("Skill Checks", "Vaardigheidskontroles"),
                      tr("Short activities to explore practice and choose next steps.",
                         "Kort aktiwiteite om oefening te verken en volgende stappe te kies."),
                      checks, explore(checks.size())),
         1);
-    cards_->addWidget(showcaseCard(holder, QColor::fromRgba(0xFFFFD78A), ArcadeSymbol::school, soon,
+    cards_->addWidget(showcaseCard(holder, QColor::fromRgba(0xFFFFD78A), ArcadeSymbol::school,
+                                   status, readyPlayable,
                                    tr("Get Ready for School", "Maak gereed vir skool"),
                                    tr("Explore foundation skills through playful practice.",
                                       "Verken grondslagvaardighede deur speelse oefening."),
                                    {}, QString()),
                       1);
     column->addWidget(holder);
-    column->addWidget(showcaseLabel(tr("Not available to play or purchase yet.",
-                                       "Nog nie beskikbaar om te speel of te koop nie."),
-                                    this, "showcase-closing", false, QColor(0xC1, 0xBD, 0xD7)));
+    // Said only of a showcase the arcade plays nothing of.
+    if (!playable_)
+        column->addWidget(showcaseLabel(tr("Not available to play or purchase yet.",
+                                           "Nog nie beskikbaar om te speel of te koop nie."),
+                                        this, "showcase-closing", false, QColor(0xC1, 0xBD, 0xD7)));
     arrange();
 }
 

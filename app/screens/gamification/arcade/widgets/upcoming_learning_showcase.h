@@ -9,7 +9,8 @@ class QLabel;
 
 namespace tessaly::arcade {
 
-// Three learning collections that are announced but not offered yet: nothing in it opens.
+// Three learning collections, each card and item marked "Available" where the arcade's catalogue
+// plays it and "Coming soon" where it does not; nothing in it opens.
 class UpcomingLearningShowcase : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ public:
     // The fold-out entries as shown ("Explore the collection (5)"), one per card that has items.
     QStringList foldOuts() const;
     bool sideBySide() const { return sideBySide_; }
+    // Something of it plays in the arcade.
+    bool playable() const { return playable_; }
     // Side by side from a width of 640 and below a text scale of 1.5.
     static bool sideBySideFor(int width, double textScale);
 
@@ -34,6 +37,7 @@ private:
     QLabel* title_ = nullptr;
     QBoxLayout* cards_ = nullptr;
     bool sideBySide_ = true;
+    bool playable_ = false;
 };
 
 } // namespace tessaly::arcade

@@ -78,4 +78,15 @@ const SkillPackDefinition* skillPackById(const QString& id) {
     return nullptr;
 }
 
+bool skillPackPlayable(const SkillPackDefinition& pack) {
+    if (pack.activities.isEmpty())
+        return false;
+    for (const QString& id : pack.activities) {
+        const ArcadeGameDefinition* game = ArcadeGameRepository::byId(id);
+        if (!game || !game->playable())
+            return false;
+    }
+    return true;
+}
+
 } // namespace tessaly::arcade

@@ -27,5 +27,7 @@ struct SkillPackDefinition {
 const QList<SkillPackDefinition>& skillPacks();
 // The built-in pack with this id, or nullptr.
 const SkillPackDefinition* skillPackById(const QString& id);
+// The arcade plays the pack: every one of its activities is a built-in game that can be played.
+bool skillPackPlayable(const SkillPackDefinition& pack);
 
 } // namespace tessaly::arcade

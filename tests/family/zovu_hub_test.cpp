@@ -975,7 +975,7 @@ TEST_F(ZovuHubTest, ProgressOfTheWatchedLearnerSettlesOnceAndAPlayerSwitchCancel
     EXPECT_EQ(reads(kMayaHome), 1);
 }
 
-TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFamily) {
+TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFamily) {
     ZovuHubArguments kid;
     kid.kidMode = true;
     kid.playerId = QStringLiteral("kiran");
@@ -986,10 +986,14 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFam
         QStringLiteral("GET"), QStringLiteral("/v1/player/zovu"),
         [this](const test::RecordedRequest&) { return test::FakeResponse::json(200, kiran); });
     ZovuHub& h = open(kid);
-    // The child's "My Schedule": the parent's missions beside the centre lessons.
     h.openCalendar();
     ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
-    EXPECT_EQ(pushed, QStringList{"SharedCalendarScreen"});
+    EXPECT_EQ(pushed, QStringList{"ParentCentreScheduleScreen"});
+    EXPECT_TRUE(pushedOptions.last().value(QStringLiteral("readOnly")).toBool());
+    // A calendar reminder's item opens the family calendar, with the parent's missions.
+    h.openCalendar(std::nullopt, QStringLiteral("reminder-1"));
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.size() == 2; }));
+    EXPECT_EQ(pushed.last(), QStringLiteral("SharedCalendarScreen"));
     nav()->pop();
     test::pump(20);
     // The parent's learning pages are not the child's.
@@ -997,7 +1001,7 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFam
     h.learningAdult(QStringLiteral("insights"));
     h.practiceWorkspace();
     test::pump(20);
-    EXPECT_EQ(pushed.size(), 1);
+    EXPECT_EQ(pushed.size(), 2);
 
     pushed.clear();
     ZovuHubArguments noFamily = parent();

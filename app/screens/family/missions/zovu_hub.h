@@ -47,6 +47,10 @@ namespace tessaly::ui {
 class ScreenRegistry;
 }
 
+namespace tessaly::centre_schedule {
+class KidCentreScheduleRepository;
+}
+
 namespace tessaly::family {
 
 class FamilyRepository;
@@ -313,6 +317,7 @@ private:
     QVBoxLayout* list_ = nullptr;
     QWidget* header_ = nullptr;
     QMetaObject::Connection progress_;
+    std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     LearningAssignmentController* assignments_ = nullptr;
     std::unique_ptr<notifications::PushInboxBinding> pushInbox_;
     std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;

@@ -297,13 +297,28 @@ TEST(DevBackendFigures, AConfirmedStageRoundIsTheLearnersProgressEverywhere) {
         return;
 
     const Json expected{{"stars", Json{{"1:1", 3}, {"1:2", 1}}}, {"passed", Json{"1:1"}}};
-    for (const QString& bearer : {s.staff, s.family}) {
+    // The centre, the parent and the child in Kid Mode read the same confirmed progress.
+    for (const QString& bearer : {s.staff, s.family, s.kid}) {
         const Json confirmed = s.progression(bearer);
         EXPECT_EQ(confirmed["version"], 3);
         EXPECT_EQ(confirmed["kind"], "grade");
         EXPECT_EQ(confirmed["stars"], expected["stars"]);
         EXPECT_EQ(confirmed["passed"], expected["passed"]);
     }
+    // The child's arcade has its stage content too.
+    const Answer content =
+        call("POST", s.origin() + "/v1/app/arcade/students/kiran-naidoo/factory/v1/native-content",
+             Json{{"game", "word_rocket"}, {"language", "en"}, {"level", 1}, {"stage", 2}}, s.kid);
+    EXPECT_EQ(content.status, 200);
+    EXPECT_TRUE(content.body["item"].is_object());
+    EXPECT_EQ(
+        call("GET",
+             s.origin() + "/v1/app/arcade/students/maya-naidoo/rewards/progression/word_rocket",
+             nullptr, s.kid)
+            .status,
+        403)
+        << "another child's progress";
+
     const Json total = s.account()["account"]["xp"]["total"];
     EXPECT_GT(total.get<int>(), 820);
     EXPECT_EQ(s.familyPlayer("kiran-naidoo")["progress"]["xp"]["total"], total);

@@ -14,7 +14,8 @@ using Json = DevArcadeStages::Json;
 
 const QRegularExpression& progressionRoute() {
     static const QRegularExpression r(
-        QStringLiteral("^/v1/app/arcade/students/([^/]+)/rewards/progression/([a-z_]+)$"));
+        QStringLiteral("^/v1/app/arcade/(?:students|home-players-v1)/([^/]+)/rewards/"
+                       "progression/([a-z_]+)$"));
     return r;
 }
 

@@ -1090,6 +1090,29 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             return {r.status, r.body};
         }
     }
+    // The stage ladder with the child's credential: its own confirmed progression and stage
+    // content, ahead of the child's rewards routes. The child's home checks the credential.
+    if (family && DevArcadeStages::handles(method, path))
+        if (const auto claims = verifyJwt(authorization);
+            claims && trimmedAt(*claims, "role") == QLatin1String("player")) {
+            const Reply shown = route(QStringLiteral("GET"), QStringLiteral("/v1/player/home"),
+                                      query, Json::object(), authorization);
+            if (shown.status != 200)
+                return shown;
+            const QString child = trimmedAt(shown.body, "playerId");
+            DevArcadeStages::Caller caller;
+            caller.sees = [child](const QString& slug) { return slug == child; };
+            caller.schoolGrade = [grade = trimmedAt(shown.body, "school_grade")](const QString&) {
+                return grade;
+            };
+            caller.confirmedRounds = [this](const QString& slug) {
+                return rewardsService.confirmedStageRounds(slug.toStdString());
+            };
+            const DevArcadeStages::Answer r = arcadeStages.handle(method, path, body, caller);
+            Reply reply{r.status, r.body};
+            reply.delayMs = r.delayMs;
+            return reply;
+        }
     // A child's centre lesson: its start, and the lesson's calls with the child's credential.
     // The child's home as the device reads it checks the credential first.
     if (family && DevChildLesson::handles(method, path, verifyJwt(authorization))) {

@@ -51,7 +51,9 @@ protected:
         l.rewardScopeKey = []() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("key");
         };
-        l.hasPendingRewards = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+        l.hasPendingRewards = [this](QString, QString) -> QCoro::Task<bool> {
+            co_return pendingRewards;
+        };
         l.appVersion = [] { return QStringLiteral("1.2+3"); };
         if (withLauncher)
             l.launch = [this](ArcadeHubLaunch launch) -> QCoro::Task<bool> {
@@ -88,6 +90,7 @@ protected:
     bool childDeviceFails = false;
     bool childDevice = false;
     int xpReads = 0;
+    bool pendingRewards = false;
     bool withLauncher = true;
     bool gameOpens = true;
     QStringList launched;
@@ -218,6 +221,37 @@ TEST_F(ArcadeHubStateTest, TwoQuickProgressChangesShowTheSecondFigures) {
     gamification::ProgressChanges::instance().notify(QStringLiteral("someone_else"));
     test::pump(30);
     EXPECT_EQ(xpReads, 4);
+}
+
+// A round waiting for the network shows as pending; once it is confirmed the hub says so with
+// the new figures, until another round waits.
+TEST_F(ArcadeHubStateTest, PendingRewardsThenConfirmedSaySo) {
+    auto hub = started(learner());
+    ASSERT_TRUE(waitUntil([&] { return loaded(*hub) && xpReads == 2; }));
+    EXPECT_FALSE(hub->rewardPending() || hub->rewardsConfirmed()) << "nothing ever waited";
+    const auto refreshed = [&](bool pending) {
+        pendingRewards = pending;
+        const int before = xpReads;
+        gamification::ProgressChanges::instance().notify(kPlayer);
+        // The refresh answers after its reads (the first of them is slow).
+        return waitUntil([&] { return xpReads > before; }) && (test::pump(250), true);
+    };
+    ASSERT_TRUE(refreshed(true));
+    EXPECT_TRUE(hub->rewardPending());
+    EXPECT_FALSE(hub->rewardsConfirmed());
+    ASSERT_TRUE(refreshed(false));
+    EXPECT_FALSE(hub->rewardPending());
+    EXPECT_TRUE(hub->rewardsConfirmed());
+    EXPECT_EQ(hub->arcadeXp(), qint64(xpReads) * 100) << "the confirmed figures";
+    ASSERT_TRUE(refreshed(false));
+    EXPECT_TRUE(hub->rewardsConfirmed()) << "still said after another refresh";
+    ASSERT_TRUE(refreshed(true));
+    EXPECT_FALSE(hub->rewardsConfirmed());
+    EXPECT_EQ(
+        ArcadeHubState::rewardsConfirmedText(false),
+        QStringLiteral("Your saved rewards are confirmed. Your XP and Razur are up to date."));
+    EXPECT_EQ(ArcadeHubState::rewardsConfirmedText(true),
+              QStringLiteral("Jou gestoorde belonings is bevestig. Jou XP en Razur is op datum."));
 }
 
 TEST_F(ArcadeHubStateTest, LanguageChangesAndProfileSaves) {

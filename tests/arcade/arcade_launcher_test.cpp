@@ -39,6 +39,8 @@ protected:
         h.loadContent =
             [this](ArcadeStageContentRequest r) -> QCoro::Task<std::optional<ArcadeNativeContent>> {
             contentAsked.append(r.game);
+            if (unreachable)
+                throw ArcadeStageContentUnreachable();
             co_return std::nullopt;
         };
         return h;
@@ -85,6 +87,8 @@ protected:
     std::optional<ArcadePlatformSnapshot> hubSnapshot;
     QList<DevelopmentalProgress> development;
     QStringList contentAsked;
+    // The next content requests fail for the network.
+    bool unreachable = false;
     QList<ArcadeStageCompletion> completions;
     ArcadeGameSession kept;
     bool mounted = true;
@@ -130,6 +134,14 @@ TEST(ArcadeLaunchTable, SourceLinesAndGradedPractice) {
               QStringLiteral("General practice \u00B7 Grade 4 is not published yet"));
     EXPECT_EQ(arcadeStageSourceLine("af", 4, std::nullopt, false),
               QStringLiteral("Algemene oefening \u00B7 Graad 4 is nog nie gepubliseer nie"));
+    // Without the network the line blames the network, not the content.
+    EXPECT_EQ(arcadeStageSourceLine("en", 3, std::nullopt, false, true),
+              QStringLiteral("General practice \u00B7 No network to load Grade 3 activities"));
+    EXPECT_EQ(arcadeStageSourceLine("af", 3, std::nullopt, false, true),
+              QStringLiteral("Algemene oefening \u00B7 Geen netwerk om Graad 3-aktiwiteite te laai "
+                             "nie"));
+    EXPECT_EQ(arcadeStageSourceLine("en", std::nullopt, std::nullopt, false, true),
+              QStringLiteral("Included activities"));
     EXPECT_FALSE(arcadeGradedPracticeOnly(false, 4, 4, 4));
     EXPECT_TRUE(arcadeGradedPracticeOnly(false, 4, 3, 4));
     EXPECT_TRUE(arcadeGradedPracticeOnly(false, 4, 4, std::nullopt));
@@ -249,6 +261,14 @@ TEST_F(ArcadeLauncherTest, PreparingStagedLaunches) {
     EXPECT_EQ(word->sourceLine(),
               QStringLiteral("General practice \u00B7 Grade 4 is not published yet"));
     EXPECT_EQ(word->track(), 4);
+    // The same launch when the content could not be reached for the network.
+    unreachable = true;
+    auto offline = run(graded);
+    runTask(ArcadeLaunchRun::prepare(offline));
+    EXPECT_TRUE(offline->practiceOnly());
+    EXPECT_EQ(offline->sourceLine(),
+              QStringLiteral("General practice \u00B7 No network to load Grade 4 activities"));
+    unreachable = false;
     // The hub moved on while the content was asked for.
     auto late = run(request("spelling_bee", ArcadeStage{1, 1}));
     mounted = false;

@@ -4,6 +4,7 @@
 #include "app/screens/gamification/arcade/arcade_stage_result.h"
 #include "app/screens/gamification/arcade/widgets/arcade_stage_frame.h"
 #include "app/screens/gamification/arcade/widgets/world_art.h"
+#include "app/screens/gamification/rewards/arcade_reward_summary.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/support/widget_harness.h"
 
@@ -211,6 +212,56 @@ TEST(ArcadeStageResultView, HeadlinesMessagesAndTheWayOn) {
     EXPECT_DOUBLE_EQ(ArcadeStageResultView::starGrowth(2, 0.26), 0.0);
     EXPECT_DOUBLE_EQ(ArcadeStageResultView::starGrowth(0, 0.55), 1.0);
     EXPECT_DOUBLE_EQ(ArcadeStageResultView::starGrowth(2, 1.0), 1.0);
+}
+
+// The reward panel under the result: confirmed figures, a reward waiting for the network, a
+// round played offline, or nothing for a round that asked no reward.
+TEST(ArcadeStageResultView, TheRewardSaysConfirmedWaitingOrOffline) {
+    struct Case {
+        const char* name;
+        bool confirmed, pending, offline;
+        const char* language;
+        std::optional<QString> line; // none: no reward panel
+    };
+    const Case cases[] = {
+        {"confirmed", true, false, false, "en", std::nullopt},
+        {"waiting", false, true, false, "en",
+         QStringLiteral(
+             "Reward confirmation pending. Your saved round will retry when connected.")},
+        {"waiting, Afrikaans", false, true, false, "af",
+         QStringLiteral("Beloning wag op bevestiging. Jou gestoorde rondte probeer weer wanneer jy "
+                        "verbind is.")},
+        {"offline", false, false, true, "en",
+         QStringLiteral("Offline practice. Connect and replay this stage to earn its reward.")},
+        {"offline, Afrikaans", false, false, true, "af",
+         QStringLiteral("Vanlyn-oefening. Verbind en speel hierdie fase weer om sy beloning te "
+                        "verdien.")},
+        {"practice", false, false, false, "en", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArcadeStageCompletion completion;
+        completion.id = QStringLiteral("scope:p:") + QLatin1String(c.name);
+        completion.stars = 3;
+        completion.rewardConfirmed = c.confirmed;
+        completion.rewardPending = c.pending;
+        completion.offlinePractice = c.offline;
+        completion.xpEarned = 12;
+        completion.razurEarnedUnits = 3000;
+        auto* view =
+            new ArcadeStageResultView(st(1, 1), completion, {}, QString::fromLatin1(c.language));
+        test::WidgetHarness h(view, QSize(900, 900));
+        auto* summary = view->findChild<gamification::ArcadeRewardSummary*>();
+        EXPECT_EQ(summary != nullptr, c.confirmed || c.pending || c.offline);
+        if (!summary)
+            continue;
+        EXPECT_EQ(summary->icon() == gamification::ArcadeRewardSummary::Icon::cloudUpload,
+                  c.pending);
+        if (c.line)
+            EXPECT_EQ(summary->statusLine(), *c.line);
+        else
+            EXPECT_TRUE(summary->feedback().has_value()) << "the confirmed figures are shown";
+    }
 }
 
 TEST(ArcadeStageFrameView, HeadingAndAFreshResultPerRound) {

@@ -411,6 +411,17 @@ TEST_F(ArcadeStageStoreTest, RecordKeepsTheBestAndOpensInOrder) {
         ArcadeStageCompletion::of(journal.ownerScope(), saved, st(1, 2), after, after);
     EXPECT_FALSE(replay.unlockedNext);
     EXPECT_TRUE(replay.nextPlayable);
+    EXPECT_FALSE(opened.rewardPending || opened.offlinePractice);
+    // A round whose reward waits for the network, and one played without it.
+    for (const char* mark : {"rewardPending", "rewardOffline"}) {
+        ArcadeGameSession waiting = stageRound("w", game, st(1, 2), 0.8);
+        waiting.extraMetrics.insert(QString::fromLatin1(mark), qint64(1));
+        const ArcadeStageCompletion c =
+            ArcadeStageCompletion::of(journal.ownerScope(), waiting, st(1, 2), before, after);
+        EXPECT_FALSE(c.rewardConfirmed) << mark;
+        EXPECT_EQ(c.rewardPending, std::string(mark) == "rewardPending") << mark;
+        EXPECT_EQ(c.offlinePractice, std::string(mark) == "rewardOffline") << mark;
+    }
 }
 
 TEST_F(ArcadeStageStoreTest, LoadReplaysTheTracksRoundsAndMergeKeepsTheMaximum) {
@@ -933,11 +944,25 @@ TEST_F(ArcadeFactoryServerTest, ContentLoadsFallsBackAndForgets) {
     }
     EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/elsewhere")), 0);
 
-    // No content: none, and the cache is emptied.
+    // No content: none, and the cache is emptied. Then no answer at all with nothing kept: the
+    // network, told apart from no content.
     server.queue(post, kContentPath, answer(nullptr));
     EXPECT_FALSE(runTask(cache.load(selection)));
-    server.queue(post, kContentPath, test::FakeResponse::drop());
-    EXPECT_FALSE(runTask(cache.load(selection)));
+    for (const test::FakeResponse& r :
+         {test::FakeResponse::drop(), test::FakeResponse::json(500, Json::object())}) {
+        // A dropped connection is tried again once.
+        for (int i = r.status == 500 ? 1 : 0; i < 2; ++i)
+            server.queue(post, kContentPath, r);
+        bool unreachable = false;
+        std::optional<ArcadeNativeContent> none;
+        try {
+            none = runTask(cache.load(selection));
+        } catch (const ArcadeStageContentUnreachable&) {
+            unreachable = true;
+        }
+        EXPECT_EQ(unreachable, r.status != 500) << r.status;
+        EXPECT_FALSE(none);
+    }
 
     // A refusal empties the cache and fails.
     for (int status : {401, 403, 410}) {

@@ -1,4 +1,5 @@
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
+#include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "tests/arcade/mission_fixtures.h"
 #include "tests/support/coro.h"
 
@@ -215,6 +216,43 @@ TEST(MissionFlow, RewardedFinishSavesTheConfirmedRound) {
     EXPECT_NE(flow->sessionId(), first);
     flow->start();
     EXPECT_EQ(rewards->prepares, 2);
+}
+
+// A round whose reward could not be confirmed is saved as waiting; one played without a round
+// because the network was down is saved as offline practice.
+TEST(MissionFlow, AnUnconfirmedRoundIsSavedAsWaitingOrOffline) {
+    struct Case {
+        const char* name;
+        bool issued;
+        std::optional<QString> notice;
+        const char* mark; // none when the round is plain practice
+    };
+    const Case cases[] = {
+        {"waiting", true, gamification::WordRewardCoordinator::kPending, "rewardPending"},
+        {"offline", false, gamification::WordRewardCoordinator::kOfflineStage, "rewardOffline"},
+        {"practice", false, gamification::WordRewardCoordinator::kNotApproved, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionHarness h;
+        auto rewards = std::make_shared<test::FakeMissionRewards>();
+        if (c.issued)
+            rewards->trials = issuedTrials();
+        rewards->rewardNotice = c.notice;
+        auto in = h.inputs("colour_clash");
+        in.rewards = rewards;
+        auto flow = h.flow(in);
+        flow->start();
+        h.clock->advance(1000);
+        playTo(*flow, 6);
+        ASSERT_TRUE(flow->saved());
+        const ArcadeGameSession& s = h.stored.front();
+        EXPECT_FALSE(s.metric("rewardConfirmed"));
+        for (const char* mark : {"rewardPending", "rewardOffline"})
+            EXPECT_EQ(s.metric(QString::fromLatin1(mark)) == 1.0,
+                      c.mark && std::string(c.mark) == mark)
+                << mark;
+    }
 }
 
 TEST(MissionFlow, FailedFinishAndSave) {

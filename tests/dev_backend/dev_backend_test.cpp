@@ -254,11 +254,13 @@ TEST(DevBackend, ArcadeCloudPlayersOfTheFamilyStayAcrossARestart) {
         DevBackend backend({dir.path()});
         ASSERT_TRUE(backend.listen());
         const QString jwt = signIn(backend);
-        EXPECT_EQ(explorers(backend, jwt), QStringList{QStringLiteral("Zara")});
+        EXPECT_EQ(explorers(backend, jwt), QStringList{QStringLiteral("Anika")});
         const Answer maya = call("POST", backend.origin() + "/v1/app/arcade/players/resolve",
                                  Json{{"studentSlug", "maya-naidoo"}}, jwt);
         ASSERT_EQ(maya.status, 200);
-        EXPECT_EQ(maya.body["player"]["summary"]["gameXp"], 60);
+        // The same XP the legacy awards give her.
+        EXPECT_EQ(maya.body["player"]["summary"]["gameXp"], 95);
+        EXPECT_EQ(maya.body["player"]["summary"]["lessonXp"], 420);
         const Answer nova =
             call("POST", backend.origin() + "/v1/app/arcade/players/resolve",
                  Json{{"localId", "L-nova"}, {"profile", Json{{"nickname", "Nova"}}}}, jwt);
@@ -275,7 +277,7 @@ TEST(DevBackend, ArcadeCloudPlayersOfTheFamilyStayAcrossARestart) {
     ASSERT_TRUE(again.listen());
     QStringList names = explorers(again, signIn(again));
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Nova Star"), QStringLiteral("Zara")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Anika"), QStringLiteral("Nova Star")}));
 }
 
 // The browser sign-in: the verifier must match the challenge, the page's button finishes the

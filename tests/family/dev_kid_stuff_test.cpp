@@ -32,7 +32,7 @@ TEST(DevKidStuff, KiransRewardsAndAchievementsReadAsTheDemoShowsThem) {
     for (const auto& tile : rewardGalaxyTiles(in))
         labels << tile.price + u'/' + tile.label;
     EXPECT_EQ(labels.join(u','),
-              QStringLiteral("5 Raviz/Ask for it,10 Raviz/Ask for it,40 Raviz/30 more Raviz"));
+              QStringLiteral("5 Raviz/Ask for it,10 Raviz/Ask for it,40 Raviz/Ask for it"));
 
     QSet<QString> codes;
     for (const std::string& code : devbackend::DevKidStuff::achievementsOf("kiran-naidoo"))

@@ -11,10 +11,18 @@ using Json = DevTeamShop::Json;
 const QString kFamilyShop = QStringLiteral("/v1/families/family-naidoo/team-shop");
 const QString kPlayerShop = QStringLiteral("/v1/player/team-shop");
 
+// A family whose allowance is large enough for several stock purchases.
+std::shared_ptr<DevFamilyRaviz> richFamily() {
+    auto raviz = std::make_shared<DevFamilyRaviz>();
+    raviz->allowance = 120;
+    return raviz;
+}
+
 struct DevShop {
-    DevTeamShop shop{DevTeamShop::Options{QStringLiteral("family-naidoo"), [](const Json& c) {
-                                              return c.value("uid", "") == "guardian";
-                                          }}};
+    std::shared_ptr<DevFamilyRaviz> raviz = richFamily();
+    DevTeamShop shop{DevTeamShop::Options{
+        QStringLiteral("family-naidoo"),
+        [](const Json& c) { return c.value("uid", "") == "guardian"; }, raviz}};
     Json guardian{{"uid", "guardian"}, {"role", "guardian"}};
     Json kiran{{"role", "player"}, {"loginMode", "player-pairing"}, {"playerId", "kiran-naidoo"}};
 
@@ -173,6 +181,9 @@ TEST(DevTeamShop, CommandsAndRefusalCodes) {
     EXPECT_EQ(kid["available"], 0);
     EXPECT_NO_THROW(family::TeamShopController::verifyAnswer(kid, false));
     EXPECT_EQ(d.familyShop()["allowance"]["balance"], 60);
+    // The allowance and the earned Raviz are the family's, which the missions hub reads too.
+    EXPECT_EQ(d.raviz->allowance, 60);
+    EXPECT_EQ(d.raviz->earned.value(QStringLiteral("kiran-naidoo")), 30);
 }
 
 TEST(DevTeamShop, RepeatedRequestGetsItsFirstAnswerAndOrdersPage) {

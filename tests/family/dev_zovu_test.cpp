@@ -145,12 +145,12 @@ TEST_F(DevZovuTest, CommandsRunOncePerRequestId) {
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(first.body["replayed"], false);
     EXPECT_EQ(first.body["item"]["status"], "APPROVED");
-    EXPECT_EQ(home().earnedBalance, 13);
+    EXPECT_EQ(home().earnedBalance, 43);
     EXPECT_EQ(home().allowanceBalance, 37);
     const DevZovu::Answer again = post(approve);
     EXPECT_EQ(again.body["replayed"], true);
     EXPECT_EQ(again.body["item"], first.body["item"]);
-    EXPECT_EQ(home().earnedBalance, 13);
+    EXPECT_EQ(home().earnedBalance, 43);
 
     // A refusal is kept for its requestId too.
     const Json stale = command("r-2", zovuCommandJson(ZovuCommand::missionReview(dishes, true)));
@@ -250,7 +250,7 @@ TEST_F(DevZovuTest, VerificationWaitsForASettledRoundThatFits) {
     EXPECT_EQ(accepted.body["item"]["accuracyPercent"], 100);
     EXPECT_EQ(missionOf("mission-word-rocket")->accuracyPercent, 100);
     EXPECT_EQ(home().allowanceBalance, 35);
-    EXPECT_EQ(home().earnedBalance, 15);
+    EXPECT_EQ(home().earnedBalance, 45);
     EXPECT_EQ(verify("v-5", std::nullopt).body["alreadyConfirmed"], true);
 }
 

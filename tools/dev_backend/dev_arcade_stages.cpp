@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 namespace tessaly::devbackend {
 
@@ -13,7 +14,8 @@ using Json = DevArcadeStages::Json;
 
 const QRegularExpression& progressionRoute() {
     static const QRegularExpression r(
-        QStringLiteral("^/v1/app/arcade/students/([^/]+)/rewards/progression/([a-z_]+)$"));
+        QStringLiteral("^/v1/app/arcade/(?:students|home-players-v1)/([^/]+)/rewards/"
+                       "progression/([a-z_]+)$"));
     return r;
 }
 
@@ -175,6 +177,39 @@ Json DevArcadeStages::issuedItem(const Json& selection) {
     return item;
 }
 
+Json DevArcadeStages::confirmedProgress(const std::string& game, int track,
+                                        const std::vector<Json>& rounds) {
+    int best[6][4] = {};
+    for (const Json& r : rounds) {
+        if (!r.is_object() || r.value("game", "") != game || r.value("track", 0) != track)
+            continue;
+        const int level = r.value("level", 0);
+        const int stage = r.value("stage", 0);
+        if (level >= 1 && level <= 5 && stage >= 1 && stage <= 3)
+            best[level][stage] =
+                std::max(best[level][stage], std::clamp(r.value("stars", 0), 0, 3));
+    }
+    // Stages open in order: the next stage of a level after the one before it, a new level
+    // after every stage of the one before it.
+    Json stars = Json::object();
+    Json passed = Json::array();
+    bool open = true;
+    for (int level = 1; level <= 5 && open; ++level)
+        for (int stage = 1; stage <= 3 && open; ++stage) {
+            if (best[level][stage] == 0) {
+                open = false;
+                break;
+            }
+            const std::string key = std::to_string(level) + ":" + std::to_string(stage);
+            stars[key] = best[level][stage];
+            if (best[level][stage] < 2)
+                open = false;
+            else
+                passed.push_back(key);
+        }
+    return Json{{"stars", stars}, {"passed", passed}};
+}
+
 DevArcadeStages::Answer DevArcadeStages::handle(const QString& method, const QString& path,
                                                 const Json& body, const Caller& caller) const {
     const bool get = method == QLatin1String("GET");
@@ -192,12 +227,15 @@ DevArcadeStages::Answer DevArcadeStages::handle(const QString& method, const QSt
             const int grade = caller.schoolGrade(slug).trimmed().toInt(&ok);
             track = ok && grade >= 1 && grade <= 10 ? grade : 1;
         }
+        const Json confirmed = confirmedProgress(
+            game, track,
+            caller.confirmedRounds ? caller.confirmedRounds(slug) : std::vector<Json>());
         return {200, Json{{"version", 3},
                           {"game", game},
                           {"kind", graded(game) ? "grade" : "difficulty"},
                           {"track", track},
-                          {"stars", Json::object()},
-                          {"passed", Json::array()}}};
+                          {"stars", confirmed["stars"]},
+                          {"passed", confirmed["passed"]}}};
     }
     if (script_ == Script::unauthorized)
         return refusal(401, "Session expired.");

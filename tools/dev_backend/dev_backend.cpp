@@ -312,8 +312,10 @@ struct DevBackend::Impl {
     std::unique_ptr<DevFamilyEngagement> familyEngagement;
     // The child device's family calendar, kept for the run.
     DevFamilyCalendar familyCalendar;
+    // The family's one allowance and each player's earned Raviz, for every service that reads them.
+    std::shared_ptr<DevFamilyRaviz> raviz = std::make_shared<DevFamilyRaviz>();
     // The family's Zovu economy, kept for the run.
-    DevZovu zovu;
+    DevZovu zovu{{}, raviz};
     DevParent parentHome;
     // The family's invoice PDFs, made at start.
     DevDocuments documents;
@@ -354,6 +356,23 @@ struct DevBackend::Impl {
     // The store items' pictures by their path below the origin.
     QHash<QString, QByteArray> artwork;
     void seedRewards();
+    // A learner's progress where it is kept: its rewards account when it has one, else the legacy
+    // awards. The family service, the Zovu home and the learning document all answer this one.
+    Json progressOf(const QString& playerId, bool rewardsAccount) const {
+        if (rewardsAccount)
+            for (const char* tenant : {"tenant-riverside", "tenant-hillcrest"}) {
+                const Json account = rewardsService.account(tenant, playerId.toStdString());
+                if (!account.is_object())
+                    continue;
+                return Json{{"source", "rewards_account"},
+                            {"xp", Json{{"total", account["account"]["xp"]["total"]}}},
+                            {"balanceRazurUnits", account["account"]["balanceRazurUnits"]}};
+            }
+        if (kFamilyLearners.contains(playerId))
+            return Json{{"source", "legacy"},
+                        {"xp", Json{{"total", legacyXp(playerId)["xpTotal"]}}}};
+        return Json{{"source", "none"}, {"xp", Json{{"total", 0}}}};
+    }
     // The assessment endpoints: publish, replace, reports and the report-link resolver. Its
     // evaluations live for the run.
     evaluations::EvaluationServer evaluationService;
@@ -1078,6 +1097,29 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             return {r.status, r.body};
         }
     }
+    // The stage ladder with the child's credential: its own confirmed progression and stage
+    // content, ahead of the child's rewards routes. The child's home checks the credential.
+    if (family && DevArcadeStages::handles(method, path))
+        if (const auto claims = verifyJwt(authorization);
+            claims && trimmedAt(*claims, "role") == QLatin1String("player")) {
+            const Reply shown = route(QStringLiteral("GET"), QStringLiteral("/v1/player/home"),
+                                      query, Json::object(), authorization);
+            if (shown.status != 200)
+                return shown;
+            const QString child = trimmedAt(shown.body, "playerId");
+            DevArcadeStages::Caller caller;
+            caller.sees = [child](const QString& slug) { return slug == child; };
+            caller.schoolGrade = [grade = trimmedAt(shown.body, "school_grade")](const QString&) {
+                return grade;
+            };
+            caller.confirmedRounds = [this](const QString& slug) {
+                return rewardsService.confirmedStageRounds(slug.toStdString());
+            };
+            const DevArcadeStages::Answer r = arcadeStages.handle(method, path, body, caller);
+            Reply reply{r.status, r.body};
+            reply.delayMs = r.delayMs;
+            return reply;
+        }
     // A child's centre lesson: its start, and the lesson's calls with the child's credential.
     // The child's home as the device reads it checks the credential first.
     if (family && DevChildLesson::handles(method, path, verifyJwt(authorization))) {
@@ -1135,6 +1177,8 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
             c.playerId = stringAt(base.body, "playerId");
         }
         std::string accountId;
+        if (const auto progress = family->progressOf(c.playerId))
+            c.xp = (*progress)["xp"].value("total", std::int64_t(0));
         for (const char* tenant : {"tenant-riverside", "tenant-hillcrest"}) {
             const Json account = rewardsService.account(tenant, c.playerId.toStdString());
             if (!account.is_object())
@@ -1327,6 +1371,9 @@ Reply DevBackend::Impl::route(const QString& method, const QString& path, const 
                     if (QString::fromStdString(l.value("student_slug", "")) == slug)
                         return QString::fromStdString(l.value("school_grade", ""));
                 return QString();
+            };
+            caller.confirmedRounds = [this](const QString& slug) {
+                return rewardsService.confirmedStageRounds(slug.toStdString());
             };
             const DevArcadeStages::Answer r = arcadeStages.handle(method, path, body, caller);
             Reply reply{r.status, r.body};
@@ -1690,25 +1737,26 @@ void DevBackend::Impl::seedRewards() {
     seedLumarok(rewardsService, TESSALY_DEV_LESSON_ASSETS,
                 {items[0]["id"], items[1]["id"], items[2]["id"]});
     // maya-naidoo and pieter-botha stay on the legacy awards: the service has no account for them,
-    // but each has a cloud player with the progress another device uploaded.
+    // but each has a cloud player with the progress another device uploaded, the same XP the
+    // legacy awards give.
+    const auto legacyPlayer = [](const char* slug, int games, int words, int streak, int best) {
+        const Json xp = legacyXp(QString::fromLatin1(slug));
+        return Json{{"gameXp", xp["gameXp"]}, {"lessonXp", xp["lessonXp"]}, {"games", games},
+                    {"words", words},         {"streak", streak},           {"bestScore", best}};
+    };
     rewardsService.addStudentPlayer("tenant-riverside", "maya-naidoo",
-                                    Json{{"gameXp", 60},
-                                         {"lessonXp", 40},
-                                         {"games", 3},
-                                         {"words", 5},
-                                         {"streak", 1},
-                                         {"bestScore", 7}});
+                                    legacyPlayer("maya-naidoo", 3, 5, 1, 7));
     rewardsService.addStudentPlayer("tenant-hillcrest", "pieter-botha",
-                                    Json{{"gameXp", 90},
-                                         {"lessonXp", 120},
-                                         {"games", 4},
-                                         {"words", 9},
-                                         {"streak", 2},
-                                         {"bestScore", 8}});
+                                    legacyPlayer("pieter-botha", 4, 9, 2, 8));
     const std::string home =
         "home_" +
         QCryptographicHash::hash("naidoo family", QCryptographicHash::Sha256).toHex().toStdString();
-    rewardsService.addLearner("tenant-riverside", home, rewards::LearnerSeed{});
+    // The home player's account starts empty, as a new account does.
+    rewards::LearnerSeed fresh;
+    fresh.lessonXp = 0;
+    fresh.arcadeXp = 0;
+    fresh.earnedUnits = 0;
+    rewardsService.addLearner("tenant-riverside", home, fresh);
 }
 
 bool DevBackend::listen() {
@@ -1791,21 +1839,28 @@ bool DevBackend::listen() {
         family.tenantId = QString::fromLatin1(centreOf(QStringLiteral("riverside")).tenant);
         family.centreId = QStringLiteral("riverside");
         family.guardianUid = guardianUid;
-        // The family's explorer made on another device, which a fresh device pulls.
+        // The family's home player as the arcade keeps it, made on another device, which a fresh
+        // device pulls: the same player the family service lists, under its personal id.
         if (!guardianUid.isEmpty())
             d->rewardsService.addPersonalPlayer(family.tenantId.toStdString(),
                                                 guardianUid.toStdString(),
-                                                "3f6d2a4e-8b1c-4d7a-9e55-2c0b7a1d9f10",
-                                                Json{{"nickname", "Zara"},
+                                                DevFamily::homePlayerLocalId().toStdString(),
+                                                Json{{"nickname", u8(DevFamily::homePlayerName())},
                                                      {"avatar", ""},
-                                                     {"language", "English"},
-                                                     {"schoolGrade", 2}});
+                                                     {"language", "Afrikaans"},
+                                                     {"schoolGrade", 0}});
         d->loadPlayers();
         family.log = d->options.log;
         family.mintCustomToken = [impl = d.get()](const QString& uid) {
             return impl->cloud->mintCustomToken(uid);
         };
+        family.progress = [impl = d.get()](const QString& playerId, bool rewardsAccount) {
+            return std::optional<Json>(impl->progressOf(playerId, rewardsAccount));
+        };
         d->family = std::make_unique<DevFamily>(family);
+        d->learning.setFigures(d->raviz, [impl = d.get()](const QString& playerId) {
+            return impl->family->progressOf(playerId).value_or(Json::object());
+        });
         DevFamilyHome::Options home;
         home.familyId = QString::fromLatin1(DevFamily::kFamilyId);
         home.ownsFamily = family.ownsFamily;
@@ -1828,6 +1883,7 @@ bool DevBackend::listen() {
         DevTeamShop::Options shop;
         shop.familyId = QString::fromLatin1(DevFamily::kFamilyId);
         shop.ownsFamily = family.ownsFamily;
+        shop.raviz = d->raviz;
         d->teamShop = std::make_unique<DevTeamShop>(shop);
         DevFamilyEngagement::Options engagement;
         engagement.familyId = shop.familyId;

@@ -49,14 +49,18 @@ DevFamily::DevFamily(Options options) : options_(std::move(options)) {
     players_ = {
         Player{QStringLiteral("kiran-naidoo"), QStringLiteral("Kiran"), QStringLiteral("en"),
                QStringLiteral("student"), QStringLiteral("kiran-naidoo"), QStringLiteral("3"), 0,
-               true, 820, 12500},
+               true, 820, 10500},
         Player{QStringLiteral("maya-naidoo"), QStringLiteral("Maya"), QStringLiteral("en"),
                QStringLiteral("student"), QStringLiteral("maya-naidoo"), QStringLiteral("1"), 0,
                false, 515, 0},
         // A home player whose rewards account the first read creates.
-        Player{familyHomePlayerId(), QStringLiteral("Anika"), QStringLiteral("af"),
+        Player{familyHomePlayerId(), homePlayerName(), QStringLiteral("af"),
                QStringLiteral("personal"), QString(), QStringLiteral("R"), 1, false, 0, 0},
     };
+}
+
+QString DevFamily::homePlayerLocalId() {
+    return familyHomePlayerId().mid(5, 12);
 }
 
 bool DevFamily::handles(const QString& path) {
@@ -143,6 +147,13 @@ QString DevFamily::lastCode(const QString& playerId) const {
     return {};
 }
 
+std::optional<Json> DevFamily::progressOf(const QString& playerId) const {
+    for (const Player& p : players_)
+        if (p.id == playerId)
+            return playerJson(p)["progress"];
+    return std::nullopt;
+}
+
 DevFamily::Player* DevFamily::player(const QString& id) {
     for (Player& p : players_)
         if (p.id == id)
@@ -170,7 +181,10 @@ Json DevFamily::playerJson(const Player& p) const {
     }
     j["school_grade"] = u8(p.grade);
     j["zovuStars"] = 0;
-    if (p.rewardsAccount)
+    if (const auto kept =
+            options_.progress ? options_.progress(p.id, p.rewardsAccount) : std::optional<Json>())
+        j["progress"] = *kept;
+    else if (p.rewardsAccount)
         j["progress"] = Json{{"source", "rewards_account"},
                              {"xp", Json{{"total", p.xp}}},
                              {"balanceRazurUnits", p.balanceUnits}};

@@ -32,6 +32,9 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
         // Kid Mode on a parent's phone: a custom token of the development cloud for a uid.
         std::function<QString(const QString& uid)> mintCustomToken;
+        // A player's progress read where it is kept (its rewards account, when it has one, or
+        // the legacy awards); none keeps the seeded figures.
+        std::function<std::optional<Json>(const QString& playerId, bool rewardsAccount)> progress;
     };
 
     struct Answer {
@@ -54,8 +57,13 @@ public:
 
     // The code last issued for a player (tests and the start-up line).
     QString lastCode(const QString& playerId) const;
+    // The progress object the family's answers carry for a player, none for a stranger.
+    std::optional<Json> progressOf(const QString& playerId) const;
 
     static constexpr const char* kFamilyId = "family-naidoo";
+    // The family's home player: its name and the personal id the arcade keeps it under.
+    static QString homePlayerName() { return QStringLiteral("Anika"); }
+    static QString homePlayerLocalId();
     static constexpr int kPairingMinutes = 10;
     static constexpr int kWrongCodesPerMinute = 5;
     static constexpr int kWrongPinsBeforeLock = 5;

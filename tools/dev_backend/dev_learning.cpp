@@ -233,10 +233,9 @@ Json DevLearning::workspace(const QString& playerId, Viewer viewer) {
                 {"practiceActivities", activities},
                 {"practiceAvailability", Json{{"reason", nullptr}}},
                 {"player", Json{{"playerId", learningU8(playerId)}, {"language", "en"}}},
-                {"allowance", Json{{"balance", 40}}},
-                {"progress", Json{{"source", "rewards_account"},
-                                  {"balanceRazurUnits", 12500},
-                                  {"xp", Json{{"total", 340}}}}},
+                {"allowance", Json{{"balance", raviz_->allowance}}},
+                {"progress", progressOf_ ? progressOf_(playerId)
+                                         : Json{{"source", "none"}, {"xp", Json{{"total", 0}}}}},
                 {"timeZone", "Africa/Johannesburg"}};
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tools/dev_backend/dev_family_raviz.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -32,6 +35,14 @@ public:
 
     explicit DevLearning(std::function<QDateTime()> now);
 
+    // The figures the practice workspace answers: the family's allowance and the player's
+    // progress as the family service answers it (XP and, from a rewards account, Razur).
+    void setFigures(std::shared_ptr<DevFamilyRaviz> raviz,
+                    std::function<Json(const QString& playerId)> progressOf) {
+        raviz_ = std::move(raviz);
+        progressOf_ = std::move(progressOf);
+    }
+
     static std::optional<Route> parentRoute(const QString& path);
     static std::optional<Route> childRoute(const QString& path);
     static std::optional<Route> staffRoute(const QString& path);
@@ -59,6 +70,8 @@ private:
     Answer focusPlan(Learner& l, const Json& body);
 
     std::function<QDateTime()> now_;
+    std::shared_ptr<DevFamilyRaviz> raviz_ = std::make_shared<DevFamilyRaviz>();
+    std::function<Json(const QString& playerId)> progressOf_;
     QHash<QString, Learner> learners_;
 };
 

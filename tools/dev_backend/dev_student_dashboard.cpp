@@ -113,6 +113,16 @@ std::vector<DashboardResult> demoDashboardResults() {
         addLesson(out, "tenant-hillcrest", "pieter-botha", "pieter-lesson-" + std::to_string(i + 1),
                   "2026-02-1" + std::to_string(i * 2), i < 3 ? "KAT" : "FIETS", pieterWpm[i],
                   62 + i * 5, 55 + i * 6, 40 + i * 4, i % 2 ? 70 + i * 3 : -1);
+    // Kiran's twenty whole lessons of January and February: the rewards service awards a lesson
+    // of these five sections answered well 32 lesson XP, which makes his account's 640.
+    for (int i = 0; i < 20; ++i) {
+        const int day = 5 + i * 2;
+        const std::string month = day <= 31 ? "01" : "02";
+        const int dd = day <= 31 ? day : day - 31;
+        addLesson(out, "tenant-riverside", "kiran-naidoo", "kiran-lesson-" + std::to_string(i + 1),
+                  "2026-" + month + "-" + (dd < 10 ? "0" : "") + std::to_string(dd),
+                  i < 10 ? "GARDEN" : "KITE", 70 + i * 2, 65 + i, 60 + i, 45 + i, 70 + i);
+    }
     addHistoryRecords(out);
     return out;
 }

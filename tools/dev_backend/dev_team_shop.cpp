@@ -57,6 +57,8 @@ const ShopOfferSeed kShopOffers[] = {
 } // namespace
 
 DevTeamShop::DevTeamShop(Options options) : options_(std::move(options)) {
+    if (!options_.raviz)
+        options_.raviz = std::make_shared<DevFamilyRaviz>();
     for (const ShopOfferSeed& o : kShopOffers)
         offers_.append(Json{{"id", o.id},
                             {"title", o.title},
@@ -99,8 +101,8 @@ DevTeamShop::DevTeamShop(Options options) : options_(std::move(options)) {
                        {"price", 20},
                        {"available", false},
                        {"version", 1}});
-    // Kiran: 30 available, 10 reserved by one waiting order.
-    wallets_.insert(QStringLiteral("kiran-naidoo"), Wallet{40, 10, 0});
+    // Kiran: 10 of his earned Raviz reserved by one waiting order.
+    wallets_.insert(QStringLiteral("kiran-naidoo"), Wallet{10, 0});
     orders_.append(Json{{"id", "order_1"},
                         {"itemId", "item_board_game"},
                         {"title", "Board game night"},
@@ -184,13 +186,14 @@ DevTeamShop::Answer DevTeamShop::read(bool parent, const QString& playerId,
         for (const Json& o : offers_)
             offers.push_back(o);
         answer["stockCatalogue"] = Json{{"version", 1}, {"items", std::move(offers)}};
-        answer["allowance"] = Json{{"balance", allowance_}};
+        answer["allowance"] = Json{{"balance", options_.raviz->allowance}};
     } else {
         const Wallet w = wallets_.value(playerId);
+        const qint64 balance = options_.raviz->earned.value(playerId);
         answer["spent"] = w.spent;
-        answer["balance"] = w.balance;
+        answer["balance"] = balance;
         answer["reserved"] = w.reserved;
-        answer["available"] = w.balance - w.reserved;
+        answer["available"] = balance - w.reserved;
     }
     return {200, std::move(answer)};
 }
@@ -255,9 +258,11 @@ DevTeamShop::Answer DevTeamShop::run(bool parent, const QString& playerId,
         if (stocked && shopInt(*stocked, "remaining").value_or(0) > 0)
             return shopFailure(409, "TEAM_STOCK_LIMIT", "Use the existing stock first.");
         const qint64 charged = (*offer)["stockPrice"].get<qint64>() * quantity;
-        if (charged > allowance_)
+        DevFamilyRaviz& raviz = *options_.raviz;
+        if (charged > raviz.allowance)
             return shopFailure(409, "ZOVU_ALLOWANCE_INSUFFICIENT", "Not enough allowance.");
-        allowance_ -= charged;
+        raviz.allowance -= charged;
+        ++raviz.allowanceRevision;
         if (!stocked) {
             items_.append(Json{{"id", "item_" + std::to_string(nextId_++)},
                                {"catalogueId", (*offer)["id"]},
@@ -293,15 +298,16 @@ DevTeamShop::Answer DevTeamShop::run(bool parent, const QString& playerId,
                 shopString(o, "status") == u"PENDING")
                 return shopFailure(409, "TEAM_ORDER_PENDING", "Already requested.");
         Wallet& w = wallets_[playerId];
+        std::int64_t& balance = options_.raviz->earned[playerId];
         const qint64 price = (*i)["price"].get<qint64>();
-        if (w.balance - w.reserved < price)
+        if (balance - w.reserved < price)
             return shopFailure(409, "ZOVU_BALANCE_INSUFFICIENT", "Not enough Raviz.");
         const bool instant =
             purchaseMode_ == u"instant" && shopString(body, "purchaseMode") == u"instant";
         if (i->contains("remaining"))
             (*i)["remaining"] = (*i)["remaining"].get<qint64>() - 1;
         if (instant) {
-            w.balance -= price;
+            balance -= price;
             w.spent += price;
         } else {
             w.reserved += price;
@@ -332,7 +338,7 @@ DevTeamShop::Answer DevTeamShop::run(bool parent, const QString& playerId,
         const qint64 price = (*o)["price"].get<qint64>();
         w.reserved -= price;
         if (kind == u"review" && decision == u"approve") {
-            w.balance -= price;
+            options_.raviz->earned[shopString(*o, "playerId")] -= price;
             w.spent += price;
             (*o)["status"] = "APPROVED";
         } else {

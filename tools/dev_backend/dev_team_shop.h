@@ -1,10 +1,13 @@
 #pragma once
 
+#include "tools/dev_backend/dev_family_raviz.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -13,7 +16,8 @@ namespace tessaly::devbackend {
 // The demo family's team shop: GET "/v1/families/<family>/team-shop" for the guardian and
 // "/v1/player/team-shop" for a paired child ("team-shop-v1", orders 10 to a page with "after"),
 // and POST ".../commands" of the seven kinds; a repeated requestId gets its first answer again.
-// Seeded for the Naidoo family; kept for the run.
+// Stock is paid from the family's one allowance and a purchase from the child's earned Raviz,
+// which the missions hub reads too. Seeded for the Naidoo family; kept for the run.
 class DevTeamShop {
 public:
     using Json = nlohmann::ordered_json;
@@ -27,6 +31,8 @@ public:
         QString familyId = QStringLiteral("family-naidoo");
         // Whether verified claims belong to the family's guardian.
         std::function<bool(const Json& claims)> ownsFamily;
+        // Shared with the missions hub; one of its own when none is given.
+        std::shared_ptr<DevFamilyRaviz> raviz;
     };
 
     explicit DevTeamShop(Options options);
@@ -39,8 +45,8 @@ public:
     static constexpr int kOrdersPerPage = 10;
 
 private:
+    // What the shop keeps of a child's earned Raviz: reserved by waiting orders, spent here.
     struct Wallet {
-        qint64 balance = 0;
         qint64 reserved = 0;
         qint64 spent = 0;
     };
@@ -56,7 +62,6 @@ private:
     QList<Json> items_;
     QList<Json> orders_; // newest first
     QList<Json> offers_;
-    qint64 allowance_ = 120;
     QString purchaseMode_ = QStringLiteral("review");
     QHash<QString, Wallet> wallets_;
     QHash<QString, Answer> answers_; // requestId -> first answer

@@ -153,7 +153,8 @@ bool zovuPlayableActivity(const Json& activity) {
 
 } // namespace
 
-DevZovu::DevZovu(std::function<QDateTime()> now) : now_(std::move(now)) {
+DevZovu::DevZovu(std::function<QDateTime()> now, std::shared_ptr<DevFamilyRaviz> raviz)
+    : now_(std::move(now)), raviz_(raviz ? std::move(raviz) : std::make_shared<DevFamilyRaviz>()) {
     if (!now_)
         now_ = [] { return QDateTime::currentDateTimeUtc(); };
 }
@@ -187,10 +188,6 @@ DevZovu::Player& DevZovu::player(const QString& id) {
     if (id == QLatin1String(kKiran)) {
         const std::int64_t day = 86'400'000;
         const std::int64_t t = nowMs();
-        p.allowance = 40;
-        p.allowanceRevision = 3;
-        // Kept from the child's rewards as the demo first showed them.
-        p.earned = 10;
         p.missions = {
             Json{
                 {"id", "mission-word-rocket"},
@@ -295,9 +292,7 @@ DevZovu::Player& DevZovu::player(const QString& id) {
                      zovuMoment("mission", "Read a story together", "earned", "credit", 2)};
     }
     if (id == QLatin1String(kMaya)) {
-        // Kiran's sister: a small budget and one mission to practise, no rewards yet.
-        p.allowance = 12;
-        p.earned = 0;
+        // Kiran's sister: one mission to practise, no rewards yet.
         p.missions = {Json{{"id", "mission-maya-reading"},
                            {"occurrence", 0},
                            {"title", "Read a story aloud"},
@@ -327,22 +322,23 @@ Json DevZovu::home(const Player& p, const Context& c) const {
     Json history = Json::array();
     for (const Json& h : p.history)
         history.push_back(h);
-    return Json{{"format", "zovu-home-v1"},
-                {"player", {{"playerId", u8(c.playerId)}, {"avatar", "avatar_profile"}}},
-                {"progress", progress},
-                {"allowance", {{"balance", p.allowance}, {"revision", p.allowanceRevision}}},
-                {"earned", {{"balance", p.earned}}},
-                {"missions", zovuSection(p.missions, kMissionPage)},
-                {"rewards", zovuSection(p.rewards, kRewardPage)},
-                {"redemptions", zovuSection(p.redemptions, kRedemptionPage)},
-                {"pendingReviews", reviews},
-                {"history", history},
-                {"capabilities",
-                 {{"catalogue", true},
-                  {"visuals", true},
-                  {"initialAllowance", !p.grantUsed},
-                  {"create", true}}},
-                {"timeZone", "Africa/Johannesburg"}};
+    return Json{
+        {"format", "zovu-home-v1"},
+        {"player", {{"playerId", u8(c.playerId)}, {"avatar", "avatar_profile"}}},
+        {"progress", progress},
+        {"allowance", {{"balance", raviz_->allowance}, {"revision", raviz_->allowanceRevision}}},
+        {"earned", {{"balance", raviz_->earned.value(c.playerId)}}},
+        {"missions", zovuSection(p.missions, kMissionPage)},
+        {"rewards", zovuSection(p.rewards, kRewardPage)},
+        {"redemptions", zovuSection(p.redemptions, kRedemptionPage)},
+        {"pendingReviews", reviews},
+        {"history", history},
+        {"capabilities",
+         {{"catalogue", true},
+          {"visuals", true},
+          {"initialAllowance", !raviz_->starterClaimed},
+          {"create", true}}},
+        {"timeZone", "Africa/Johannesburg"}};
 }
 
 DevZovu::Answer DevZovu::page(const Player& p, const QString& name, const QUrlQuery& query) const {
@@ -372,13 +368,13 @@ Json* DevZovu::mission(Player& p, const QString& id, const Json& occurrence) {
     return nullptr;
 }
 
-bool DevZovu::award(Player& p, Json& mission, const QString& reason) {
+bool DevZovu::award(Player& p, const QString& playerId, Json& mission, const QString& reason) {
     const std::int64_t stars = mission.value("stars", 0);
-    if (p.allowance < stars)
+    if (raviz_->allowance < stars)
         return false;
-    p.allowance -= stars;
-    ++p.allowanceRevision;
-    p.earned += stars;
+    raviz_->allowance -= stars;
+    ++raviz_->allowanceRevision;
+    earned(playerId) += stars;
     mission["status"] = "APPROVED";
     mission["approvedAtMs"] = nowMs();
     if (!mission.contains("completedAtMs") || mission["completedAtMs"].is_null())
@@ -411,7 +407,7 @@ DevZovu::Answer DevZovu::verify(Player& p, Json& m, const Json& body, const Cont
         m["proofBaselineRevision"] = c.accountRevision.value_or(1);
         return zovuFailure(409, "ZOVU_EVIDENCE_PENDING", "No matching result yet.");
     }
-    if (!award(p, m, stringAt(m, "title")))
+    if (!award(p, c.playerId, m, stringAt(m, "title")))
         return zovuFailure(409, "ZOVU_ALLOWANCE_INSUFFICIENT", "The allowance is too low.");
     p.usedSessions.insert(stringAt(*proof, "sessionId"));
     // The round's own result; a round without judged answers reports none.
@@ -452,7 +448,7 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
                 (*m)["status"] = "ACTIVE";
                 return {200, Json{{"item", *m}}};
             }
-            if (!award(p, *m, stringAt(*m, "title")))
+            if (!award(p, c.playerId, *m, stringAt(*m, "title")))
                 return zovuFailure(409, "ZOVU_ALLOWANCE_INSUFFICIENT", "The allowance is too low.");
             return {200, Json{{"item", *m}}};
         }
@@ -548,10 +544,10 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
             if (r.value("status", "") != "PENDING")
                 return zovuFailure(409, "ZOVU_ITEM_CONFLICT", "This request was answered.");
             const std::int64_t stars = r.value("stars", 0);
-            if (approve && p.earned < stars)
+            if (approve && earned(c.playerId) < stars)
                 return zovuFailure(409, "ZOVU_BALANCE_INSUFFICIENT", "Too few earned Raviz.");
             if (approve) {
-                p.earned -= stars;
+                earned(c.playerId) -= stars;
                 p.history.prepend(zovuMoment("reward", r.value("title", "").c_str(), "earned",
                                              "debit", int(stars)));
             }
@@ -571,13 +567,13 @@ DevZovu::Answer DevZovu::apply(Player& p, const Json& body, const Context& c) {
         return zovuFailure(409, "ZOVU_ITEM_CONFLICT", "This item changed.");
     }
     if (kind == QLatin1String("allowance_claim")) {
-        if (p.grantUsed)
+        if (raviz_->starterClaimed)
             return zovuFailure(409, "ZOVU_GRANT_USED", "The starter Raviz were claimed.");
-        p.grantUsed = true;
-        p.allowance += 50;
-        ++p.allowanceRevision;
+        raviz_->starterClaimed = true;
+        raviz_->allowance += 50;
+        ++raviz_->allowanceRevision;
         p.history.prepend(zovuMoment("allowance", "Starter Raviz", "allowance", "credit", 50));
-        return {200, Json{{"allowance", {{"balance", p.allowance}}}}};
+        return {200, Json{{"allowance", {{"balance", raviz_->allowance}}}}};
     }
     return zovuFailure(422, "ZOVU_COMMAND_INVALID", "Unknown Zovu command.");
 }

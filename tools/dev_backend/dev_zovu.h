@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/dev_backend/dev_family_raviz.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -16,8 +19,9 @@ namespace tessaly::devbackend {
 // The family's Zovu economy as the demo serves it: each player's Zovu home ("zovu-home-v1"),
 // its three pages, the parent's catalogue of ideas and the "/commands" endpoint, for the child
 // ("/v1/player/zovu...") and for a parent ("/v1/families/<family>/players/<player>/zovu...").
-// Kiran starts with a funded allowance, missions in every state, rewards, a reward request and
-// recent moments; Maya with a small allowance and one mission; everyone else starts empty. A
+// The allowance is the family's one budget and the earned Raviz each player's, shared with the
+// team shop (DevFamilyRaviz). Kiran starts with missions in every state, rewards, a reward request
+// and recent moments; Maya with one mission; everyone else starts empty. A
 // command runs once per "requestId"; a repeat answers the stored result marked "replayed". Kept for
 // the run.
 class DevZovu {
@@ -45,7 +49,8 @@ public:
         std::function<void(const QString& missionId)> missionDone;
     };
 
-    explicit DevZovu(std::function<QDateTime()> now = {});
+    explicit DevZovu(std::function<QDateTime()> now = {},
+                     std::shared_ptr<DevFamilyRaviz> raviz = {});
 
     static bool handles(const QString& method, const QString& path);
     // The family and player a parent's path names, none for a child's path.
@@ -74,27 +79,25 @@ private:
         QList<Json> rewards;
         QList<Json> redemptions;
         QList<Json> history;
-        std::int64_t allowance = 0;
-        std::int64_t allowanceRevision = 1;
-        std::int64_t earned = 0;
-        bool grantUsed = false;
         QSet<QString> usedSessions;
         QHash<QString, Answer> answers;         // requestId -> first answer
         QHash<QString, std::int64_t> droppedAt; // requestId -> when its first delivery dropped
     };
 
     Player& player(const QString& id);
+    std::int64_t& earned(const QString& playerId) { return raviz_->earned[playerId]; }
     Json home(const Player& p, const Context& c) const;
     Answer page(const Player& p, const QString& name, const QUrlQuery& query) const;
     Answer command(Player& p, const Json& body, const Context& c);
     Answer apply(Player& p, const Json& body, const Context& c);
     Answer verify(Player& p, Json& mission, const Json& body, const Context& c);
     // Pays a mission's Raviz from the allowance; false when the allowance is short.
-    bool award(Player& p, Json& mission, const QString& reason);
+    bool award(Player& p, const QString& playerId, Json& mission, const QString& reason);
     Json* mission(Player& p, const QString& id, const Json& occurrence);
     std::int64_t nowMs() const;
 
     std::function<QDateTime()> now_;
+    std::shared_ptr<DevFamilyRaviz> raviz_;
     QHash<QString, Player> players_;
     bool dropCommands_ = false;
     bool offlineVerify_ = false;

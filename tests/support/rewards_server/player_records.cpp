@@ -73,6 +73,11 @@ Reply notFound() {
     return failure(404, "Player not found.", "PLAYER_NOT_FOUND");
 }
 
+// A learner with a rewards account keeps its progress there, never in a cloud player.
+Reply movedToRewardsAccount() {
+    return failure(426, "This learner uses the new rewards account.", "REWARDS_UPGRADE_REQUIRED");
+}
+
 } // namespace
 
 void RewardsServer::addStudentPlayer(const std::string& tenant, const std::string& slug,
@@ -199,8 +204,7 @@ std::optional<Reply> RewardsServer::scripted(const CloudPlayer* p, const std::st
         if (it->second == 410)
             return failure(410, "This player was removed.", "PLAYER_RETIRED");
         if (it->second == 426)
-            return failure(426, "This learner uses the new rewards account.",
-                           "REWARDS_UPGRADE_REQUIRED");
+            return movedToRewardsAccount();
         return failure(it->second, "The player service failed.", "PLAYER_FAILED");
     }
     return std::nullopt;
@@ -278,6 +282,8 @@ Reply RewardsServer::playerRequest(const std::string& method, const std::vector<
         if (!slug.empty()) {
             if (const auto failed = scripted(nullptr, slug))
                 return *failed;
+            if (find(tenant, slug))
+                return movedToRewardsAccount();
             const std::string id = playerDigest("player:" + slug);
             auto it = players_.find(id);
             if (it == players_.end())
@@ -306,6 +312,8 @@ Reply RewardsServer::playerRequest(const std::string& method, const std::vector<
         return *failed;
     if (!p || (p->kind == "personal" ? p->ownerUid != uid : p->tenant != tenant))
         return notFound();
+    if (p->kind == "student" && find(p->tenant, p->slug))
+        return movedToRewardsAccount();
     if (p->deleted)
         return failure(410, "This player was removed.", "PLAYER_RETIRED");
     if (parts.size() == 2 && method == "GET")

@@ -88,6 +88,9 @@ public:
     // The issued documents of the rounds the service settled, as issued (with "accountId"), each
     // with the evidence its finish carried as "finishEvidence".
     std::vector<Json> settledRoundDocuments() const;
+    // The learner's settled stage rounds in order: each its stage binding ("game", "track",
+    // "level", "stage") with the "stars" (0 to 3) the service judged the round to earn.
+    std::vector<Json> confirmedStageRounds(const std::string& learner) const;
     // The lesson endpoints: the packaged assets the service knows (the folder that holds
     // "assets/"), the next lesson finishes refused with a code, and what was settled.
     void setLessonAssets(const std::string& bundleFolder) { lessonAssets_ = bundleFolder; }
@@ -116,6 +119,8 @@ public:
 
     // ---- cloud players below "/players" (player_records.cpp) ----
     // A centre learner's cloud player, and a family's personal one, with what the cloud keeps.
+    // A centre learner with a rewards account is answered 426 "REWARDS_UPGRADE_REQUIRED" on
+    // resolve, read and sync: its progress lives in the account.
     void addStudentPlayer(const std::string& tenant, const std::string& slug, Json summary,
                           Json games = Json::object());
     void addPersonalPlayer(const std::string& tenant, const std::string& ownerUid,
@@ -207,9 +212,10 @@ private:
     std::set<std::string> upgrade_;
     std::map<std::string, Json> settled_; // event id -> answer
     int applied_ = 0;
-    std::map<std::string, Json> issued_;        // session id -> issued document
-    std::map<std::string, Json> roundAnswers_;  // session id -> settled answer
-    std::map<std::string, Json> roundEvidence_; // session id -> the finish's evidence
+    std::map<std::string, Json> issued_;                    // session id -> issued document
+    std::map<std::string, Json> roundAnswers_;              // session id -> settled answer
+    std::map<std::string, Json> roundEvidence_;             // session id -> the finish's evidence
+    std::vector<std::pair<std::string, Json>> stageRounds_; // learner -> judged stage round
     std::map<std::string, std::pair<int, std::string>> failFinish_;
     std::map<std::string, int> starts_;
     std::map<std::string, int> finishes_;

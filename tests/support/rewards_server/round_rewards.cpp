@@ -79,7 +79,34 @@ std::pair<bool, int> judge(const std::string& word, const Json& guesses) {
     return {needed.empty(), misses};
 }
 
+// The stars a stage round earns at an accuracy, as the arcade counts them.
+int starsAt(double accuracy) {
+    return accuracy >= 1.0 ? 3 : accuracy >= 0.8 ? 2 : accuracy >= 0.6 ? 1 : 0;
+}
+
+// The share of a mission round's responses that chose the answer of their trial.
+double missionAccuracy(const Json& trials, const Json& responses) {
+    if (!trials.is_array() || trials.empty() || !responses.is_array())
+        return 0;
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < trials.size() && i < responses.size(); ++i) {
+        const Json& answer = trials[i].value("answer", Json());
+        const Json& choice =
+            responses[i].is_object() ? responses[i].value("choice", Json()) : Json();
+        right += !answer.is_null() && choice == answer ? 1 : 0;
+    }
+    return double(right) / double(trials.size());
+}
+
 } // namespace
+
+std::vector<Json> RewardsServer::confirmedStageRounds(const std::string& learner) const {
+    std::vector<Json> out;
+    for (const auto& [who, round] : stageRounds_)
+        if (who == learner)
+            out.push_back(round);
+    return out;
+}
 
 void RewardsServer::failNextFinish(const std::string& kind, int status, const std::string& code) {
     failFinish_[kind] = {status, code};
@@ -275,6 +302,8 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
     if (body.value("policyFingerprint", "") != issued.value("policyFingerprint", ""))
         return failure(409, "The reward policy changed.", "REWARDS_POLICY_CHANGED");
     Json answer;
+    // A stage round's stars as the service judges them; none for a round of no stage.
+    std::optional<int> stageStars;
     if (kind == "words") {
         const Json& evidence = body.value("evidence", Json::object());
         const std::string game = evidence.value("game", "");
@@ -290,6 +319,7 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
                 won += judge(words[i]["text"], rounds[i]).first ? 1 : 0;
             answer = roundAnswer(l, issued, "word_", "quandra", 4 * won, 2000 * won,
                                  won ? "eligible" : "unreviewed_loss");
+            stageStars = starsAt(words.empty() ? 0.0 : double(won) / double(words.size()));
         } else if (game == "bee") {
             const Json& answers = evidence.value("answers", Json::array());
             int right = 0;
@@ -297,6 +327,7 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
                 right += answers[i].value("input", "") == words[i].value("text", "") ? 1 : 0;
             answer = roundAnswer(l, issued, "word_", "bee", 4 * right, 2000 * right,
                                  right ? "eligible" : "unreviewed_loss");
+            stageStars = starsAt(words.empty() ? 0.0 : double(right) / double(words.size()));
         } else {
             return failure(400, "Invalid evidence.", "REWARDS_INVALID_EVIDENCE");
         }
@@ -324,15 +355,24 @@ Reply RewardsServer::finishRound(Learner& l, const std::string& kind, const Json
             timed["moves"] = moves;
             timed["stars"] = stars;
             answer["memoryChallenge"] = timed;
+            stageStars = stars;
         } else {
             answer = roundAnswer(l, issued, "memory_", "memory", 10, 2000, "eligible");
         }
     } else {
         answer = roundAnswer(l, issued, "mission_", "arcade_mission_v1", 4, 2000, "eligible");
+        stageStars = starsAt(
+            missionAccuracy(issued.value("trials", Json()),
+                            body.value("evidence", Json::object()).value("responses", Json())));
     }
     roundAnswers_[sessionId] = answer;
     if (body.contains("evidence"))
         roundEvidence_[sessionId] = body["evidence"];
+    if (stageStars && issued.contains("arcadeStage") && issued["arcadeStage"].is_object()) {
+        Json round = issued["arcadeStage"];
+        round["stars"] = *stageStars;
+        stageRounds_.emplace_back(l.id, std::move(round));
+    }
     return Reply{200, answer};
 }
 

@@ -354,6 +354,7 @@ QString ArcadePlatformScreen::viewKey(bool withBusy) const {
                        QString::number(s.snapshotRevision()),
                        s.message().value_or(QString()),
                        QString::number(s.rewardPending()),
+                       QString::number(s.rewardsConfirmed()),
                        QString::number(s.generation()),
                        copyLanguage(),
                        s.inputs().studentSlug,
@@ -794,6 +795,10 @@ QWidget* ArcadePlatformScreen::buildFullHub() {
     if (state_->rewardPending())
         column->addWidget(
             hubCentredLabel(hubLabel(ArcadeHubState::kRewardPending, "hub-reward-pending")));
+    else if (state_->rewardsConfirmed())
+        column->addWidget(hubCentredLabel(
+            hubLabel(ArcadeHubState::rewardsConfirmedText(copyLanguage() == QLatin1String("af")),
+                     "hub-reward-confirmed")));
     if (state_->message()) {
         const bool lost = state_->scopeLost();
         auto* message = new QToolButton;

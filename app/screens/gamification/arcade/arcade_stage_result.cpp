@@ -167,12 +167,20 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
                            "se opgehoopte sterre te ontvang. Elke vlak betaal een keer, binne jou "
                            "Razur-limiete.")),
         12, false, "#8C96B5", column));
-    if (completion_.rewardConfirmed) {
+    if (completion_.rewardConfirmed || completion_.rewardPending || completion_.offlinePractice) {
         gamification::ArcadeRewardSummary::Inputs in;
         in.roundKey = completion_.id;
-        in.xp = completion_.xpEarned;
-        in.razurUnits = completion_.razurEarnedUnits;
-        in.isPending = false;
+        if (completion_.rewardConfirmed) {
+            in.xp = completion_.xpEarned;
+            in.razurUnits = completion_.razurEarnedUnits;
+        }
+        // A round whose reward waits says so; one played offline says why it earned nothing.
+        in.isPending = completion_.rewardPending;
+        if (completion_.offlinePractice)
+            in.notice = tr2(QStringLiteral("Offline practice. Connect and replay this stage to "
+                                           "earn its reward."),
+                            QStringLiteral("Vanlyn-oefening. Verbind en speel hierdie fase weer "
+                                           "om sy beloning te verdien."));
         in.afrikaans = language_ == QLatin1String("af");
         v->addWidget(new gamification::ArcadeRewardSummary(in, column));
     }

@@ -5,6 +5,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
+#include "app/features/gamification/rounds/word_reward_coordinator.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -276,6 +277,13 @@ async::OwnedTask MissionFlow::finishMission() {
                 saved["razurEarnedUnits"] = reward ? reward->razurUnits : 0;
                 if (reward)
                     saved["extraMetrics"]["rewardConfirmed"] = 1;
+                else
+                    saved["extraMetrics"]["rewardPending"] = 1; // settles once connected
+                session = ArcadeGameSession::fromJson(saved);
+            } else if (rewards->notice() == gamification::WordRewardCoordinator::kOfflineStage) {
+                // No round could be issued without the network: practice, nothing waiting.
+                Json saved = session.toJson();
+                saved["extraMetrics"]["rewardOffline"] = 1;
                 session = ArcadeGameSession::fromJson(saved);
             }
         }

@@ -267,6 +267,9 @@ ArcadeStageCompletion ArcadeStageCompletion::of(const QString& journalScope,
     c.xpEarned = saved.xpEarned;
     c.razurEarnedUnits = saved.razurEarnedUnits;
     c.rewardConfirmed = saved.metric(QStringLiteral("rewardConfirmed")) == 1.0;
+    c.rewardPending = !c.rewardConfirmed && saved.metric(QStringLiteral("rewardPending")) == 1.0;
+    c.offlinePractice = !c.rewardConfirmed && !c.rewardPending &&
+                        saved.metric(QStringLiteral("rewardOffline")) == 1.0;
     if (const std::optional<ArcadeStage> next = stage.next()) {
         c.nextPlayable = after.canPlay(*next);
         c.unlockedNext = c.nextPlayable && !before.canPlay(*next);

@@ -76,6 +76,10 @@ struct ArcadeStageCompletion {
     qint64 xpEarned = 0;
     qint64 razurEarnedUnits = 0;
     bool rewardConfirmed = false;
+    // The round's reward waits for the network to be confirmed.
+    bool rewardPending = false;
+    // The round was played without the network, so no reward could be asked for.
+    bool offlinePractice = false;
     bool unlockedNext = false;
     bool nextPlayable = false;
     std::optional<double> accuracy;

@@ -500,7 +500,11 @@ ArcadeNativeContentCache::loadWith(ArcadePlatformStore journal,
         auto retrying = loadWith(journal, api, host, std::move(plain));
         co_return co_await std::move(retrying);
     }
-    co_return previousContent(cached, selection, host);
+    std::optional<ArcadeNativeContent> kept = previousContent(cached, selection, host);
+    // No answer at all and nothing kept: the caller tells the network apart from no content.
+    if (!kept && requestFailure && !status)
+        throw ArcadeStageContentUnreachable();
+    co_return kept;
 }
 
 } // namespace tessaly::arcade

@@ -53,6 +53,14 @@ private:
     bool fresh_ = false;
 };
 
+// The factory could not be reached (no answer at all) and nothing was kept from before: the
+// stage has no issued content because of the network, not because none is published.
+class ArcadeStageContentUnreachable : public TessalyException {
+public:
+    ArcadeStageContentUnreachable()
+        : TessalyException(QStringLiteral("The stage content could not be reached.")) {}
+};
+
 // The content of a player's stages, asked of the learner's factory and kept per selection as a
 // named checkpoint of the journal, so a stage plays its last good content offline.
 class ArcadeNativeContentCache {

@@ -19,6 +19,13 @@ const QString ArcadeHubState::kAskParent =
 const QString ArcadeHubState::kRewardPending =
     QStringLiteral("Reward confirmation pending. Connect to sync.");
 
+QString ArcadeHubState::rewardsConfirmedText(bool afrikaans) {
+    return afrikaans ? QStringLiteral("Jou gestoorde belonings is bevestig. Jou XP en Razur is "
+                                      "op datum.")
+                     : QStringLiteral("Your saved rewards are confirmed. Your XP and Razur are "
+                                      "up to date.");
+}
+
 namespace {
 
 DodarAderur emptyHubWallet() {
@@ -104,6 +111,7 @@ void ArcadeHubState::resetForInputs() {
     arcadeXp_ = 0;
     wallet_ = emptyHubWallet();
     rewardPending_ = false;
+    rewardsConfirmed_ = false;
     busy_ = false;
     loading_ = true;
     scopeLost_ = false;
@@ -240,6 +248,8 @@ async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
         const std::optional<QString> again = co_await std::move(againTask);
         if (scopeLost_ || generation != generation_ || again != key || ticket != rewardRefresh_)
             co_return;
+        // Rounds that were waiting are confirmed now: say so until something waits again.
+        rewardsConfirmed_ = pending ? false : rewardsConfirmed_ || rewardPending_;
         rewardPending_ = pending;
         wallet_ = wallet;
         arcadeXp_ = xp;
@@ -438,6 +448,7 @@ void ArcadeHubState::scopeChanged() {
     loading_ = false;
     busy_ = false;
     rewardPending_ = false;
+    rewardsConfirmed_ = false;
     scopeLost_ = true;
     childDevice_ = true;
     message_ = kScopeLost;

@@ -114,6 +114,8 @@ public:
     static const QString kScopeLost;     // "Your account changed. Reopen Arcade for ..."
     static const QString kAskParent;     // "Ask your parent to add this adventure, ..."
     static const QString kRewardPending; // "Reward confirmation pending. Connect to sync."
+    // Shown once the rounds that were waiting have been confirmed, in English and Afrikaans.
+    static QString rewardsConfirmedText(bool afrikaans);
 
     // ArcadeArgumentError "The Arcade hub needs its links." when a required link is missing.
     ArcadeHubState(ArcadeHubInputs inputs, ArcadeHubLinks links, QObject* parent = nullptr);
@@ -147,6 +149,8 @@ public:
     bool childDevice() const { return childDevice_; }
     const std::optional<QString>& message() const { return message_; }
     bool rewardPending() const { return rewardPending_; }
+    // The rewards that were pending have just been confirmed; the figures shown include them.
+    bool rewardsConfirmed() const { return rewardsConfirmed_; }
     const QString& appVersion() const { return appVersion_; }
     ArcadeRevision& identity() { return *identity_; }
     // The child, a child device, or not loaded yet.
@@ -217,6 +221,7 @@ private:
     bool childDevice_ = true;
     std::optional<QString> message_;
     bool rewardPending_ = false;
+    bool rewardsConfirmed_ = false;
     int rewardRefresh_ = 0;
     QString appVersion_ = QStringLiteral("unknown");
     bool started_ = false;

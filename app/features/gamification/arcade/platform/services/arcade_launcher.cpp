@@ -121,8 +121,15 @@ QString arcadeStageCheckpointKey(const QString& journalScope, const QString& gam
 }
 
 QString arcadeStageSourceLine(const QString& language, std::optional<int> grade,
-                              std::optional<int> contentGrade, bool issued) {
+                              std::optional<int> contentGrade, bool issued, bool unreachable) {
     const bool af = language == u"af";
+    if (unreachable && grade && contentGrade != grade) {
+        const QString n = QString::number(*grade);
+        return af ? QStringLiteral("Algemene oefening \u00B7 Geen netwerk om Graad ") + n +
+                        QStringLiteral("-aktiwiteite te laai nie")
+                  : QStringLiteral("General practice \u00B7 No network to load Grade ") + n +
+                        QStringLiteral(" activities");
+    }
     if (!grade) {
         if (issued)
             return af ? QStringLiteral("Gepubliseerde aktiwiteite")
@@ -311,8 +318,13 @@ QCoro::Task<void> ArcadeLaunchRun::prepare(std::shared_ptr<ArcadeLaunchRun> self
     if (r.stage && !bundled && isStageGame(r.game.id) && self->hub_.loadContent) {
         ArcadeStageContentRequest ask{r.game.id, self->language_, r.stage->level, r.stage->stage,
                                       r.practiceGrade};
-        auto loading = self->hub_.loadContent(ask);
-        self->content_ = co_await std::move(loading);
+        try {
+            auto loading = self->hub_.loadContent(ask);
+            self->content_ = co_await std::move(loading);
+        } catch (const ArcadeStageContentUnreachable&) {
+            self->content_.reset();
+            self->contentUnreachable_ = true;
+        }
         if (r.practiceGrade) {
             const bool available = self->content_ && self->content_->fresh() &&
                                    self->content_->contentGrade() == r.practiceGrade &&
@@ -347,7 +359,7 @@ QString ArcadeLaunchRun::checkpointKey() const {
 QString ArcadeLaunchRun::sourceLine() const {
     return arcadeStageSourceLine(language_, request_.practiceGrade,
                                  content_ ? content_->contentGrade() : std::nullopt,
-                                 content_.has_value());
+                                 content_.has_value(), contentUnreachable_);
 }
 
 std::optional<int> ArcadeLaunchRun::cognitiveStep() const {

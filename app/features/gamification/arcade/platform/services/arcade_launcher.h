@@ -76,9 +76,11 @@ struct ArcadeStageContentRequest {
 QString arcadeStageCheckpointKey(const QString& journalScope, const QString& gameId,
                                  const ArcadeStage& stage, const QString& language, int tier,
                                  std::optional<int> grade, std::optional<QString> digest);
-// The line under the stage frame saying where the stage's activities come from.
+// The line under the stage frame saying where the stage's activities come from; unreachable:
+// the content could not be asked for because the network is down.
 QString arcadeStageSourceLine(const QString& language, std::optional<int> grade,
-                              std::optional<int> contentGrade, bool issued);
+                              std::optional<int> contentGrade, bool issued,
+                              bool unreachable = false);
 // A graded launch plays for practice only unless it is at the earning grade with content of it.
 bool arcadeGradedPracticeOnly(bool practiceOnly, std::optional<int> grade,
                               std::optional<int> earningGrade, std::optional<int> contentGrade);
@@ -206,6 +208,7 @@ private:
     int level_;
     bool practiceOnly_;
     std::optional<ArcadeNativeContent> content_;
+    bool contentUnreachable_ = false;
     std::optional<qint64> rewardXp_;
     std::optional<qint64> rewardUnits_;
     std::optional<QString> taggedSession_;

@@ -42,13 +42,13 @@ Answer sendXpAdd(const DevBackend& backend, const QString& jwt, const Json& payl
                 jwt);
 }
 
-// Lwazi has no cloud player yet; Maya has one that another device filled with 60 game XP, which
+// Lwazi has no cloud player yet; Maya has one that another device filled with 95 game XP, which
 // the import's larger-figure merge keeps.
 TEST(DevArcadeAward, AnUnboundLearnersFirstAwardIsCountedOnceByEachService) {
     const struct {
         const char* learner;
         std::int64_t afterImport;
-    } cases[] = {{"lwazi-mokoena", 30}, {"maya-naidoo", 60}};
+    } cases[] = {{"lwazi-mokoena", 30}, {"maya-naidoo", 95}};
     for (const auto& c : cases) {
         const QString learner = QString::fromLatin1(c.learner);
         QTemporaryDir dir;

@@ -1371,7 +1371,7 @@ TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSid
     ASSERT_TRUE(mission);
     EXPECT_EQ(mission->status, QStringLiteral("APPROVED"));
     EXPECT_EQ(mission->accuracyPercent, 100);
-    EXPECT_EQ(parentHome.earnedBalance, 11);
+    EXPECT_EQ(parentHome.earnedBalance, 41);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/dev_backend/dev_zovu.h"
 
+#include "app/core/json.h"
 #include "tools/dev_backend/dev_text.h"
 
 namespace tessaly::devbackend {
@@ -142,13 +143,12 @@ bool zovuPlayableActivity(const Json& activity) {
     bool known = false;
     for (const char* g : games)
         known = known || activity.value("game", Json()) == g;
-    const Json& band = activity.value("band", Json());
-    const Json& target = activity.value("minimumAccuracyPercent", Json());
+    const auto band = json::asWhole<std::int64_t>(activity.value("band", Json()));
+    const auto target =
+        json::asWhole<std::int64_t>(activity.value("minimumAccuracyPercent", Json()));
     return activity.value("kind", Json()) == "arcade_practice" && known &&
-           zovuOneOf(activity.value("language", Json()), {"en", "af"}) &&
-           band.is_number_integer() && band.get<std::int64_t>() >= 1 &&
-           band.get<std::int64_t>() <= 5 && target.is_number_integer() &&
-           target.get<std::int64_t>() >= 0 && target.get<std::int64_t>() <= 100;
+           zovuOneOf(activity.value("language", Json()), {"en", "af"}) && band && *band >= 1 &&
+           *band <= 5 && target && *target >= 0 && *target <= 100;
 }
 
 } // namespace

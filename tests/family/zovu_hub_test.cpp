@@ -975,7 +975,7 @@ TEST_F(ZovuHubTest, ProgressOfTheWatchedLearnerSettlesOnceAndAPlayerSwitchCancel
     EXPECT_EQ(reads(kMayaHome), 1);
 }
 
-TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFamily) {
+TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFamily) {
     ZovuHubArguments kid;
     kid.kidMode = true;
     kid.playerId = QStringLiteral("kiran");
@@ -986,14 +986,10 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFam
         QStringLiteral("GET"), QStringLiteral("/v1/player/zovu"),
         [this](const test::RecordedRequest&) { return test::FakeResponse::json(200, kiran); });
     ZovuHub& h = open(kid);
+    // The child's "My Schedule": the parent's missions beside the centre lessons.
     h.openCalendar();
     ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
-    EXPECT_EQ(pushed, QStringList{"ParentCentreScheduleScreen"});
-    EXPECT_TRUE(pushedOptions.last().value(QStringLiteral("readOnly")).toBool());
-    // A calendar reminder's item opens the family calendar, with the parent's missions.
-    h.openCalendar(std::nullopt, QStringLiteral("reminder-1"));
-    ASSERT_TRUE(test::waitUntil([&] { return pushed.size() == 2; }));
-    EXPECT_EQ(pushed.last(), QStringLiteral("SharedCalendarScreen"));
+    EXPECT_EQ(pushed, QStringList{"SharedCalendarScreen"});
     nav()->pop();
     test::pump(20);
     // The parent's learning pages are not the child's.
@@ -1001,7 +997,7 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheCentreScheduleAndParentLearningNeedsAFam
     h.learningAdult(QStringLiteral("insights"));
     h.practiceWorkspace();
     test::pump(20);
-    EXPECT_EQ(pushed.size(), 2);
+    EXPECT_EQ(pushed.size(), 1);
 
     pushed.clear();
     ZovuHubArguments noFamily = parent();

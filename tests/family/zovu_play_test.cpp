@@ -1295,7 +1295,11 @@ TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSid
         a.arcadeId = a.playerId;
     });
 
-    // The mission's calendar reminder opens the family calendar on its entry, which starts it.
+    // "Schedule": the family calendar, whose entry for the mission starts it.
+    h.openCalendar();
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("SharedCalendarScreen"); }));
+    const CalendarOpenActivity openEntry =
+        ui::screenArgument(pushedOptions.last(), kCalendarOnOpen);
     devbackend::DevFamilyCalendar calendar;
     calendar.setZovuMissions(
         [demo](const QString& player) { return demo->zovu.missionsOf(player); });
@@ -1312,11 +1316,6 @@ TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSid
             entry = e;
     ASSERT_TRUE(entry.is_object()) << "the mission is on today's calendar";
     EXPECT_EQ(entry["kind"], "mission") << "a game: \"Open activity\"";
-    ASSERT_TRUE(entry.contains("id"));
-    h.openCalendar(QDate::currentDate(), QString::fromStdString(entry["id"].get<std::string>()));
-    ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("SharedCalendarScreen"); }));
-    const CalendarOpenActivity openEntry =
-        ui::screenArgument(pushedOptions.last(), kCalendarOnOpen);
     test::runTask(openEntry(entry));
 
     // The arcade opens on the mission's game, at its level, with its target.

@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/centre_lesson.h"
-#include "app/features/centre_schedule/kid_centre_schedule_repository.h"
 #include "app/features/family/calendar/calendar_reminder_source.h"
 #include "app/features/family/calendar/shared_calendar_store.h"
 #include "app/features/family/client/family_repository.h"
@@ -53,16 +52,6 @@
 namespace tessaly::family {
 
 namespace {
-
-// The centre schedule page's typed arguments, by the names and types that page reads (the
-// screens of the centre schedule sit above the family screens).
-inline constexpr ui::ScreenArgumentKey<QList<centre_schedule::ParentScheduleStudent>>
-    kZovuScheduleStudents{"students"};
-inline constexpr ui::ScreenArgumentKey<centre_schedule::ParentScheduleBranding>
-    kZovuScheduleBranding{"branding"};
-inline constexpr ui::ScreenArgumentKey<
-    std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>>
-    kZovuScheduleRepository{"repository"};
 
 QLabel* zovuHubLabel(const QString& text, QRgb colour, int size = 14, int weight = QFont::Normal,
                      QWidget* parent = nullptr) {
@@ -1211,8 +1200,8 @@ void ZovuHub::openCalendar(std::optional<QDate> initialDay, std::optional<QStrin
     ui::runOn(this, calendarTask(initialDay, std::move(initialItemId)));
 }
 
-// A child's "Schedule" is the centre schedule; the family calendar, with the parent's missions,
-// opens for a child on a calendar reminder's item.
+// The family calendar, for a child too: its "My Schedule" lists the parent's missions beside the
+// centre lessons, and a mission is opened from there.
 async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<QString> itemId) {
     auto* nav = app::Navigator::of(this);
     if (controller_->locked() || !nav)
@@ -1220,35 +1209,6 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
     QVariantMap o;
     if (day)
         o.insert(QStringLiteral("initialDay"), day->toString(QStringLiteral("yyyy-MM-dd")));
-    if (args_.kidMode && !itemId) {
-        centre_schedule::ParentScheduleStudent student;
-        student.linkedStudentId = args_.arcadeId.value_or(QString());
-        student.name = args_.playerName;
-        centre_schedule::ParentScheduleBranding branding;
-        QString centre = QStringLiteral("Vadevera Varuv");
-        if (args_.centreWorld) {
-            if (args_.centreWorld->provider) {
-                centre = args_.centreWorld->provider->displayName();
-                branding.centreName = args_.centreWorld->provider->providerName();
-                branding.logoUrl = args_.centreWorld->provider->logoUrl();
-            } else if (!args_.centreWorld->name.isEmpty()) {
-                centre = args_.centreWorld->name;
-            }
-        }
-        o.insert(QStringLiteral("readOnly"), true);
-        o.insert(QStringLiteral("fridgeRoster"), false);
-        o.insert(QStringLiteral("centreName"), centre);
-        ui::putScreenArgument(o, kZovuScheduleStudents, {student});
-        ui::putScreenArgument(o, kZovuScheduleBranding, branding);
-        if (!kidSchedule_)
-            kidSchedule_ = std::make_shared<centre_schedule::KidCentreScheduleRepository>(
-                controller_->repository(), controller_->playerId());
-        ui::putScreenArgument(
-            o, kZovuScheduleRepository,
-            std::shared_ptr<centre_schedule::ParentCentreScheduleRepository>(kidSchedule_));
-        nav->pushScreen(QStringLiteral("ParentCentreScheduleScreen"), o);
-        co_return;
-    }
     auto changedMark = std::make_shared<bool>(false);
     if (itemId)
         o.insert(QStringLiteral("initialItemId"), *itemId);

@@ -47,10 +47,6 @@ namespace tessaly::ui {
 class ScreenRegistry;
 }
 
-namespace tessaly::centre_schedule {
-class KidCentreScheduleRepository;
-}
-
 namespace tessaly::family {
 
 class FamilyRepository;
@@ -317,7 +313,6 @@ private:
     QVBoxLayout* list_ = nullptr;
     QWidget* header_ = nullptr;
     QMetaObject::Connection progress_;
-    std::shared_ptr<centre_schedule::KidCentreScheduleRepository> kidSchedule_;
     LearningAssignmentController* assignments_ = nullptr;
     std::unique_ptr<notifications::PushInboxBinding> pushInbox_;
     std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;

@@ -429,6 +429,40 @@ TEST(WordGame, ACloseAskedFromElsewhereSavesFirst) {
     closeAll(nav);
 }
 
+// A finished word being handed on keeps its route: closing would end its save.
+TEST(WordGame, ACloseWaitsWhileAFinishedWordIsHandedOn) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    auto hold = std::make_shared<async::Gate>();
+    int taken = 0;
+    HangmanScreen::Inputs inputs;
+    inputs.wordList = QStringList{"kite"};
+    inputs.store = std::make_shared<MemoryStore>();
+    inputs.onComplete = [&, hold](arcade::ArcadeGameResult) -> QCoro::Task<void> {
+        auto opened = hold->wait();
+        co_await std::move(opened);
+        ++taken;
+    };
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(s.services(), {}, inputs);
+        return screen;
+    });
+    nav->show();
+    loaded(*screen);
+    solve(*screen);
+    test::pump(20);
+    EXPECT_FALSE(app::requestRouteClose(*nav));
+    test::pump(50);
+    EXPECT_EQ(nav->depth(), 2);
+    hold->open();
+    EXPECT_TRUE(test::waitUntil([&] { return taken == 1; }));
+    EXPECT_FALSE(app::requestRouteClose(*nav)); // it saves, then closes itself
+    EXPECT_TRUE(test::waitUntil([&] { return nav->depth() == 1; }));
+    closeAll(nav);
+}
+
 TEST(WordGame, StageModeWaitsForTheTenthWord) {
     Screens s;
     auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });

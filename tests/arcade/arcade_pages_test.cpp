@@ -12,6 +12,7 @@
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/components/components_fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -703,4 +704,90 @@ TEST_F(ArcadePagesTest, PageTitlesFollowAnAfrikaansProfile) {
     go(*hub, ArcadePlatformPage::play);
     EXPECT_EQ(hub->findChild<QLineEdit*>(QStringLiteral("hub-search"))->placeholderText(),
               "Soek speletjies");
+}
+
+// Every page of an Afrikaans player, in the full hub and in the student library, carries none
+// of the English phrases the hub once showed in its place.
+TEST_F(ArcadePagesTest, AnAfrikaansPlayersPagesHoldNoEnglishPhrases) {
+    test::Components components;
+    auto services = std::make_shared<ArcadeHubServices>(*hubServices);
+    services->catalogueCache = std::make_shared<StoreCatalogueCache>(
+        database.helper(), [] { return QStringLiteral("https://gateway.example"); });
+    services->rewards = components.rewards.get();
+    services->artwork = components.artwork.get();
+    services->transport = components.transport;
+    hubServices = services;
+    ArcadePlatformStore store = open();
+    ArcadeProfile profile = test::runTask(store.load()).profile;
+    profile.language = QStringLiteral("af");
+    test::runTask(store.saveProfile(profile));
+    const QStringList english{"My Skill Packs",
+                              "My Checks",
+                              "Learning progress",
+                              "Tessaly shop",
+                              "Ready for School",
+                              "NEW",
+                              "PLAYABLE",
+                              "LIMITED CONTENT",
+                              "COMING SOON / PLANNED",
+                              "Information for parents",
+                              "minutes played",
+                              "day streak",
+                              "Best streak",
+                              "Practice level",
+                              "practice XP",
+                              "Practice XP tracks",
+                              "Your practice is saved separately",
+                              "Choose a skill to begin",
+                              "Complete a mission to begin",
+                              "Your first completed mission",
+                              "Ready for your first",
+                              "Arcade history",
+                              "Golden orbit",
+                              "Moon Explorer",
+                              "Cosmic Captain",
+                              "Space Cadet",
+                              "A golden ring",
+                              "Every adventure starts here",
+                              "Your Arcade is getting ready"};
+    const auto shown = [](QWidget* root) {
+        QStringList out;
+        for (QLabel* l : root->findChildren<QLabel*>())
+            if (l->isVisibleTo(root))
+                out << l->text();
+        for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(root))
+                out << b->text();
+        return out.join(u'\n');
+    };
+    const QList<ArcadePlatformPage> pages{
+        ArcadePlatformPage::play,           ArcadePlatformPage::skillPacks,
+        ArcadePlatformPage::readyForSchool, ArcadePlatformPage::adventures,
+        ArcadePlatformPage::assess,         ArcadePlatformPage::store,
+        ArcadePlatformPage::stats,          ArcadePlatformPage::skills,
+        ArcadePlatformPage::achievements,   ArcadePlatformPage::razur};
+    for (const bool library : {false, true}) {
+        ArcadeHubInputs in;
+        in.studentLibrary = library;
+        auto hub = openHub(in);
+        for (const ArcadePlatformPage page : pages) {
+            go(*hub, page);
+            test::pump(5);
+            const QString text = shown(hub.get());
+            for (const QString& phrase : english)
+                EXPECT_FALSE(text.contains(phrase))
+                    << (library ? "library " : "hub ") << arcadeEnumText(page).toStdString() << ": "
+                    << phrase.toStdString();
+        }
+        // What stands in their place.
+        go(*hub, ArcadePlatformPage::stats);
+        EXPECT_TRUE(shown(hub.get()).contains("0 minute gespeel"));
+        go(*hub, ArcadePlatformPage::assess);
+        EXPECT_TRUE(shown(hub.get()).contains("Inligting vir ouers"));
+        go(*hub, ArcadePlatformPage::store);
+        EXPECT_TRUE(waitUntil([&] { return shown(hub.get()).contains("Goue wentelbaan"); }));
+        go(*hub, ArcadePlatformPage::play);
+        if (!library) // the library's play page is the kid game library
+            EXPECT_TRUE(shown(hub.get()).contains("SPEELBAAR"));
+    }
 }

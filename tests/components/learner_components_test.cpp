@@ -1,5 +1,6 @@
 #include "app/features/gamification/progress_changes.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/widgets/arcade_player_watch.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
@@ -241,6 +242,14 @@ TEST(PlayerIdentity, CompactBadgesUnavailableAccountsAndSignOut) {
     widgets::PlayerIdentity full(c.services(), "kim", "Kim", false);
     ASSERT_TRUE(test::waitUntil([&] { return full.honours().has_value(); }));
     EXPECT_EQ(full.badgeLabels().size(), 6);
+
+    // In Afrikaans the title and the rank are Afrikaans too.
+    auto* afrikaans = new widgets::PlayerIdentity(c.services(), "kim", "Kim", true);
+    ui::TessalyLanguageScope scope(afrikaans, {QStringLiteral("af_ZA"), nullptr});
+    ASSERT_TRUE(test::waitUntil([&] { return afrikaans->titleLine() == "die Ruimtekadet"; }))
+        << afrikaans->titleLine().toStdString();
+    EXPECT_TRUE(afrikaans->badgeLabels().value(0).startsWith("Beginner · Rang"))
+        << afrikaans->badgeLabels().value(0).toStdString();
 
     test::runTask(c.accounts.markUpgradeRequired("ana", c.scope));
     widgets::PlayerIdentity unavailable(c.services(), "ana", "Ana", false);

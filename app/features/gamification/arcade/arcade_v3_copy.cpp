@@ -345,6 +345,67 @@ const std::vector<ui::CopyRow> kPageRows{
      "rewards account.",
      "Hierdie toestel se Arcade-geskiedenis. Rekening-XP en Razur bly in jou bestaande "
      "Tessaly-beloningsrekening."},
+    // The built-in cosmetics by id, their names and lines.
+    {"cosmetic.lumarok_duvorur", "Duvorur", "Duvorur"},
+    {"cosmetic.lumarok_duvorur.note", "Your Memory & Sequencing companion.",
+     "Jou metgesel vir geheue en volgorde."},
+    {"cosmetic.lumarok_reze", "Reze", "Reze"},
+    {"cosmetic.lumarok_reze.note", "A bright spark for Patterns & Reasoning.",
+     "\u2019n Helder vonk vir patrone en redenering."},
+    {"cosmetic.lumarok_lumi", "Lumi", "Lumi"},
+    {"cosmetic.lumarok_lumi.note", "Discover the wonder in every detail.",
+     "Ontdek die wonder in elke detail."},
+    {"cosmetic.lumarok_pip", "Rud", "Rud"},
+    {"cosmetic.lumarok_pip.note", "Every number begins an adventure.",
+     "Elke getal begin \u2019n avontuur."},
+    {"cosmetic.lumarok_star_explorer", "Vessa \u2014 Star Explorer",
+     "Vessa \u2014 Sterreverkenner"},
+    {"cosmetic.lumarok_star_explorer.note", "An earned golden explorer glow.",
+     "\u2019n Verdiende goue verkennersgloed."},
+    {"cosmetic.lumarok_memory_fragment", "Memory Key Fragment", "Geheuesleutel-fragment"},
+    {"cosmetic.lumarok_memory_fragment.note", "The first piece of your Memory Key.",
+     "Die eerste stuk van jou Geheuesleutel."},
+    {"cosmetic.badge_none", "No collectible badge", "Geen versamelkenteken nie"},
+    {"cosmetic.badge_none.note", "Your earned learning achievements always remain separate.",
+     "Jou verdiende leerprestasies bly altyd apart."},
+    {"cosmetic.avatar_profile", "Vessa", "Vessa"},
+    {"cosmetic.avatar_profile.note", "Your first Lumarok friend. Vessa is always yours, for free.",
+     "Jou eerste Lumarok-vriend. Vessa is altyd joune, gratis."},
+    {"cosmetic.avatar_captain", "Cosmic Captain", "Kosmiese Kaptein"},
+    {"cosmetic.avatar_captain.note", "Your golden cow captain, everywhere you play.",
+     "Jou goue koei-kaptein, oral waar jy speel."},
+    {"cosmetic.avatar_fox", "Astro Fox", "Astro-jakkals"},
+    {"cosmetic.avatar_fox.note", "A bright-eyed explorer for every adventure.",
+     "\u2019n Helder verkenner vir elke avontuur."},
+    {"cosmetic.avatar_dragon", "Moon Dragon", "Maandraak"},
+    {"cosmetic.avatar_dragon.note", "A little lunar magic for your player profile.",
+     "\u2019n Bietjie maanmagie vir jou spelerprofiel."},
+    {"cosmetic.frame_classic", "Classic", "Klassiek"},
+    {"cosmetic.frame_classic.note", "Your original explorer frame.",
+     "Jou oorspronklike verkennersraam."},
+    {"cosmetic.theme_starlight", "Starlight", "Sterlig"},
+    {"cosmetic.theme_starlight.note", "A little purple stardust.",
+     "\u2019n Bietjie pers sterrestof."},
+    {"cosmetic.title_cadet", "Space Cadet", "Ruimtekadet"},
+    {"cosmetic.title_cadet.note", "Every adventure starts here.", "Elke avontuur begin hier."},
+    {"cosmetic.frame_orbit", "Golden orbit", "Goue wentelbaan"},
+    {"cosmetic.frame_orbit.note", "A golden ring for your player portrait.",
+     "\u2019n Goue ring vir jou spelerportret."},
+    {"cosmetic.title_moon", "Moon Explorer", "Maanverkenner"},
+    {"cosmetic.title_moon.note", "Wear your new title in the arcade and student dashboards.",
+     "Dra jou nuwe titel in die arcade en op die leerderpanele."},
+    {"cosmetic.frame_nebula", "Nebula glow", "Newelgloed"},
+    {"cosmetic.frame_nebula.note", "Give your portrait a violet glow.",
+     "Gee jou portret \u2019n violet gloed."},
+    {"cosmetic.theme_mint", "Mint galaxy", "Mint-sterrestelsel"},
+    {"cosmetic.theme_mint.note", "A fresh mint glow for your arcade.",
+     "\u2019n Vars mintgloed vir jou arcade."},
+    {"cosmetic.title_captain", "Cosmic Captain", "Kosmiese Kaptein"},
+    {"cosmetic.title_captain.note", "A title for your next great adventure.",
+     "\u2019n Titel vir jou volgende groot avontuur."},
+    {"cosmetic.theme_sunset", "Sunset orbit", "Sonsondergang-wentelbaan"},
+    {"cosmetic.theme_sunset.note", "Warm peach and gold among the stars.",
+     "Warm perske en goud tussen die sterre."},
     {"library.skillPacks", "My Skill Packs", "My Vaardigheidspakke"},
     {"library.checks", "My Checks", "My Toetse"},
     {"library.store", "Tessaly shop", "Tessaly-winkel"},
@@ -426,6 +487,16 @@ bool ArcadeV3Copy::has(const QString& key) const {
 
 QString ArcadeV3Copy::text(const QString& key, const Values& values) const {
     return arcadeCopyText(table(), afrikaans_, key, values);
+}
+
+QString ArcadeV3Copy::cosmeticName(const ArcadeCosmetic& item) const {
+    const QString key = QStringLiteral("cosmetic.") + item.id;
+    return !item.serverItem && hasPage(key) ? page(key) : item.name;
+}
+
+QString ArcadeV3Copy::cosmeticDescription(const ArcadeCosmetic& item) const {
+    const QString key = QStringLiteral("cosmetic.") + item.id + QStringLiteral(".note");
+    return !item.serverItem && hasPage(key) ? page(key) : item.description;
 }
 
 bool ArcadeV3Copy::hasPage(const QString& key) const {

@@ -1,6 +1,7 @@
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 
 #include "app/core/detach.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/data/arcade_skills.h"
@@ -32,6 +33,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tessaly::arcade {
@@ -768,6 +770,13 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
             self->setQuery(text);
     });
     connect(this, &ArcadeHubPages::playChanged, results, fill);
+    // A world chosen on the journey clears the query, and the field shows it cleared.
+    connect(this, &ArcadeHubPages::playChanged, search, [self, search] {
+        if (self && search->text().trimmed().toLower() != self->query_) {
+            const QSignalBlocker quiet(search);
+            search->setText(self->query_);
+        }
+    });
     // A chip change redraws the chips too.
     connect(this, &ArcadeHubPages::playChanged, chips, [self, chips] {
         if (!self)
@@ -1294,7 +1303,7 @@ QWidget* ArcadeHubPages::achievementsPage() {
 
 QWidget* ArcadeHubPages::rail(const QList<ArcadeGameDefinition>& games,
                               const std::optional<QString>& reason) {
-    const double scale = std::clamp(QGuiApplication::font().pointSizeF() / 9.0, 1.0, 2.5);
+    const double scale = std::clamp(tessaly::platform::textScaleFactor(), 1.0, 2.5);
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("hub-rail-strip"));
     auto* row = new QHBoxLayout(strip);
@@ -1330,7 +1339,7 @@ QWidget* ArcadeHubPages::homePage() {
                 self->state_->go(p);
         };
     };
-    l->addWidget(new UpcomingLearningShowcase(in.studentName, copyLanguage()));
+    l->addWidget(new UpcomingLearningShowcase(std::nullopt, copyLanguage()));
     if (shouldSuggestSupport && shouldSuggestSupport(snap)) {
         QFrame* panel = pagePanel("hub-support-suggestion");
         QVBoxLayout* p = panelLayout(panel);

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/screens/gamification/arcade/arcade_store_copy.h"
 #include "app/screens/gamification/arcade/cosmetic_preview.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -758,13 +759,14 @@ void ArcadeStoreContent::fillCard(QWidget* card, const ArcadeCosmetic& item) {
         c->bandLayout->addWidget(c->preview, 0, Qt::AlignCenter);
     }
 
-    c->name->setText(item.name);
+    const ArcadeV3Copy copy(afrikaans_);
+    c->name->setText(copy.cosmeticName(item));
     c->owned->setVisible(owned);
     if (owned) {
         setStoreLabelColour(c->owned, accent);
         c->owned->setText(equipped ? QStringLiteral("✔") : QStringLiteral("✓"));
     }
-    c->description->setText(item.description);
+    c->description->setText(copy.cosmeticDescription(item));
 
     const bool physical = physicalReward(item);
     c->stock->setVisible(physical);

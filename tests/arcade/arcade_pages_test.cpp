@@ -1,4 +1,5 @@
 #include "app/core/detach.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_pages.h"
 #include "app/features/gamification/arcade/store_catalogue_cache.h"
@@ -363,6 +364,14 @@ TEST_F(ArcadePagesTest, PlayPageSearchChipsAndGrid) {
     QPushButton* refresh = button(hub.get(), "Refresh games");
     ASSERT_NE(refresh, nullptr);
     EXPECT_FALSE(refresh->isEnabled());
+    // A world chosen on the journey clears the query and the field with it.
+    hub->pages()->chooseWorld(QStringLiteral("maths"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(hub->pages()->query(), QString());
+    EXPECT_EQ(hub->pages()->section(), DevelopmentalSection::maths);
+    EXPECT_NE(card(hub.get(), "meteor_maths"), nullptr);
+    hub->pages()->setSection(std::nullopt);
     search->setText(QString());
     hub->pages()->setSection(DevelopmentalSection::auditory);
     QCoreApplication::processEvents();
@@ -538,6 +547,17 @@ TEST_F(ArcadePagesTest, HomePageRailsChipsAndBadges) {
         EXPECT_FALSE(texts(hub.get(), "hub-section-title").contains("Your next discoveries"));
         EXPECT_NE(button(hub.get(), "0 day streak"), nullptr);
         EXPECT_TRUE(texts(hub.get(), "hub-greeting").contains("Hi, Kiran!"));
+        // The showcase names no player here; the rails grow with the platform's text scale.
+        EXPECT_EQ(texts(hub.get(), "showcase-heading"), QStringList{"Next in your Arcade"});
+        for (const auto& [scale, height] : {std::pair(1.0, 222), std::pair(2.0, 444)}) {
+            platform::overrideUiSettings(scale, std::nullopt);
+            go(*hub, ArcadePlatformPage::play);
+            go(*hub, ArcadePlatformPage::home);
+            auto* rail = hub->findChild<QWidget*>(QStringLiteral("hub-rail"));
+            ASSERT_NE(rail, nullptr);
+            EXPECT_EQ(rail->maximumHeight(), height) << scale;
+        }
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
         // The maths chip opens the play page filtered, "All" not chosen.
         QPushButton* maths = nullptr;
         for (QPushButton* b : hub->findChildren<QPushButton*>(QStringLiteral("hub-chip")))

@@ -487,6 +487,16 @@ void ArcadeHubPages::openSection(DevelopmentalSection section) {
     state_->go(ArcadePlatformPage::play);
 }
 
+void ArcadeHubPages::chooseWorld(const QString& world) {
+    std::optional<DevelopmentalSection> chosen;
+    for (DevelopmentalSection sec : Rules::sections())
+        if (developmentalSectionName(sec) == world)
+            chosen = sec;
+    query_.clear();
+    section_ = chosen;
+    Q_EMIT playChanged();
+}
+
 QWidget* ArcadeHubPages::unwired() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("hub-unwired"));
@@ -667,15 +677,8 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         auto* journey = new gamification::LumarokJourney(
             s, in.studentSlug,
             [self](QString world) {
-                if (!self)
-                    return;
-                std::optional<DevelopmentalSection> chosen;
-                for (DevelopmentalSection sec : Rules::sections())
-                    if (developmentalSectionName(sec) == world)
-                        chosen = sec;
-                self->query_.clear();
-                self->section_ = chosen;
-                Q_EMIT self->playChanged();
+                if (self)
+                    self->chooseWorld(world);
             },
             state_->generation());
         journey->setObjectName(QStringLiteral("hub-journey"));

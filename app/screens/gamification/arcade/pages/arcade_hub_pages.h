@@ -107,6 +107,8 @@ public:
     void setQuery(const QString& text);
     // Chooses a section and shows the play page in one step.
     void openSection(DevelopmentalSection section);
+    // A world chosen on the journey: its section (none for a world without one) and no query.
+    void chooseWorld(const QString& world);
 
     QWidget* gameCard(const ArcadeGameDefinition& game, const std::optional<QString>& reason = {});
     // Stage games open their levels, the others the detail sheet.

@@ -93,6 +93,38 @@ TEST_F(ArcadeStageScreensTest, ANewLearnersMap) {
     EXPECT_EQ(played.size(), 1);
 }
 
+// The sync after the first load fails, and so does the load after it: the map keeps the first
+// load's progress and shows no error.
+TEST_F(ArcadeStageScreensTest, AFailedLoadAfterTheSyncIsIgnored) {
+    const QString scan = QStringLiteral("space_scan");
+    const QString id = QStringLiteral("arcade_launch_v3_space_scan_1_en");
+    seed(id, ArcadeLaunchProgress(scan, {{QStringLiteral("1:1"), 2}}, QStringList()));
+    bool synced = false;
+    ArcadeLaunchLevelsInputs in;
+    in.game = *ArcadeGameRepository::byId(scan);
+    in.language = QStringLiteral("en");
+    in.grades = ArcadePracticeGrades(open(), std::nullopt);
+    in.onPlay = [](ArcadeStage) -> QCoro::Task<void> { co_return; };
+    in.onLanguageChanged = [](QString) -> QCoro::Task<void> { co_return; };
+    in.onSync = [this, id, &synced]() -> QCoro::Task<void> {
+        auto spoiling = open().saveFactoryCheckpoint(id, Json{{"stars", "not a map"}});
+        co_await std::move(spoiling);
+        synced = true;
+        throw TessalyException(QStringLiteral("offline"));
+    };
+    auto* screen = new ArcadeLaunchLevels(std::move(in));
+    harness = std::make_unique<test::WidgetHarness>(screen, QSize(900, 2400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return synced; }, 5000));
+    test::pump(50);
+    ASSERT_TRUE(screen->progress().has_value());
+    EXPECT_EQ(screen->progress()->starsAt(st(1, 1)), 2);
+    EXPECT_TRUE(screen->error().isEmpty());
+    // A load asked for later says when it fails.
+    screen->retry();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return screen->error() == "Could not load progress. Please try again."; }, 5000));
+}
+
 TEST_F(ArcadeStageScreensTest, OneStarAllPassedAndTheGradeCard) {
     const QString scan = QStringLiteral("space_scan");
     seed(QStringLiteral("arcade_launch_v3_space_scan_1_en"),

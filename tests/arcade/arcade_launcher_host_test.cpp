@@ -3,7 +3,9 @@
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
+#include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/main/arcade_launcher_services.h"
+#include "app/screens/gamification/arcade/arcade_assessment_screen.h"
 #include "app/screens/gamification/arcade/arcade_launcher_host.h"
 #include "app/screens/gamification/arcade/arcade_mission_screen.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
@@ -323,6 +325,47 @@ TEST_F(ArcadeLauncherHostTest, TheFrameWayBackWaitsForTheMissionAndItsSave) {
     EXPECT_TRUE(frame->result());
     back->click();
     EXPECT_TRUE(test::waitUntil([&] { return nav->depth() == hubDepth; }));
+    EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Another player while a check's module is open over it: the check's own guard fails, so the
+// round the module page reports is refused instead of joining the hidden check.
+TEST_F(ArcadeLauncherHostTest, AnotherPlayerFailsTheOpenChecksGuard) {
+    QPointer<ArcadeAssessmentScreen> check;
+    std::optional<ArcadeCheckSink> sink;
+    gameScreen = [&](ArcadeLaunchHand hand) -> QWidget* {
+        ArcadeAssessmentLaunch launch;
+        launch.inputs.definition = *ArcadeAssessmentRepository::byId(hand.run->request().game.id);
+        launch.inputs.playerId = hand.run->journal().playerSlug();
+        launch.inputs.language = hand.run->language();
+        launch.inputs.difficulty = 1;
+        launch.inputs.appVersion = QStringLiteral("test");
+        launch.onSave = [](ArcadeAssessmentResult) -> QCoro::Task<void> { co_return; };
+        launch.moduleBuilder = [&sink](const ArcadeGameDefinition& game,
+                                       ArcadeCheckSink s) -> QWidget* {
+            sink = std::move(s);
+            return new QLabel(QStringLiteral("module ") + game.id);
+        };
+        check = new ArcadeAssessmentScreen(std::move(launch));
+        return check;
+    };
+    open({});
+    start(request("memory_check"));
+    ASSERT_TRUE(check);
+    check->nextModule();
+    ASSERT_TRUE(waitUntil([&] { return sink.has_value(); }));
+    EXPECT_TRUE(check->capture().guardHolds());
+    signIn(QStringLiteral(R"(["u-2","tenant-1","centre-1"])"));
+    ASSERT_TRUE(waitUntil([&] { return check && !check->capture().guardHolds(); }));
+    EXPECT_EQ(failureOf((*sink)(round(QStringLiteral("late")))),
+              ArcadeCheckCapture::kPlayerChanged);
+    EXPECT_TRUE(check->capture().captured().isEmpty());
+    nav->pop();
+    hands[0].close();
     EXPECT_TRUE(waitUntil([&] { return !host->launching(); }));
 }
 

@@ -382,6 +382,8 @@ TEST(WordGame, AWordWithACircumflexFromTheAfrikaansList) {
     EXPECT_EQ(g.misses(), 0);
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("quandraWord"))->text(),
               QStringLiteral("_ \u00ca _ _ _ _"));
+    // The misses line follows the language of the words, as the stage line does.
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("quandraMisses"))->text(), "Mis: 0 / 6");
     for (const char* letter : {"w", "r", "e", "l", "d"}) {
         QTest::keyClick(screen, *letter);
         test::waitUntil([&] { return g.guesses().contains(QLatin1String(letter)) || g.over(); });

@@ -275,6 +275,23 @@ TEST(ArcadeStageFrameView, HeadingAndAFreshResultPerRound) {
     frame->result()->primaryButton()->click();
     EXPECT_EQ(chosen, (QList<std::optional<ArcadeStage>>{st(4, 3)}));
 
+    // The result covers the game whole: nothing of the game's own page shows through it.
+    auto* game = new QLabel(QStringLiteral("Mission complete! 72s"));
+    game->setStyleSheet(QStringLiteral("background: white; color: white; font-size: 90px;"));
+    ArcadeStageCompletionNotifier over;
+    auto* covered = new ArcadeStageFrame(st(1, 1), game, &over, {}, QStringLiteral("en"), {});
+    test::WidgetHarness h3(covered, QSize(1280, 720));
+    ArcadeStageCompletion once;
+    once.id = QStringLiteral("s:p:3");
+    once.stars = 1;
+    over.set(once);
+    ASSERT_TRUE(covered->result());
+    test::pump(20);
+    const QImage shot = covered->grab().toImage();
+    const QPoint corner =
+        covered->result()->mapTo(covered, QPoint(8, covered->result()->height() - 8));
+    EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).name(), QStringLiteral("#0b1025"));
+
     ArcadeStageCompletionNotifier none;
     auto* af = new ArcadeStageFrame(st(4, 2), new QWidget(), &none, {}, QStringLiteral("af"), {});
     test::WidgetHarness h2(af);

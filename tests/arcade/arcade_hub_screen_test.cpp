@@ -7,6 +7,7 @@
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "tests/arcade/arcade_journal_fixture.h"
+#include "tests/support/widget_harness.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -446,6 +447,28 @@ TEST(KidGameLibrary, ChipsSectionsAndTheJourneyFilter) {
     EXPECT_FALSE(library.journeySection());
     EXPECT_EQ(library.chipLabels(), all);
     EXPECT_EQ(library.tiles().size(), 12);
+}
+
+// However narrow the library, every chip shows its whole label: the row wraps.
+TEST(KidGameLibrary, ChipsWrapInsteadOfBeingCut) {
+    for (const int width : {1280, 900, 480}) {
+        KidGameLibraryOptions o;
+        auto* library = new KidGameLibrary(o);
+        test::WidgetHarness h(library, QSize(width, 900));
+        test::pump(5);
+        auto* row = library->findChild<QWidget*>(QStringLiteral("kid-chips"));
+        ASSERT_NE(row, nullptr) << width;
+        const QList<QPushButton*> chips = row->findChildren<QPushButton*>();
+        ASSERT_EQ(chips.size(), library->chipLabels().size()) << width;
+        for (QPushButton* chip : chips) {
+            EXPECT_TRUE(row->rect().contains(chip->geometry()))
+                << width << ' ' << chip->text().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width())
+                << width << ' ' << chip->text().toStdString();
+            EXPECT_GE(row->mapTo(library, chip->geometry().topRight()).x(), 0);
+            EXPECT_LE(row->mapTo(library, chip->geometry().topRight()).x(), library->width());
+        }
+    }
 }
 
 TEST(KidGameLibrary, ColumnsByWidthAndTextScale) {

@@ -10,6 +10,7 @@
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_skill_insights.h"
 #include "app/screens/gamification/arcade/widgets/arcade_store_content.h"
+#include "app/ui/language_scope.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/components/components_fixture.h"
 
@@ -786,10 +787,17 @@ TEST_F(ArcadePagesTest, AnAfrikaansPlayersPagesHoldNoEnglishPhrases) {
         ArcadePlatformPage::assess,         ArcadePlatformPage::store,
         ArcadePlatformPage::stats,          ArcadePlatformPage::skills,
         ArcadePlatformPage::achievements,   ArcadePlatformPage::razur};
+    // The application itself speaks English around the hub.
+    ui::TessalyLanguageScope application(nullptr, {QStringLiteral("en"), nullptr});
+    application.resize(1280, 720);
+    application.show();
     for (const bool library : {false, true}) {
         ArcadeHubInputs in;
         in.studentLibrary = library;
         auto hub = openHub(in);
+        hub->setParent(&application);
+        hub->show();
+        test::pump(5);
         for (const ArcadePlatformPage page : pages) {
             go(*hub, page);
             test::pump(5);

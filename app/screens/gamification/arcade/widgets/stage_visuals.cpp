@@ -133,8 +133,8 @@ void ArcadeLanguageButton::paintEvent(QPaintEvent*) {
     f.setPixelSize(15);
     p.setFont(f);
     // Drawn, not a glyph: a machine without the font of a script glyph shows a box instead.
-    drawArcadeSymbol(p, QRectF(box.left() + 14, box.center().y() - 11, 22, 22),
-                     ArcadeSymbol::world, hex(0x72F2CE));
+    drawArcadeSymbol(p, QRectF(box.left() + 14, box.center().y() - 11, 22, 22), ArcadeSymbol::world,
+                     hex(0x72F2CE));
     p.setPen(Qt::white);
     p.drawText(box.adjusted(42, 0, -28, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     p.drawText(QRectF(box.right() - 28, box.top(), 20, box.height()), Qt::AlignCenter,

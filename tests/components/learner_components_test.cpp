@@ -574,7 +574,11 @@ TEST(StoreArtwork, RepliesThatAreNotAKeepableImageStoreNothing) {
         ArtworkRig rig;
         const QString artwork = rig.artwork(body, c.reply);
         EXPECT_FALSE(test::runTask(rig.cache->resolve(artwork)).has_value());
-        EXPECT_EQ(rig.origin.paths.size(), 1);
+        // Only the artwork was asked for (a redirect is not followed); the network layer may ask
+        // twice for a body cut short.
+        EXPECT_FALSE(rig.origin.paths.isEmpty());
+        for (const QString& path : rig.origin.paths)
+            EXPECT_EQ(path, QUrl(artwork).path());
         EXPECT_EQ(rig.files(), 0);
     }
     // The same image with a usable reply is kept.

@@ -3,10 +3,13 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/http/http_transport.h"
+#include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/store_asset_cache.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/features/gamification/rewards_display.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
+#include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
@@ -538,6 +541,10 @@ PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(watch_);
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        if (honours_)
+            render();
+    });
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this, [this] {
         ++counter_;
         honours_.reset();
@@ -644,15 +651,19 @@ void PlayerIdentity::render() {
         else
             flow_->addWidget(new HonourBadge(label, tooltip, icon, highlighted, badges_));
     };
-    title_->setText(QStringLiteral("the ") + honours_->title());
+    const bool af = ui::TessalyCopy::of(this).isAfrikaans();
+    const arcade::ArcadeCosmetic title = honours_->wallet().selected(arcade::CosmeticKind::title);
+    title_->setText((af ? QStringLiteral("die ") : QStringLiteral("the ")) +
+                    arcade::ArcadeV3Copy(af).cosmeticName(title));
     title_->setInk(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
                                                                       : kTitleColourful);
     const auto rank = honours_->summary().overallRank();
-    place(rank.label(),
-          QStringLiteral("Overall rank from %1 lifetime XP. %2 XP to %3.")
+    place(rank.label(af),
+          (af ? QStringLiteral("Algehele rang uit %1 XP oor tyd. %2 XP tot %3.")
+              : QStringLiteral("Overall rank from %1 lifetime XP. %2 XP to %3."))
               .arg(honours_->summary().totalXp)
               .arg(rank.xpRemaining())
-              .arg(rank.nextName()),
+              .arg(rank.nextName(af)),
           QStringLiteral("✪"), true);
     const auto earned = honours_->badges();
     const int shown = compact_ ? std::min<int>(2, earned.size()) : earned.size();

@@ -3,6 +3,7 @@
 #include "app/features/gamification/arcade/checks/arcade_saved_check.h"
 #include "app/features/gamification/arcade/checks/quick_reading_check_run.h"
 #include "app/features/gamification/arcade/checks/skill_pack_progress.h"
+#include "app/features/gamification/arcade/insights/arcade_rounding.h"
 #include "app/features/gamification/arcade/platform/services/skill_pack_progress_service.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/arcade/check_fixtures.h"
@@ -222,6 +223,12 @@ TEST(ArcadeCheckTexts, Formats) {
               QStringLiteral("+13 percentage points since your previous comparable check"));
     EXPECT_EQ(check_texts::percent(0.125), 13);
     EXPECT_EQ(check_texts::percent(0.79), 79);
+    // One rounding for every percent the arcade shows: 0.285 reads 29 % here as in insights.
+    for (const double share : {0.285, 0.145, 0.575, -0.285})
+        EXPECT_EQ(check_texts::percent(share), arcadePercent(share)) << share;
+    EXPECT_EQ(check_texts::percent(0.285), 29);
+    EXPECT_EQ(check_texts::changeLine(0.285),
+              QStringLiteral("+29 percentage points since your previous comparable check"));
     EXPECT_EQ(check_texts::skill(QStringLiteral("spelling")), QStringLiteral("Spelling"));
     EXPECT_EQ(check_texts::skill(QStringLiteral("made_up")), QStringLiteral("made_up"));
 

@@ -9,6 +9,7 @@
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "tests/arcade/arcade_journal_fixture.h"
+#include "tests/support/widget_harness.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -184,9 +185,9 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
     EXPECT_EQ(in.studentSlug, "thandi");
     EXPECT_EQ(in.initialTab, "store");
     EXPECT_EQ(in.presentation(), ArcadePresentation::library);
-    EXPECT_EQ(
-        arcadeLibraryTitle(arcadeInitialPage(in.initialTab, in.kidLibrary), in.studentLibrary),
-        "Tessaly shop");
+    EXPECT_EQ(arcadeLibraryTitle(arcadeInitialPage(in.initialTab, in.kidLibrary), in.studentLibrary,
+                                 ArcadeV3Copy(false)),
+              "Tessaly shop");
 
     // The play hub's "Save and open arcade".
     QVariantMap kiran = hubMap({{"slug", "kiran"},
@@ -297,9 +298,14 @@ TEST(ArcadeHubLayout, PagesMenusAndNavigation) {
     EXPECT_EQ(arcadeCategoryColour(ArcadeCategory::reading), 0xFF8BE5C5u);
     EXPECT_EQ(arcadeCategoryColour(ArcadeCategory::logic), 0xFFFFD175u);
     EXPECT_EQ(arcadeCategoryColour(ArcadeCategory::auditory), 0xFFFFAD9Cu);
-    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::stats, true), "Learning progress");
-    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::play, false), "Play");
-    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::home, true), "Tessaly Arcade");
+    const ArcadeV3Copy en(false);
+    const ArcadeV3Copy af(true);
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::stats, true, en), "Learning progress");
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::play, false, en), "Play");
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::home, true, en), "Tessaly Arcade");
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::stats, true, af), "Leervordering");
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::skillPacks, true, af), "My Vaardigheidspakke");
+    EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::store, true, af), "Tessaly-winkel");
 }
 
 TEST_F(ArcadeHubScreenTest, TheFullHubIsRestrictedUntilLoadedAndForAChild) {
@@ -362,15 +368,54 @@ TEST_F(ArcadeHubScreenTest, AScopeLossShowsItsMessageAndOnlyLeaves) {
         EXPECT_FALSE(tile->tappable());
 }
 
-TEST_F(ArcadeHubScreenTest, AFailedLoadLeavesTheProgressPageGettingReady) {
-    loadFails = true;
-    ArcadeHubInputs learner;
-    learner.studentSlug = kPlayer;
-    learner.studentLibrary = true;
-    learner.initialTab = QStringLiteral("stats");
-    auto screen = hub(learner);
-    ASSERT_TRUE(waitUntil(
-        [&] { return screen->pageText().contains(ArcadePlatformScreen::kGettingReady); }));
+// After a failed load every shell page offers the one "Try again" and a way back: the student
+// library's progress page and the parent's shop, which has no navigation of its own.
+TEST_F(ArcadeHubScreenTest, AFailedLoadOnAShellPageCanBeTriedAgainOrLeft) {
+    const auto retryOf = [](ArcadePlatformScreen& s) -> QPushButton* {
+        for (QPushButton* b : s.findChildren<QPushButton*>())
+            if (b->property("hubRetry").toBool() && b->isVisibleTo(&s))
+                return b;
+        return nullptr;
+    };
+    const auto backOf = [](ArcadePlatformScreen& s) -> QPushButton* {
+        for (QPushButton* b : s.findChildren<QPushButton*>(QStringLiteral("hub-text")))
+            if (b->text() == QStringLiteral("Back") && b->isVisibleTo(&s))
+                return b;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        bool studentLibrary;
+        const char* tab;
+    };
+    for (const Case& c :
+         {Case{"progress page", true, "stats"}, Case{"parent's shop", false, "store"}}) {
+        loadFails = true;
+        ArcadeHubInputs in;
+        in.studentSlug = kPlayer;
+        in.studentLibrary = c.studentLibrary;
+        in.libraryOnly = !c.studentLibrary;
+        in.initialTab = QString::fromLatin1(c.tab);
+        int exits = 0;
+        in.onExit = [&exits] { ++exits; };
+        auto screen = hub(in);
+        ASSERT_TRUE(waitUntil([&] {
+            return screen->pageText().contains(ArcadePlatformScreen::kGettingReady) &&
+                   retryOf(*screen);
+        })) << c.name;
+        EXPECT_TRUE(screen->pageText().contains("Could not load saved progress. Tap to try again."))
+            << c.name;
+        QPushButton* retry = retryOf(*screen);
+        EXPECT_EQ(retry->text(), "Try again") << c.name;
+        EXPECT_TRUE(retry->isEnabled()) << c.name;
+        ASSERT_TRUE(backOf(*screen)) << c.name;
+        backOf(*screen)->click();
+        EXPECT_EQ(exits, 1) << c.name;
+        loadFails = false;
+        retry->click();
+        EXPECT_TRUE(waitUntil([&] { return loaded(*screen); })) << c.name;
+        EXPECT_FALSE(screen->pageText().contains(ArcadePlatformScreen::kGettingReady)) << c.name;
+    }
 }
 
 // The library's chips and filters, its grid and its tiles.
@@ -404,6 +449,28 @@ TEST(KidGameLibrary, ChipsSectionsAndTheJourneyFilter) {
     EXPECT_FALSE(library.journeySection());
     EXPECT_EQ(library.chipLabels(), all);
     EXPECT_EQ(library.tiles().size(), 12);
+}
+
+// However narrow the library, every chip shows its whole label: the row wraps.
+TEST(KidGameLibrary, ChipsWrapInsteadOfBeingCut) {
+    for (const int width : {1280, 900, 480}) {
+        KidGameLibraryOptions o;
+        auto* library = new KidGameLibrary(o);
+        test::WidgetHarness h(library, QSize(width, 900));
+        test::pump(5);
+        auto* row = library->findChild<QWidget*>(QStringLiteral("kid-chips"));
+        ASSERT_NE(row, nullptr) << width;
+        const QList<QPushButton*> chips = row->findChildren<QPushButton*>();
+        ASSERT_EQ(chips.size(), library->chipLabels().size()) << width;
+        for (QPushButton* chip : chips) {
+            EXPECT_TRUE(row->rect().contains(chip->geometry()))
+                << width << ' ' << chip->text().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width())
+                << width << ' ' << chip->text().toStdString();
+            EXPECT_GE(row->mapTo(library, chip->geometry().topRight()).x(), 0);
+            EXPECT_LE(row->mapTo(library, chip->geometry().topRight()).x(), library->width());
+        }
+    }
 }
 
 TEST(KidGameLibrary, ColumnsByWidthAndTextScale) {

@@ -299,39 +299,45 @@ namespace tessaly::arcade {
 namespace {
 
 // Pictures of the board for looking at: TESSALY_SCREENSHOT_DIR=DIR runs it.
+// Each state shot, at both widths and in both languages, is the state it is named for: the
+// board of its scope, the empty board and the failure, each written out.
 TEST(ArcadeLeaderboardScreen, Screenshots) {
     const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "TESSALY_SCREENSHOT_DIR is not set";
+    using Body = ArcadeLeaderboardScreen::Body;
     for (const char* language : {"en", "af"})
         for (int width : {1280, 900}) {
             Board b;
             b.open(QString::fromLatin1(language));
             b.screen->resize(width, 720);
-            const auto shot = [&](const char* name) {
+            const auto shot = [&](const char* name, Body body, bool rows) {
                 tt::pump(50);
-                b.screen->grab().save(
+                EXPECT_EQ(b.screen->body(), body) << name << ' ' << language << ' ' << width;
+                EXPECT_EQ(!b.screen->rowTexts().isEmpty(), rows) << name << ' ' << width;
+                const QString file =
                     QStringLiteral("%1/leaderboard-%2-%3-%4.png")
                         .arg(dir, QString::fromLatin1(name), QString::fromLatin1(language))
-                        .arg(width));
+                        .arg(width);
+                EXPECT_TRUE(b.screen->grab().save(file)) << file.toStdString();
             };
-            shot("centre");
+            shot("centre", Body::loaded, true);
             b.screen->chooseScope(LeaderboardScope::tenant);
             b.settle();
-            shot("tenant");
+            shot("tenant", Body::loaded, true);
             b.screen->chooseScope(LeaderboardScope::overall);
             b.settle();
-            shot("overall");
+            shot("overall", Body::loaded, true);
             b.f.fake.http().queue("GET", kBoardPath,
                                   tt::FakeResponse::json(200, Json{{"entries", Json::array()}}));
             b.screen->reload();
             b.settle();
-            shot("empty");
+            shot("empty", Body::loaded, false);
             b.f.fake.loseAnswers(100);
             b.screen->reload();
             b.settle();
             b.f.fake.loseAnswers(0);
-            shot("failure");
+            shot("failure", Body::error, false);
         }
 }
 

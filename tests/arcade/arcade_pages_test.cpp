@@ -1,4 +1,5 @@
 #include "app/core/detach.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_pages.h"
 #include "app/features/gamification/arcade/store_catalogue_cache.h"
@@ -9,9 +10,11 @@
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_skill_insights.h"
 #include "app/screens/gamification/arcade/widgets/arcade_store_content.h"
+#include "app/ui/language_scope.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/components/components_fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,6 +365,14 @@ TEST_F(ArcadePagesTest, PlayPageSearchChipsAndGrid) {
     QPushButton* refresh = button(hub.get(), "Refresh games");
     ASSERT_NE(refresh, nullptr);
     EXPECT_FALSE(refresh->isEnabled());
+    // A world chosen on the journey clears the query and the field with it.
+    hub->pages()->chooseWorld(QStringLiteral("maths"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(hub->pages()->query(), QString());
+    EXPECT_EQ(hub->pages()->section(), DevelopmentalSection::maths);
+    EXPECT_NE(card(hub.get(), "meteor_maths"), nullptr);
+    hub->pages()->setSection(std::nullopt);
     search->setText(QString());
     hub->pages()->setSection(DevelopmentalSection::auditory);
     QCoreApplication::processEvents();
@@ -537,6 +548,17 @@ TEST_F(ArcadePagesTest, HomePageRailsChipsAndBadges) {
         EXPECT_FALSE(texts(hub.get(), "hub-section-title").contains("Your next discoveries"));
         EXPECT_NE(button(hub.get(), "0 day streak"), nullptr);
         EXPECT_TRUE(texts(hub.get(), "hub-greeting").contains("Hi, Kiran!"));
+        // The showcase names no player here; the rails grow with the platform's text scale.
+        EXPECT_EQ(texts(hub.get(), "showcase-heading"), QStringList{"Next in your Arcade"});
+        for (const auto& [scale, height] : {std::pair(1.0, 222), std::pair(2.0, 444)}) {
+            platform::overrideUiSettings(scale, std::nullopt);
+            go(*hub, ArcadePlatformPage::play);
+            go(*hub, ArcadePlatformPage::home);
+            auto* rail = hub->findChild<QWidget*>(QStringLiteral("hub-rail"));
+            ASSERT_NE(rail, nullptr);
+            EXPECT_EQ(rail->maximumHeight(), height) << scale;
+        }
+        platform::overrideUiSettings(std::nullopt, std::nullopt);
         // The maths chip opens the play page filtered, "All" not chosen.
         QPushButton* maths = nullptr;
         for (QPushButton* b : hub->findChildren<QPushButton*>(QStringLiteral("hub-chip")))
@@ -703,4 +725,97 @@ TEST_F(ArcadePagesTest, PageTitlesFollowAnAfrikaansProfile) {
     go(*hub, ArcadePlatformPage::play);
     EXPECT_EQ(hub->findChild<QLineEdit*>(QStringLiteral("hub-search"))->placeholderText(),
               "Soek speletjies");
+}
+
+// Every page of an Afrikaans player, in the full hub and in the student library, carries none
+// of the English phrases the hub once showed in its place.
+TEST_F(ArcadePagesTest, AnAfrikaansPlayersPagesHoldNoEnglishPhrases) {
+    test::Components components;
+    auto services = std::make_shared<ArcadeHubServices>(*hubServices);
+    services->catalogueCache = std::make_shared<StoreCatalogueCache>(
+        database.helper(), [] { return QStringLiteral("https://gateway.example"); });
+    services->rewards = components.rewards.get();
+    services->artwork = components.artwork.get();
+    services->transport = components.transport;
+    hubServices = services;
+    ArcadePlatformStore store = open();
+    ArcadeProfile profile = test::runTask(store.load()).profile;
+    profile.language = QStringLiteral("af");
+    test::runTask(store.saveProfile(profile));
+    const QStringList english{"My Skill Packs",
+                              "My Checks",
+                              "Learning progress",
+                              "Tessaly shop",
+                              "Ready for School",
+                              "NEW",
+                              "PLAYABLE",
+                              "LIMITED CONTENT",
+                              "COMING SOON / PLANNED",
+                              "Information for parents",
+                              "minutes played",
+                              "day streak",
+                              "Best streak",
+                              "Practice level",
+                              "practice XP",
+                              "Practice XP tracks",
+                              "Your practice is saved separately",
+                              "Choose a skill to begin",
+                              "Complete a mission to begin",
+                              "Your first completed mission",
+                              "Ready for your first",
+                              "Arcade history",
+                              "Golden orbit",
+                              "Moon Explorer",
+                              "Cosmic Captain",
+                              "Space Cadet",
+                              "A golden ring",
+                              "Every adventure starts here",
+                              "Your Arcade is getting ready"};
+    const auto shown = [](QWidget* root) {
+        QStringList out;
+        for (QLabel* l : root->findChildren<QLabel*>())
+            if (l->isVisibleTo(root))
+                out << l->text();
+        for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(root))
+                out << b->text();
+        return out.join(u'\n');
+    };
+    const QList<ArcadePlatformPage> pages{
+        ArcadePlatformPage::play,           ArcadePlatformPage::skillPacks,
+        ArcadePlatformPage::readyForSchool, ArcadePlatformPage::adventures,
+        ArcadePlatformPage::assess,         ArcadePlatformPage::store,
+        ArcadePlatformPage::stats,          ArcadePlatformPage::skills,
+        ArcadePlatformPage::achievements,   ArcadePlatformPage::razur};
+    // The application itself speaks English around the hub.
+    ui::TessalyLanguageScope application(nullptr, {QStringLiteral("en"), nullptr});
+    application.resize(1280, 720);
+    application.show();
+    for (const bool library : {false, true}) {
+        ArcadeHubInputs in;
+        in.studentLibrary = library;
+        auto hub = openHub(in);
+        hub->setParent(&application);
+        hub->show();
+        test::pump(5);
+        for (const ArcadePlatformPage page : pages) {
+            go(*hub, page);
+            test::pump(5);
+            const QString text = shown(hub.get());
+            for (const QString& phrase : english)
+                EXPECT_FALSE(text.contains(phrase))
+                    << (library ? "library " : "hub ") << arcadeEnumText(page).toStdString() << ": "
+                    << phrase.toStdString();
+        }
+        // What stands in their place.
+        go(*hub, ArcadePlatformPage::stats);
+        EXPECT_TRUE(shown(hub.get()).contains("0 minute gespeel"));
+        go(*hub, ArcadePlatformPage::assess);
+        EXPECT_TRUE(shown(hub.get()).contains("Inligting vir ouers"));
+        go(*hub, ArcadePlatformPage::store);
+        EXPECT_TRUE(waitUntil([&] { return shown(hub.get()).contains("Goue wentelbaan"); }));
+        go(*hub, ArcadePlatformPage::play);
+        if (!library) // the library's play page is the kid game library
+            EXPECT_TRUE(shown(hub.get()).contains("SPEELBAAR"));
+    }
 }

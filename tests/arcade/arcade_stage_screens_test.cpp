@@ -94,6 +94,38 @@ TEST_F(ArcadeStageScreensTest, ANewLearnersMap) {
     EXPECT_EQ(played.size(), 1);
 }
 
+// The sync after the first load fails, and so does the load after it: the map keeps the first
+// load's progress and shows no error.
+TEST_F(ArcadeStageScreensTest, AFailedLoadAfterTheSyncIsIgnored) {
+    const QString scan = QStringLiteral("space_scan");
+    const QString id = QStringLiteral("arcade_launch_v3_space_scan_1_en");
+    seed(id, ArcadeLaunchProgress(scan, {{QStringLiteral("1:1"), 2}}, QStringList()));
+    bool synced = false;
+    ArcadeLaunchLevelsInputs in;
+    in.game = *ArcadeGameRepository::byId(scan);
+    in.language = QStringLiteral("en");
+    in.grades = ArcadePracticeGrades(open(), std::nullopt);
+    in.onPlay = [](ArcadeStage) -> QCoro::Task<void> { co_return; };
+    in.onLanguageChanged = [](QString) -> QCoro::Task<void> { co_return; };
+    in.onSync = [this, id, &synced]() -> QCoro::Task<void> {
+        auto spoiling = open().saveFactoryCheckpoint(id, Json{{"stars", "not a map"}});
+        co_await std::move(spoiling);
+        synced = true;
+        throw TessalyException(QStringLiteral("offline"));
+    };
+    auto* screen = new ArcadeLaunchLevels(std::move(in));
+    harness = std::make_unique<test::WidgetHarness>(screen, QSize(900, 2400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return synced; }, 5000));
+    test::pump(50);
+    ASSERT_TRUE(screen->progress().has_value());
+    EXPECT_EQ(screen->progress()->starsAt(st(1, 1)), 2);
+    EXPECT_TRUE(screen->error().isEmpty());
+    // A load asked for later says when it fails.
+    screen->retry();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return screen->error() == "Could not load progress. Please try again."; }, 5000));
+}
+
 TEST_F(ArcadeStageScreensTest, OneStarAllPassedAndTheGradeCard) {
     const QString scan = QStringLiteral("space_scan");
     seed(QStringLiteral("arcade_launch_v3_space_scan_1_en"),
@@ -293,6 +325,23 @@ TEST(ArcadeStageFrameView, HeadingAndAFreshResultPerRound) {
     EXPECT_EQ(frame->result()->id(), second.id);
     frame->result()->primaryButton()->click();
     EXPECT_EQ(chosen, (QList<std::optional<ArcadeStage>>{st(4, 3)}));
+
+    // The result covers the game whole: nothing of the game's own page shows through it.
+    auto* game = new QLabel(QStringLiteral("Mission complete! 72s"));
+    game->setStyleSheet(QStringLiteral("background: white; color: white; font-size: 90px;"));
+    ArcadeStageCompletionNotifier over;
+    auto* covered = new ArcadeStageFrame(st(1, 1), game, &over, {}, QStringLiteral("en"), {});
+    test::WidgetHarness h3(covered, QSize(1280, 720));
+    ArcadeStageCompletion once;
+    once.id = QStringLiteral("s:p:3");
+    once.stars = 1;
+    over.set(once);
+    ASSERT_TRUE(covered->result());
+    test::pump(20);
+    const QImage shot = covered->grab().toImage();
+    const QPoint corner =
+        covered->result()->mapTo(covered, QPoint(8, covered->result()->height() - 8));
+    EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).name(), QStringLiteral("#0b1025"));
 
     ArcadeStageCompletionNotifier none;
     auto* af = new ArcadeStageFrame(st(4, 2), new QWidget(), &none, {}, QStringLiteral("af"), {});

@@ -362,6 +362,46 @@ TEST_F(MemoryScreen, AnIssuedBoardPlaysExactlyItsSymbolsAndReportsTurnsAndTime) 
     EXPECT_FALSE(rig.rewards->recorded.isEmpty()); // turns are journalled as they are played
 }
 
+// The way back of the stage frame: a board mid-play may go (its checkpoint keeps it); a finished
+// board stays until its round has been handed on, so closing never ends that save.
+TEST_F(MemoryScreen, AFinishedBoardStaysUntilItsRoundIsHandedOn) {
+    MemoryRig rig;
+    FakeClock clock;
+    rig.rewards->board = {1, 0, 0, 1};
+    rig.rewards->symbols = QStringList{s("cg2:3,1,0,0"), s("cg2:4,0,2,0")};
+    auto holdResult = std::make_shared<async::Gate>();
+    bool told = false;
+    screens::MemoryGameScreen::Inputs in;
+    in.level = 1;
+    in.progress = rig.store(s("kiran"), false, s("arcade_stage_v2_x_bundled_timed_v1"));
+    in.timedStep = 1;
+    in.clock = clock.fn();
+    in.reduceMotion = true;
+    in.onResult = [&](MemoryResult, QString, MemoryCardMode) -> QCoro::Task<void> {
+        auto opened = holdResult->wait();
+        co_await std::move(opened);
+        told = true;
+    };
+    screens::MemoryGameScreen screen(rig.services, {}, in);
+    waitReady(screen);
+    screen.endPreview();
+    screen.turnCard(0);
+    screen.turnCard(3);
+    EXPECT_TRUE(screen.routeMayClose());
+    screen.turnCard(1);
+    screen.turnCard(2);
+    ASSERT_TRUE(screen.board()->complete());
+    for (int i = 0; i < 40; ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(screen.routeMayClose());
+    holdResult->open();
+    for (int i = 0; i < 200 && !told; ++i)
+        QTest::qWait(5);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(screen.routeMayClose());
+}
+
 TEST_F(MemoryScreen, APracticeOnlyBoardAsksForNoRewardSession) {
     MemoryRig rig;
     screens::MemoryGameScreen::Inputs in;

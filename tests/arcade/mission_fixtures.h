@@ -60,6 +60,7 @@ public:
     int failRecord = 0;
     std::optional<QString> failFinishWith;
     std::shared_ptr<async::Gate> holdPrepare;
+    std::shared_ptr<async::Gate> holdFinish;
     std::vector<std::tuple<int, QString, std::optional<QString>>> recorded;
     int prepares = 0;
     int finishes = 0;
@@ -90,6 +91,10 @@ public:
     }
     QCoro::Task<void> finish() override {
         ++finishes;
+        if (const auto gate = holdFinish) {
+            auto opened = gate->wait();
+            co_await std::move(opened);
+        }
         if (failFinishWith) {
             const QString text = *failFinishWith;
             failFinishWith.reset();

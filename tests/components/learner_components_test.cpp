@@ -1,5 +1,7 @@
+#include "app/core/detach.h"
 #include "app/features/gamification/progress_changes.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/widgets/arcade_player_watch.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
@@ -11,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -242,6 +245,14 @@ TEST(PlayerIdentity, CompactBadgesUnavailableAccountsAndSignOut) {
     ASSERT_TRUE(test::waitUntil([&] { return full.honours().has_value(); }));
     EXPECT_EQ(full.badgeLabels().size(), 6);
 
+    // In Afrikaans the title and the rank are Afrikaans too.
+    auto* afrikaans = new widgets::PlayerIdentity(c.services(), "kim", "Kim", true);
+    ui::TessalyLanguageScope scope(afrikaans, {QStringLiteral("af_ZA"), nullptr});
+    ASSERT_TRUE(test::waitUntil([&] { return afrikaans->titleLine() == "die Ruimtekadet"; }))
+        << afrikaans->titleLine().toStdString();
+    EXPECT_TRUE(afrikaans->badgeLabels().value(0).startsWith("Beginner · Rang"))
+        << afrikaans->badgeLabels().value(0).toStdString();
+
     test::runTask(c.accounts.markUpgradeRequired("ana", c.scope));
     widgets::PlayerIdentity unavailable(c.services(), "ana", "Ana", false);
     ASSERT_TRUE(test::waitUntil([&] { return unavailable.honours().has_value(); }));
@@ -459,4 +470,177 @@ TEST(ArcadePlayerWatch, KeepsItsRegistrationThroughAHideAndShowWithinOneTurn) {
     watch->show();
     EXPECT_TRUE(test::waitUntil([&] { return cloud.tracked(QStringLiteral("kim")); }))
         << "shown again later, it registers again";
+}
+
+namespace {
+
+// A gateway origin over a raw socket: it answers each request with the reply its path names,
+// or holds it until told to answer.
+class ArtworkOrigin {
+public:
+    ArtworkOrigin() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* peer = server_.nextPendingConnection();
+            auto received = std::make_shared<QByteArray>();
+            QObject::connect(peer, &QTcpSocket::readyRead, &server_, [this, peer, received] {
+                *received += peer->readAll();
+                if (!received->contains("\r\n\r\n"))
+                    return;
+                const QByteArray path = received->split(' ').value(1);
+                paths.append(QString::fromLatin1(path));
+                if (hold) {
+                    held.append({peer, path});
+                    return;
+                }
+                answer(peer, path);
+            });
+        });
+    }
+    QUrl gateway() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
+    }
+    void answer(QTcpSocket* peer, const QByteArray& path) {
+        peer->write(replies.value(QString::fromLatin1(path)));
+        peer->disconnectFromHost();
+    }
+    void releaseFirst() {
+        if (held.isEmpty())
+            return;
+        const auto [peer, path] = held.takeFirst();
+        if (peer)
+            answer(peer, path);
+    }
+
+    QMap<QString, QByteArray> replies; // path → the whole raw reply
+    QStringList paths;
+    bool hold = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> held;
+
+private:
+    QTcpServer server_;
+};
+
+QByteArray pngReply(const QByteArray& body, const QByteArray& type = "image/png",
+                    const QByteArray& extraHeaders = {}) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+           "\r\n" + body;
+}
+
+struct ArtworkRig {
+    ArtworkOrigin origin;
+    test::TempDatabase tmp;
+    std::unique_ptr<arcade::StoreAssetCache> cache;
+    ArtworkRig() {
+        arcade::StoreAssetCache::Options o;
+        o.folder = tmp.dir() + QStringLiteral("/store-artwork-v1");
+        o.gateway = origin.gateway();
+        o.transport = std::make_shared<http::HttpTransport>();
+        cache = std::make_unique<arcade::StoreAssetCache>(o);
+    }
+    QString folder() const { return tmp.dir() + QStringLiteral("/store-artwork-v1"); }
+    // The address of a body, with the reply the origin gives for it.
+    QString artwork(const QByteArray& body, const QByteArray& reply) {
+        const QString path =
+            QStringLiteral("/store/assets/") + test::Components::digest(body) + ".png";
+        origin.replies.insert(path, reply);
+        return origin.gateway().toString() + path;
+    }
+    int files() const { return int(QDir(folder()).entryList(QDir::Files).size()); }
+};
+
+} // namespace
+
+// A reply the cache may not keep leaves the placeholder and no file: a redirect (never
+// followed), 204, a type that is no image, a declared length past the limit.
+TEST(StoreArtwork, RepliesThatAreNotAKeepableImageStoreNothing) {
+    const QByteArray body("the picture's bytes");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+    };
+    const QByteArray elsewhere = "HTTP/1.1 302 Found\r\nLocation: /store/assets/other.png\r\n"
+                                 "Content-Length: 0\r\n\r\n";
+    const std::vector<Case> cases = {
+        {"a redirect", elsewhere},
+        {"204", "HTTP/1.1 204 No Content\r\n\r\n"},
+        {"application/octet-stream", pngReply(body, "application/octet-stream")},
+        {"a declared 2097153 bytes",
+         "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 2097153\r\n\r\n" + body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtworkRig rig;
+        const QString artwork = rig.artwork(body, c.reply);
+        EXPECT_FALSE(test::runTask(rig.cache->resolve(artwork)).has_value());
+        // Only the artwork was asked for (a redirect is not followed); the network layer may ask
+        // twice for a body cut short.
+        EXPECT_FALSE(rig.origin.paths.isEmpty());
+        for (const QString& path : rig.origin.paths)
+            EXPECT_EQ(path, QUrl(artwork).path());
+        EXPECT_EQ(rig.files(), 0);
+    }
+    // The same image with a usable reply is kept.
+    ArtworkRig rig;
+    EXPECT_TRUE(test::runTask(rig.cache->resolve(rig.artwork(body, pngReply(body)))).has_value());
+    EXPECT_EQ(rig.files(), 1);
+}
+
+TEST(StoreArtwork, ADamagedStoredFileIsFetchedAgain) {
+    const QByteArray body("the picture's bytes");
+    ArtworkRig rig;
+    const QString artwork = rig.artwork(body, pngReply(body));
+    const std::optional<QString> file = test::runTask(rig.cache->resolve(artwork));
+    ASSERT_TRUE(file);
+    QFile damaged(*file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not the picture");
+    damaged.close();
+    const std::optional<QString> again = test::runTask(rig.cache->resolve(artwork));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(rig.origin.paths.size(), 2) << "the damaged file was fetched again";
+    QFile mended(*again);
+    ASSERT_TRUE(mended.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mended.readAll(), body);
+}
+
+// Two downloads at a time; the third waits until one of them ends, and the waiting ones go in
+// the order they were asked for.
+TEST(StoreArtwork, AtMostTwoDownloadsRunAtATime) {
+    ArtworkRig rig;
+    QStringList artworks;
+    for (const char* name : {"first", "second", "third", "fourth"}) {
+        const QByteArray body = QByteArray("picture ") + name;
+        artworks << rig.artwork(body, pngReply(body));
+    }
+    rig.origin.hold = true;
+    std::vector<QCoro::Task<std::optional<QString>>> running;
+    for (const QString& a : artworks)
+        running.push_back(rig.cache->resolve(a));
+    std::vector<std::optional<std::optional<QString>>> done(artworks.size());
+    for (std::size_t i = 0; i < running.size(); ++i)
+        async::detach(QStringLiteral("test.artwork"),
+                      [](QCoro::Task<std::optional<QString>> t,
+                         std::optional<std::optional<QString>>* out) -> QCoro::Task<void> {
+                          *out = co_await std::move(t);
+                      }(std::move(running[i]), &done[i]));
+    ASSERT_TRUE(test::waitUntil([&] { return rig.origin.paths.size() == 2; }));
+    test::pump(200);
+    EXPECT_EQ(rig.origin.paths.size(), 2) << "the third waits for a slot";
+    const auto pathOf = [&](int i) { return QUrl(artworks[i]).path(); };
+    EXPECT_EQ(rig.origin.paths, (QStringList{pathOf(0), pathOf(1)}));
+    rig.origin.releaseFirst();
+    ASSERT_TRUE(test::waitUntil([&] { return rig.origin.paths.size() == 3; }));
+    EXPECT_EQ(rig.origin.paths.last(), pathOf(2));
+    rig.origin.hold = false;
+    while (!rig.origin.held.isEmpty())
+        rig.origin.releaseFirst();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.has_value(); });
+    }));
+    EXPECT_EQ(rig.origin.paths.last(), pathOf(3));
+    for (const auto& d : done)
+        EXPECT_TRUE(d && d->has_value());
+    EXPECT_EQ(rig.files(), 4);
 }

@@ -382,6 +382,8 @@ TEST(WordGame, AWordWithACircumflexFromTheAfrikaansList) {
     EXPECT_EQ(g.misses(), 0);
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("quandraWord"))->text(),
               QStringLiteral("_ \u00ca _ _ _ _"));
+    // The misses line follows the language of the words, as the stage line does.
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("quandraMisses"))->text(), "Mis: 0 / 6");
     for (const char* letter : {"w", "r", "e", "l", "d"}) {
         QTest::keyClick(screen, *letter);
         test::waitUntil([&] { return g.guesses().contains(QLatin1String(letter)) || g.over(); });
@@ -426,6 +428,40 @@ TEST(WordGame, ACloseAskedFromElsewhereSavesFirst) {
     EXPECT_FALSE(runTask(handle.result()).isValid()) << "no word was finished";
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_GT(store->writes, writes);
+    closeAll(nav);
+}
+
+// A finished word being handed on keeps its route: closing would end its save.
+TEST(WordGame, ACloseWaitsWhileAFinishedWordIsHandedOn) {
+    Screens s;
+    auto nav = std::make_unique<app::Navigator>([](const app::RouteSettings&) { return nullptr; });
+    nav->push([] { return new QWidget; });
+    auto hold = std::make_shared<async::Gate>();
+    int taken = 0;
+    HangmanScreen::Inputs inputs;
+    inputs.wordList = QStringList{"kite"};
+    inputs.store = std::make_shared<MemoryStore>();
+    inputs.onComplete = [&, hold](arcade::ArcadeGameResult) -> QCoro::Task<void> {
+        auto opened = hold->wait();
+        co_await std::move(opened);
+        ++taken;
+    };
+    HangmanScreen* screen = nullptr;
+    nav->push([&] {
+        screen = new HangmanScreen(s.services(), {}, inputs);
+        return screen;
+    });
+    nav->show();
+    loaded(*screen);
+    solve(*screen);
+    test::pump(20);
+    EXPECT_FALSE(app::requestRouteClose(*nav));
+    test::pump(50);
+    EXPECT_EQ(nav->depth(), 2);
+    hold->open();
+    EXPECT_TRUE(test::waitUntil([&] { return taken == 1; }));
+    EXPECT_FALSE(app::requestRouteClose(*nav)); // it saves, then closes itself
+    EXPECT_TRUE(test::waitUntil([&] { return nav->depth() == 1; }));
     closeAll(nav);
 }
 

@@ -46,6 +46,9 @@ TEST(OverallRank, RanksNamesAndTheWayToTheNext) {
         EXPECT_NEAR(rank.progressPercent(), r.progress, 1e-9) << r.xp;
     }
     EXPECT_EQ(OverallRank::fromXp(0).label(), QStringLiteral("Starter · Rank 1"));
+    EXPECT_EQ(OverallRank::fromXp(0).label(true), QStringLiteral("Beginner · Rang 1"));
+    EXPECT_EQ(OverallRank::fromXp(2500).nextName(true), QStringLiteral("Kampioen"));
+    EXPECT_EQ(OverallRank::fromXp(7600).label(true), QStringLiteral("Legende 3 · Rang 8"));
     EXPECT_EQ(OverallRank::minimumFor(0), 0);
     EXPECT_EQ(OverallRank::minimumFor(1), 0);
     EXPECT_EQ(OverallRank::minimumFor(7), 6000);

@@ -10,6 +10,7 @@
 #include "tests/stories/story_store_fixture.h"
 #include "tests/support/coro.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -534,6 +535,21 @@ TEST_F(StoryScreensTest, Screenshots) {
                   {s("SPL"), s("assets/LEVEL2/HEN.SPL")}}},
                 {s("BOAT"), {{s("TXT"), s("assets/LEVEL2/BOAT.TXT")}}}};
     auto* navigator = nav.release();
+    // What each shot shows, by its name and width, in English; the Afrikaans shot differs.
+    QMap<QString, QString> english;
+    const auto shown = [] {
+        QStringList out;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* l = qobject_cast<QLabel*>(w))
+                out << l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                out << b->text();
+        }
+        out.sort();
+        return out.join(u'\n');
+    };
     for (const char* code : {"en", "af"}) {
         for (const int width : {1280, 900}) {
             scope.reset();
@@ -546,8 +562,17 @@ TEST_F(StoryScreensTest, Screenshots) {
             scope.reset(new ui::TessalyLanguageScope(navigator, {s(code), nullptr}));
             scope->resize(width, 720);
             scope->show();
-            const auto save = [&](const char* name) {
+            const auto save = [&](const char* name, QStringList showing = {}) {
                 pump(60);
+                const QString text = shown();
+                for (const QString& part : showing)
+                    EXPECT_TRUE(text.contains(part))
+                        << name << ' ' << code << ' ' << width << ": " << part.toStdString();
+                const QString key = s(name) + QString::number(width);
+                if (QLatin1String(code) == QLatin1String("en"))
+                    english.insert(key, text);
+                else
+                    EXPECT_NE(text, english.value(key)) << name << " reads the same in Afrikaans";
                 EXPECT_TRUE(scope->grab().save(QDir(folder).filePath(
                     QStringLiteral("stories_%1_%2_%3.png").arg(s(name), s(code)).arg(width))));
             };
@@ -558,7 +583,7 @@ TEST_F(StoryScreensTest, Screenshots) {
             save("builder_empty");
             choose(builder->levelChoice(), s("2"));
             ASSERT_TRUE(waitUntil([&] { return builder->stories().size() == 2; }));
-            save("builder_full");
+            save("builder_full", {s("The Red Kite"), s("The Lantern Walk")});
 
             press(builder->createTile());
             auto* editor = qobject_cast<StoryEditorScreen*>(top());

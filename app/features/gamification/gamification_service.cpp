@@ -12,8 +12,10 @@ QString RankInfo::name() const {
     return OverallRank::nameFor(rank);
 }
 
-QString RankInfo::label() const {
-    return name() + QStringLiteral(" · Rank ") + QString::number(rank);
+QString RankInfo::label(bool afrikaans) const {
+    return OverallRank::nameFor(rank, afrikaans) +
+           (afrikaans ? QStringLiteral(" · Rang ") : QStringLiteral(" · Rank ")) +
+           QString::number(rank);
 }
 
 QString GamificationService::formatDate(const QDate& date) {

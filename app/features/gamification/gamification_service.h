@@ -27,8 +27,8 @@ struct StreakResult {
 struct RankInfo {
     int rank = 1;
     QString name() const;
-    // e.g. Explorer · Rank 2
-    QString label() const;
+    // e.g. Explorer · Rank 2, or Verkenner · Rang 2
+    QString label(bool afrikaans = false) const;
 };
 
 // The local layer a finished lesson runs on this device: three daily quests per learner and day,

@@ -8,6 +8,8 @@ namespace {
 constexpr std::array<qint64, 6> kThresholds{0, 500, 1200, 2000, 3000, 4500};
 constexpr std::array<const char*, 6> kNames{"Starter",       "Explorer", "Achiever",
                                             "High Achiever", "Champion", "Legend"};
+constexpr std::array<const char*, 6> kAfrikaansNames{"Beginner",        "Verkenner", "Presteerder",
+                                                     "Hoë Presteerder", "Kampioen",  "Legende"};
 } // namespace
 
 OverallRank OverallRank::fromXp(qint64 xp) {
@@ -31,16 +33,19 @@ qint64 OverallRank::minimumFor(int rank) {
     return 4500 + qint64(rank - 6) * 1500;
 }
 
-QString OverallRank::nameFor(int rank) {
+QString OverallRank::nameFor(int rank, bool afrikaans) {
+    const auto& names = afrikaans ? kAfrikaansNames : kNames;
     if (rank <= 1)
-        return QString::fromLatin1(kNames[0]);
+        return QString::fromUtf8(names[0]);
     if (rank <= 6)
-        return QString::fromLatin1(kNames[std::size_t(rank - 1)]);
-    return QStringLiteral("Legend %1").arg(rank - 5);
+        return QString::fromUtf8(names[std::size_t(rank - 1)]);
+    return (afrikaans ? QStringLiteral("Legende %1") : QStringLiteral("Legend %1")).arg(rank - 5);
 }
 
-QString OverallRank::label() const {
-    return name() + QStringLiteral(" · Rank ") + QString::number(rank_);
+QString OverallRank::label(bool afrikaans) const {
+    return nameFor(rank_, afrikaans) +
+           (afrikaans ? QStringLiteral(" · Rang ") : QStringLiteral(" · Rank ")) +
+           QString::number(rank_);
 }
 
 double OverallRank::progressPercent() const {

@@ -10,16 +10,17 @@ class OverallRank {
 public:
     static OverallRank fromXp(qint64 xp);
     static qint64 minimumFor(int rank);
-    static QString nameFor(int rank);
+    // The name in Afrikaans when asked ("Beginner" for "Starter").
+    static QString nameFor(int rank, bool afrikaans = false);
 
     qint64 xp() const { return xp_; }
     int rank() const { return rank_; }
     QString name() const { return nameFor(rank_); }
-    // e.g. Explorer · Rank 2
-    QString label() const;
+    // e.g. Explorer · Rank 2, or Verkenner · Rang 2
+    QString label(bool afrikaans = false) const;
     qint64 minimumXp() const { return minimumFor(rank_); }
     qint64 nextRankXp() const { return minimumFor(rank_ + 1); }
-    QString nextName() const { return nameFor(rank_ + 1); }
+    QString nextName(bool afrikaans = false) const { return nameFor(rank_ + 1, afrikaans); }
     qint64 xpRemaining() const { return nextRankXp() - xp_; }
     // A fraction from 0 up to (not including) 1.
     double progressPercent() const;

@@ -379,9 +379,15 @@ async::OwnedTask MemoryGameScreen::finishBoard() {
     }
     showCompletion();
     if (inputs_.onResult) {
-        auto telling = inputs_.onResult(result, sessionId_, inputs_.cardMode);
-        co_await std::move(telling);
+        try {
+            auto telling = inputs_.onResult(result, sessionId_, inputs_.cardMode);
+            co_await std::move(telling);
+        } catch (...) {
+            finished_ = true;
+            throw;
+        }
     }
+    finished_ = true;
 }
 
 void MemoryGameScreen::showCompletion() {
@@ -413,7 +419,7 @@ void MemoryGameScreen::showCompletion() {
     auto* done = memoryButton(QStringLiteral("memoryFinish"), bi("Done", "Klaar"));
     connect(done, &QPushButton::clicked, this, [this] {
         if (app::Navigator* nav = app::Navigator::of(this))
-            nav->pop();
+            app::requestRouteClose(*nav);
     });
     l->addWidget(done, 0, Qt::AlignLeft);
     layout()->addWidget(completion_);
@@ -429,6 +435,9 @@ void MemoryGameScreen::refreshStatus() {
 }
 
 bool MemoryGameScreen::routeMayClose() {
+    // A finished board stays until its round is settled and saved: closing would end that work.
+    if (finishing_ && !finished_)
+        return false;
     // The board is saved after every turn; leaving keeps it for the next visit.
     if (board_ && !board_->complete()) {
         board_->setActive(false);

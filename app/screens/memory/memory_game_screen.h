@@ -105,6 +105,7 @@ private:
     QString rewardDocument_;
     bool issued_ = false;
     bool finishing_ = false;
+    bool finished_ = false; // the finished board has been handed on
     std::optional<memory::MemoryResult> result_;
     QList<memory::MemoryTurn> recorded_;
 

@@ -8,6 +8,7 @@ const std::vector<ui::CopyRow>& hangmanCopyRows() {
         {"title", "QUAN-DRA WORDS", "QUAN-DRA WORDS"},
         {"subtitle", "Word detective", "Word detective"},
         {"stage.word", "Word", "Woord"},
+        {"misses", "Misses: {count} / {most}", "Mis: {count} / {most}"},
         {"loading", "Loading\u2026", "Loading\u2026"},
         {"empty", "Let\u2019s find your word.", "Let\u2019s find your word."},
         {"tryAgain", "Try again", "Try again"},

@@ -338,7 +338,8 @@ bool HangmanScreen::routeMayClose() {
 }
 
 void HangmanScreen::requestExit() {
-    if (exiting_ || !game_ || game_->finishing())
+    // A finished word being handed on is not left: closing would end its saving.
+    if (exiting_ || !game_ || game_->finishing() || !reporting_.isEmpty())
         return;
     ui::runOn(this, exit());
 }

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/features/play/game_audio_controller.h"
 #include "app/features/quandra/quandra_controller.h"
+#include "app/screens/quandra/hangman_copy.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -160,7 +161,10 @@ void QuandraGameContent::refresh() {
                                                         : QStringLiteral("_"));
     word_->setText(shown.join(QLatin1Char(' ')));
     misses_->setText(
-        QStringLiteral("Misses: %1 / %2").arg(game_->misses()).arg(QuandraController::kMaxMisses));
+        screens::hangmanCopy(game_->language() == QLatin1String("af"))
+            .text("misses")
+            .replace(QStringLiteral("{count}"), QString::number(game_->misses()))
+            .replace(QStringLiteral("{most}"), QString::number(QuandraController::kMaxMisses)));
     tried_->setText(game_->guesses().join(QStringLiteral(" ")).toUpper());
     for (QPushButton* key : keys_) {
         const QString letter = key->objectName().mid(11);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/copy_tables.h"
+#include "app/features/gamification/arcade/arcade_cosmetic.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
 #include "app/features/gamification/arcade/platform/models/skill_packs.h"
@@ -42,6 +43,10 @@ public:
     QString section(DevelopmentalSection section) const;
     QString category(ArcadeCategory category) const;
     QString skill(const QString& label) const;
+    // A built-in cosmetic's name and line in the copy's language; a store item from the server
+    // keeps its own.
+    QString cosmeticName(const ArcadeCosmetic& item) const;
+    QString cosmeticDescription(const ArcadeCosmetic& item) const;
 
     static const std::vector<ui::CopyRow>& rows();
 

@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/insights/arcade_rounding.h"
 #include "app/features/gamification/arcade/platform/data/arcade_skills.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/check_page_parts.h"
@@ -102,7 +103,7 @@ void ArcadeAssessmentScreen::rebuild() {
             for (const auto& [skill, value] : module.skillResults) {
                 const ArcadeSkillDefinition* s = arcadeSkillById(skill);
                 box->addWidget(checkText((s ? s->label : skill) + QStringLiteral(": ") +
-                                             QString::number(std::llround(value * 100)) +
+                                             QString::number(arcadePercent(value)) +
                                              QStringLiteral("%"),
                                          15, page));
             }

@@ -160,11 +160,11 @@ async::OwnedTask ArcadeLaunchLevels::initialLoad() {
     } catch (...) {
         // The map still shows what the device holds.
     }
-    auto second = load();
+    auto second = load(true);
     co_await std::move(second);
 }
 
-QCoro::Task<void> ArcadeLaunchLevels::load() {
+QCoro::Task<void> ArcadeLaunchLevels::load(bool quiet) {
     const QPointer<ArcadeLaunchLevels> self(this);
     if (!in_.grades)
         co_return;
@@ -186,7 +186,7 @@ QCoro::Task<void> ArcadeLaunchLevels::load() {
         choices_ = choices;
         error_.clear();
     } catch (...) {
-        if (!self)
+        if (!self || quiet)
             co_return;
         error_ = tr2(QStringLiteral("Could not load progress. Please try again."),
                      QStringLiteral("Vordering kon nie laai nie. Probeer weer."));

@@ -66,7 +66,8 @@ public:
 private:
     async::OwnedTask initialLoad();
     async::OwnedTask reload();
-    QCoro::Task<void> load();
+    // A quiet load keeps what is shown when it fails (the one after the sync).
+    QCoro::Task<void> load(bool quiet = false);
     async::OwnedTask runPlay(ArcadeStage stage);
     async::OwnedTask runChooseGrade(int grade);
     async::OwnedTask runChangeLanguage(QString language);

@@ -5,6 +5,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/features/gamification/arcade/platform/models/developmental_catalogue.h"
+#include "app/screens/gamification/arcade/arcade_assessment_screen.h"
 #include "app/screens/gamification/arcade/arcade_launch_levels.h"
 #include "app/screens/gamification/arcade/skill_pack_screen.h"
 #include "app/screens/gamification/arcade/widgets/arcade_scope_guard.h"
@@ -56,6 +57,15 @@ ArcadeLauncherHost::~ArcadeLauncherHost() {
 
 QWidget* ArcadeLauncherHost::guard(int revision, QWidget* content) {
     auto* g = new ArcadeScopeGuard(&state_->identity(), revision, content);
+    // A check in the page learns that its player went, so a module page still open over it
+    // cannot add its round to the hidden check.
+    connect(g, &ArcadeScopeGuard::playerChanged, g, [g] {
+        for (ArcadeAssessmentScreen* check : g->findChildren<ArcadeAssessmentScreen*>()) {
+            ArcadeCheckInputs gone = check->capture().inputs();
+            gone.playerId.clear();
+            check->setInputs(gone);
+        }
+    });
     guards_.removeAll(nullptr);
     guards_.append(g);
     return g;

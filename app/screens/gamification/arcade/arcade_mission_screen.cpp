@@ -923,6 +923,11 @@ void ArcadeMissionScreen::systemBack() {
         leave();
 }
 
+bool ArcadeMissionScreen::routeMayClose() {
+    systemBack();
+    return false;
+}
+
 async::OwnedTask ArcadeMissionScreen::askToLeave() {
     const bool wasPaused = flow_->paused();
     flow_->pause();

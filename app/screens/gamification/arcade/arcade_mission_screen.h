@@ -4,6 +4,7 @@
 #include "app/core/screen_keys.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/missions/mission_flow.h"
+#include "app/ui/route_close.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,7 +57,7 @@ inline constexpr ui::ScreenArgumentKey<ArcadeMissionLaunch> kArcadeMissionLaunch
 // The full-screen page of one mission: introduction, trials with their feedback, pause and
 // results, in the space world of the game's expedition (plain and silent in check mode). It
 // closes with the saved round as its result, or with none when left before saving.
-class ArcadeMissionScreen : public QWidget {
+class ArcadeMissionScreen : public QWidget, public app::RouteCloseGuard {
     Q_OBJECT
 public:
     enum class Page { introduction, trial, feedback, paused, results };
@@ -76,6 +77,9 @@ public:
     // The back control and a system back request.
     void leave();
     void systemBack();
+    // A close asked from outside the page (the stage frame's way back) is a system back
+    // request: the screen closes its route itself once leaving is allowed.
+    bool routeMayClose() override;
     void setApplicationActive(bool active);
     // Runs when the screen would close, with the saved round when there is one; by default
     // the navigator pops with it.

@@ -40,7 +40,6 @@
 
 namespace tessaly::arcade {
 
-const QString ArcadePlatformScreen::kNotBuilt = QStringLiteral("This page is not built yet.");
 const QString ArcadePlatformScreen::kGettingReady = QStringLiteral("Your Arcade is getting ready.");
 const QString ArcadePlatformScreen::kGuardianNotice =
     QStringLiteral("Ask your guardian to manage your collection, purchases or account.");
@@ -94,6 +93,14 @@ QPushButton* hubButton(const QString& text, const char* style, std::function<voi
     b->setEnabled(enabled && bool(onClick));
     if (onClick)
         QObject::connect(b, &QPushButton::clicked, b, [onClick] { onClick(); });
+    return b;
+}
+
+// The one "Try again" of every shell and page, in the hub copy's language.
+QPushButton* hubTryAgain(const ArcadeV3Copy& copy, std::function<void()> retry, bool enabled) {
+    QPushButton* b =
+        hubButton(copy.text(QStringLiteral("kid.retry")), "hub-filled", std::move(retry), enabled);
+    b->setProperty("hubRetry", true);
     return b;
 }
 
@@ -447,8 +454,8 @@ QWidget* ArcadePlatformScreen::buildAssignedPractice() {
                      0, Qt::AlignHCenter);
     } else {
         l->addWidget(hubCentredLabel(hubLabel(*state_->message(), "hub-message")));
-        l->addWidget(hubButton(
-                         QStringLiteral("Try again"), "hub-filled",
+        l->addWidget(hubTryAgain(
+                         ArcadeV3Copy::forLanguage(copyLanguage()),
                          [self] {
                              if (self)
                                  self->state_->load().start();
@@ -494,20 +501,18 @@ QWidget* ArcadePlatformScreen::buildOpeningActivity() {
     } else {
         l->addWidget(hubLabel(*state_->message(), "hub-message"));
         const bool loaded = state_->snapshot().has_value();
-        l->addWidget(
-            hubButton(
-                copy.afrikaans() ? QStringLiteral("Probeer weer") : QStringLiteral("Try again"),
-                "hub-filled",
-                [self, loaded] {
-                    if (!self)
-                        return;
-                    if (loaded)
-                        self->state_->openInitialPractice().start();
-                    else
-                        self->state_->load().start();
-                },
-                !state_->scopeLost()),
-            0, Qt::AlignLeft);
+        l->addWidget(hubTryAgain(
+                         copy,
+                         [self, loaded] {
+                             if (!self)
+                                 return;
+                             if (loaded)
+                                 self->state_->openInitialPractice().start();
+                             else
+                                 self->state_->load().start();
+                         },
+                         !state_->scopeLost()),
+                     0, Qt::AlignLeft);
     }
     l->addStretch(1);
     ScaffoldOptions o;
@@ -537,8 +542,8 @@ QWidget* ArcadePlatformScreen::buildOpeningContent() {
     } else {
         l->addWidget(hubCentredLabel(hubLabel(*state_->message(), "hub-message")));
         const bool loaded = state_->snapshot().has_value();
-        l->addWidget(hubButton(
-                         QStringLiteral("Try again"), "hub-filled",
+        l->addWidget(hubTryAgain(
+                         copy,
                          [self, loaded] {
                              if (!self)
                                  return;
@@ -576,11 +581,13 @@ QWidget* ArcadePlatformScreen::buildMissionChoice() {
         l->addWidget(
             hubLabel(state_->message().value_or(QStringLiteral("Your games could not load yet.")),
                      "hub-message"));
-        l->addWidget(hubButton(QStringLiteral("Try again"), "hub-filled",
-                               [self] {
-                                   if (self)
-                                       self->state_->load().start();
-                               }),
+        l->addWidget(hubTryAgain(
+                         ArcadeV3Copy::forLanguage(copyLanguage()),
+                         [self] {
+                             if (self)
+                                 self->state_->load().start();
+                         },
+                         true),
                      0, Qt::AlignLeft);
     } else {
         l->addWidget(pages()->play(true));
@@ -622,10 +629,33 @@ QWidget* ArcadePlatformScreen::waitingOrPage(bool libraryShell) {
         return w;
     }
     if (!state_->snapshot()) {
+        // After a failed load or a change of account: the load can be tried again (never once
+        // the account changed), and the way out is at hand on a shell without navigation.
+        const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
+        QPointer<ArcadePlatformScreen> self(this);
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
         l->setContentsMargins(0, 24, 0, 0);
-        l->addWidget(hubCentredLabel(hubLabel(kGettingReady, "hub-getting-ready")));
+        l->setSpacing(14);
+        l->addWidget(hubCentredLabel(
+            hubLabel(copy.page(QStringLiteral("page.gettingReady")), "hub-getting-ready")));
+        if (libraryShell && state_->message()) // the full hub shows it in its header
+            l->addWidget(hubCentredLabel(hubLabel(*state_->message(), "hub-message")));
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(hubTryAgain(
+            copy,
+            [self] {
+                if (self)
+                    self->state_->load().start();
+            },
+            !state_->scopeLost()));
+        row->addWidget(hubButton(copy.page(QStringLiteral("page.back")), "hub-text", [self] {
+            if (self)
+                self->leave();
+        }));
+        row->addStretch(1);
+        l->addLayout(row);
         l->addStretch(1);
         return w;
     }
@@ -685,7 +715,7 @@ QWidget* ArcadePlatformScreen::libraryBody() {
 QWidget* ArcadePlatformScreen::buildLibrary() {
     const ArcadeHubInputs& in = state_->inputs();
     const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
-    shownTitle_ = arcadeLibraryTitle(state_->page(), in.studentLibrary);
+    shownTitle_ = arcadeLibraryTitle(state_->page(), in.studentLibrary, copy);
     QPointer<ArcadePlatformScreen> self(this);
     ScaffoldOptions o;
     o.title = shownTitle_;
@@ -938,8 +968,8 @@ bool ArcadePlatformScreen::hasStoreButton() const {
 
 QString ArcadePlatformScreen::pageText() const {
     QStringList out;
-    for (const char* name : {"hub-not-built", "hub-guardian-notice", "hub-getting-ready",
-                             "hub-message", "hub-opening"})
+    for (const char* name :
+         {"hub-guardian-notice", "hub-getting-ready", "hub-message", "hub-opening"})
         for (QLabel* l : findChildren<QLabel*>(QString::fromLatin1(name)))
             if (l->isVisibleTo(this))
                 out << l->text();

@@ -19,12 +19,10 @@ class KidGameLibrary;
 // The arcade hub of one player: the presentation its inputs choose (an assigned practice, the
 // opening of an activity or of a pack or check, the mission choice, a library shell or the full
 // hub), its pages and navigation, the restricted mode of a child, the player's own language,
-// the profile dialog and what a change of account does. Pages built by later work show one line
-// that says so.
+// the profile dialog and what a change of account does.
 class ArcadePlatformScreen : public QWidget {
     Q_OBJECT
 public:
-    static const QString kNotBuilt;       // "This page is not built yet."
     static const QString kGettingReady;   // "Your Arcade is getting ready."
     static const QString kGuardianNotice; // "Ask your guardian to manage ..."
 

@@ -118,7 +118,8 @@ ArcadeStageResultView::ArcadeStageResultView(ArcadeStage stage, ArcadeStageCompl
       onChoose_(std::move(onChoose)), language_(std::move(language)) {
     setObjectName(QStringLiteral("arcade-stage-result"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#arcade-stage-result{background:rgba(11,16,37,0.94);}"));
+    // Opaque: the finished game's own result page stays under it and must not show through.
+    setStyleSheet(QStringLiteral("#arcade-stage-result{background:#0B1025;}"));
     // A short window scrolls the result rather than pressing its lines together.
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/features/gamification/arcade/checks/arcade_saved_check.h"
 
 #include "app/features/gamification/arcade/arcade_errors.h"
+#include "app/features/gamification/arcade/insights/arcade_rounding.h"
 #include "app/features/gamification/arcade/platform/data/arcade_skills.h"
 
 #include <QDate>
@@ -192,7 +193,7 @@ ArcadeAssessmentFeedbackService::nextGames(const ArcadeSavedCheck& check) {
 namespace check_texts {
 
 qint64 percent(double share) {
-    return qint64(std::llround(share * 100.0));
+    return arcadePercent(share);
 }
 
 QString skill(const QString& skillId) {

@@ -1,6 +1,7 @@
 #include "app/screens/gamification/arcade/pages/arcade_hub_pages.h"
 
 #include "app/core/detach.h"
+#include "app/core/platform/ui_platform.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/platform/data/arcade_skills.h"
@@ -32,6 +33,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tessaly::arcade {
@@ -235,6 +237,18 @@ QString storeBalanceLine(const DodarAderur& wallet, const QString& language) {
     return ArcadeV3Copy::forLanguage(language).page(
         QStringLiteral("page.storeBalance"),
         {{QStringLiteral("balance"), wallet.formattedBalance()}});
+}
+
+QString availabilityLabel(const ArcadeV3Copy& copy, ActivityAvailability availability) {
+    switch (availability) {
+    case ActivityAvailability::playable:
+        return copy.page(QStringLiteral("availability.playable"));
+    case ActivityAvailability::limited:
+        return copy.page(QStringLiteral("availability.limited"));
+    case ActivityAvailability::planned:
+        return copy.page(QStringLiteral("availability.planned"));
+    }
+    return activityAvailabilityLabel(availability);
 }
 
 bool isComing(const ArcadeGameDefinition& g) {
@@ -473,8 +487,20 @@ void ArcadeHubPages::openSection(DevelopmentalSection section) {
     state_->go(ArcadePlatformPage::play);
 }
 
-QWidget* ArcadeHubPages::notBuilt(const char* name) {
-    return notice(QStringLiteral("This page is not built yet."), name);
+void ArcadeHubPages::chooseWorld(const QString& world) {
+    std::optional<DevelopmentalSection> chosen;
+    for (DevelopmentalSection sec : Rules::sections())
+        if (developmentalSectionName(sec) == world)
+            chosen = sec;
+    query_.clear();
+    section_ = chosen;
+    Q_EMIT playChanged();
+}
+
+QWidget* ArcadeHubPages::unwired() {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("hub-unwired"));
+    return empty;
 }
 
 QWidget* ArcadeHubPages::page(ArcadePlatformPage page) {
@@ -504,9 +530,9 @@ QWidget* ArcadeHubPages::page(ArcadePlatformPage page) {
     case ArcadePlatformPage::support:
         if (supportPage)
             return supportPage(*this);
-        return notBuilt("hub-not-built");
+        return unwired();
     }
-    return notBuilt("hub-not-built");
+    return unwired();
 }
 
 QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
@@ -532,11 +558,11 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
     top->addWidget(new CategoryBadge(game.category, 34));
     top->addStretch(1);
     if (isComing(game))
-        top->addWidget(
-            colouredLabel(QStringLiteral("Soon"), "hub-card-pill", 0xFFC1BDD7, 0.85, true));
+        top->addWidget(colouredLabel(copy.page(QStringLiteral("card.soon")), "hub-card-pill",
+                                     0xFFC1BDD7, 0.85, true));
     else if (game.isNew)
-        top->addWidget(
-            colouredLabel(QStringLiteral("NEW"), "hub-card-pill", 0xFF8BE5C5, 0.85, true));
+        top->addWidget(colouredLabel(copy.page(QStringLiteral("card.new")), "hub-card-pill",
+                                     0xFF8BE5C5, 0.85, true));
     l->addLayout(top);
     QLabel* title = pageLabel(section_ ? copy.gameInSection(game, *section_) : copy.game(game),
                               "hub-card-title", 1.05, true);
@@ -548,12 +574,13 @@ QWidget* ArcadeHubPages::gameCard(const ArcadeGameDefinition& game,
     l->addWidget(summary, 1);
     QString footer;
     if (isComing(game))
-        footer = QStringLiteral("Coming soon");
+        footer = copy.text(QStringLiteral("comingSoon"));
     else
-        footer = QStringLiteral("%1 min \u00b7 %2")
-                     .arg(game.estimatedMinutes)
-                     .arg(activityAvailabilityLabel(
-                         DevelopmentalCatalogue::byId(game.id).availability()));
+        footer = copy.page(
+            QStringLiteral("card.footer"),
+            {{QStringLiteral("minutes"), QString::number(game.estimatedMinutes)},
+             {QStringLiteral("availability"),
+              availabilityLabel(copy, DevelopmentalCatalogue::byId(game.id).availability())}});
     l->addWidget(colouredLabel(footer, "hub-card-footer", colour, 0.8, true));
     for (QLabel* child : card->findChildren<QLabel*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -650,15 +677,8 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
         auto* journey = new gamification::LumarokJourney(
             s, in.studentSlug,
             [self](QString world) {
-                if (!self)
-                    return;
-                std::optional<DevelopmentalSection> chosen;
-                for (DevelopmentalSection sec : Rules::sections())
-                    if (developmentalSectionName(sec) == world)
-                        chosen = sec;
-                self->query_.clear();
-                self->section_ = chosen;
-                Q_EMIT self->playChanged();
+                if (self)
+                    self->chooseWorld(world);
             },
             state_->generation());
         journey->setObjectName(QStringLiteral("hub-journey"));
@@ -753,6 +773,13 @@ QWidget* ArcadeHubPages::play(bool missionForm) {
             self->setQuery(text);
     });
     connect(this, &ArcadeHubPages::playChanged, results, fill);
+    // A world chosen on the journey clears the query, and the field shows it cleared.
+    connect(this, &ArcadeHubPages::playChanged, search, [self, search] {
+        if (self && search->text().trimmed().toLower() != self->query_) {
+            const QSignalBlocker quiet(search);
+            search->setText(self->query_);
+        }
+    });
     // A chip change redraws the chips too.
     connect(this, &ArcadeHubPages::playChanged, chips, [self, chips] {
         if (!self)
@@ -816,6 +843,7 @@ QWidget* ArcadeHubPages::adventuresPage() {
 }
 
 QWidget* ArcadeHubPages::readyForSchoolPage() {
+    const ArcadeV3Copy copy = ArcadeV3Copy::forLanguage(copyLanguage());
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-ready-for-school"));
     titleBlock(l, pageCopy(copyLanguage(), "page.readyForSchool"),
@@ -852,7 +880,8 @@ QWidget* ArcadeHubPages::readyForSchoolPage() {
             rl->setContentsMargins(8, 2, 0, 2);
             rl->setSpacing(0);
             rl->addWidget(pageLabel(QString(planned).replace(u'_', u' '), "hub-muted"));
-            rl->addWidget(pageLabel(QStringLiteral("COMING SOON / PLANNED"), "hub-muted", 0.8));
+            rl->addWidget(pageLabel(availabilityLabel(copy, ActivityAvailability::planned),
+                                    "hub-muted", 0.8));
             p->addWidget(row);
         }
         l->addWidget(panel);
@@ -868,7 +897,7 @@ QWidget* ArcadeHubPages::skillPacksPage() {
     titleBlock(l, copy.text(QStringLiteral("sets")), copy.text(QStringLiteral("setsIntro")));
     l->addWidget(refreshRow());
     QPointer<ArcadeHubPages> self(this);
-    l->addWidget(pageButton(QStringLiteral("Ready for School"), "hub-text",
+    l->addWidget(pageButton(copy.page(QStringLiteral("page.readyForSchool")), "hub-text",
                             [self] {
                                 if (self)
                                     self->state_->go(ArcadePlatformPage::readyForSchool);
@@ -965,11 +994,9 @@ QWidget* ArcadeHubPages::statsPage() {
     l->addWidget(
         pageLabel(ArcadeV3Copy::forLanguage(copyLanguage()).text(QStringLiteral("progress")),
                   "hub-section-title", 1.2, true));
-    l->addWidget(pageLabel(QStringLiteral("Your practice is saved separately for each skill and "
-                                          "language."),
-                           "hub-muted"));
+    l->addWidget(pageLabel(copy.page(QStringLiteral("stats.savedPerSkill")), "hub-muted"));
     if (state_->development().isEmpty())
-        l->addWidget(pageLabel(QStringLiteral("Choose a skill to begin exploring."), "hub-muted"));
+        l->addWidget(pageLabel(copy.page(QStringLiteral("stats.chooseSkill")), "hub-muted"));
     for (const DevelopmentalProgress& row : state_->development()) {
         if (row.language != language)
             continue;
@@ -984,12 +1011,13 @@ QWidget* ArcadeHubPages::statsPage() {
         QFrame* panel = pagePanel("hub-progress-row");
         panelLayout(panel)->addWidget(
             pageLabel(a.title.value_or(game->title), "hub-progress-title", 1.0, true));
-        panelLayout(panel)->addWidget(pageLabel(QStringLiteral("%1 \u00b7 %2 \u00b7 %3 rounds "
-                                                               "\u00b7 %4")
-                                                    .arg(status, a.stepLabel(row.selectedStep))
-                                                    .arg(row.evidenceCount)
-                                                    .arg(row.language.toUpper()),
-                                                "hub-muted"));
+        panelLayout(panel)->addWidget(
+            pageLabel(copy.page(QStringLiteral("stats.progressRow"),
+                                {{QStringLiteral("status"), status},
+                                 {QStringLiteral("step"), a.stepLabel(row.selectedStep)},
+                                 {QStringLiteral("count"), QString::number(row.evidenceCount)},
+                                 {QStringLiteral("language"), row.language.toUpper()}}),
+                      "hub-muted"));
         l->addWidget(panel);
     }
     l->addWidget(
@@ -1004,39 +1032,42 @@ QWidget* ArcadeHubPages::statsPage() {
                pageCopy(copyLanguage(), "page.statsNote"));
     auto* figures = new QWidget;
     auto* flow = new widgets::FlowLayout(figures, 8);
+    const auto figure = [&copy](const char* key, qint64 count) {
+        return copy.page(QString::fromLatin1(key),
+                         {{QStringLiteral("count"), QString::number(count)}});
+    };
+    flow->addWidget(colouredLabel(figure("stats.games", ArcadeSnapshotFigures::gamesPlayed(snap)),
+                                  "hub-figure", 0xFF8BE5C5, 1.0, true));
     flow->addWidget(
-        colouredLabel(QStringLiteral("%1 games").arg(ArcadeSnapshotFigures::gamesPlayed(snap)),
-                      "hub-figure", 0xFF8BE5C5, 1.0, true));
-    flow->addWidget(colouredLabel(
-        QStringLiteral("%1 minutes played").arg(ArcadeSnapshotFigures::timePlayedMs(snap) / 60000),
-        "hub-figure", 0xFFFFD782, 1.0, true));
-    flow->addWidget(colouredLabel(QStringLiteral("%1 day streak").arg(snap.currentStreak),
-                                  "hub-figure", 0xFFD5B8FF, 1.0, true));
-    flow->addWidget(colouredLabel(QStringLiteral("Best streak %1").arg(snap.bestStreak),
-                                  "hub-figure", 0xFF9AD7FF, 1.0, true));
+        colouredLabel(figure("stats.minutes", ArcadeSnapshotFigures::timePlayedMs(snap) / 60000),
+                      "hub-figure", 0xFFFFD782, 1.0, true));
+    flow->addWidget(colouredLabel(figure("stats.streak", snap.currentStreak), "hub-figure",
+                                  0xFFD5B8FF, 1.0, true));
+    flow->addWidget(colouredLabel(figure("stats.bestStreak", snap.bestStreak), "hub-figure",
+                                  0xFF9AD7FF, 1.0, true));
     l->addWidget(figures);
     // Practice level.
     const ArcadeLevelProgress level = Rules::levelFor(snap.practiceXp);
     QFrame* practice = pagePanel("hub-practice-level");
     QVBoxLayout* pl = panelLayout(practice);
+    pl->addWidget(pageLabel(copy.page(QStringLiteral("stats.practiceLevel"),
+                                      {{QStringLiteral("level"), QString::number(level.level)},
+                                       {QStringLiteral("name"), level.name}}),
+                            "hub-practice-title", 1.0, true));
     pl->addWidget(
-        pageLabel(QStringLiteral("Practice level %1 \u00b7 %2").arg(level.level).arg(level.name),
-                  "hub-practice-title", 1.0, true));
-    pl->addWidget(pageLabel(QStringLiteral("%1 practice XP \u00b7 %2 to your next practice level")
-                                .arg(level.xp)
-                                .arg(std::max<qint64>(0, level.nextLevelXp - level.xp)),
-                            "hub-muted"));
+        pageLabel(copy.page(QStringLiteral("stats.practiceXp"),
+                            {{QStringLiteral("xp"), QString::number(level.xp)},
+                             {QStringLiteral("missing"),
+                              QString::number(std::max<qint64>(0, level.nextLevelXp - level.xp))}}),
+                  "hub-muted"));
     pl->addWidget(pageBar(level.fraction()));
-    pl->addWidget(pageLabel(QStringLiteral("Practice XP tracks these missions. Account XP and "
-                                           "spendable Razur use your existing verified rewards."),
-                            "hub-muted", 0.85));
+    pl->addWidget(pageLabel(copy.page(QStringLiteral("stats.practiceNote")), "hub-muted", 0.85));
     l->addWidget(practice);
     // Milestones.
     l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.milestones")));
     const QList<ArcadeMilestone> milestones = Rules::milestones(snap.sessions, language);
     if (milestones.isEmpty())
-        l->addWidget(notice(QStringLiteral("Complete a mission to begin your first milestone."),
-                            "hub-notice"));
+        l->addWidget(notice(copy.page(QStringLiteral("stats.firstMilestone")), "hub-notice"));
     for (const ArcadeMilestone& m : milestones) {
         QFrame* panel = pagePanel("hub-milestone");
         panelLayout(panel)->addWidget(
@@ -1056,19 +1087,16 @@ QWidget* ArcadeHubPages::statsPage() {
     l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.bests")));
     const QList<ArcadeGameSession> bests = Rules::bests(snap, 8);
     if (bests.isEmpty())
-        l->addWidget(notice(QStringLiteral("Your first completed mission will start your story."),
-                            "hub-notice"));
+        l->addWidget(notice(copy.page(QStringLiteral("stats.firstBest")), "hub-notice"));
     for (const ArcadeGameSession& s : bests)
         l->addWidget(resultTile(s, true));
     l->addWidget(sectionTitle(pageCopy(copyLanguage(), "page.recent")));
     const QList<ArcadeGameSession> recent = Rules::recent(snap.sessions, 12);
     if (recent.isEmpty())
-        l->addWidget(notice(QStringLiteral("Ready for your first mission?"), "hub-notice"));
+        l->addWidget(notice(copy.page(QStringLiteral("stats.firstRecent")), "hub-notice"));
     for (const ArcadeGameSession& s : recent)
         l->addWidget(resultTile(s, false));
-    l->addWidget(pageLabel(QStringLiteral("This device\u2019s Arcade history. Account XP and Razur "
-                                          "stay in your existing Tessaly rewards account."),
-                           "hub-muted", 0.85));
+    l->addWidget(pageLabel(copy.page(QStringLiteral("stats.deviceHistory")), "hub-muted", 0.85));
     l->addStretch(1);
     return page;
 }
@@ -1078,7 +1106,7 @@ QWidget* ArcadeHubPages::skillsPage() {
     QWidget* page = column(&l, QStringLiteral("hub-skills"));
     titleBlock(l, pageCopy(copyLanguage(), "page.skills"),
                pageCopy(copyLanguage(), "page.skillsNote"));
-    l->addWidget(insightsView ? insightsView(*this) : notBuilt("hub-not-built"));
+    l->addWidget(insightsView ? insightsView(*this) : unwired());
     l->addStretch(1);
     return page;
 }
@@ -1111,11 +1139,12 @@ QWidget* ArcadeHubPages::checksPage() {
         },
         &state_->identity()));
     if (!state_->restricted()) {
-        QPushButton* parents =
-            pageButton(QStringLiteral("\U0001F46A  Information for parents"), "hub-text", [self] {
-                if (self)
-                    self->state_->go(ArcadePlatformPage::support);
-            });
+        QPushButton* parents = pageButton(QStringLiteral("\U0001F46A  ") +
+                                              copy.page(QStringLiteral("parentInformation")),
+                                          "hub-text", [self] {
+                                              if (self)
+                                                  self->state_->go(ArcadePlatformPage::support);
+                                          });
         parents->setProperty("parentInformation", true);
         l->addWidget(parents, 0, Qt::AlignLeft);
     }
@@ -1146,7 +1175,7 @@ QWidget* ArcadeHubPages::storePage() {
         l->addWidget(panel);
     }
     if (!services_ || !services_->catalogueCache) {
-        l->addWidget(notBuilt("hub-not-built"));
+        l->addWidget(unwired());
         l->addStretch(1);
         return page;
     }
@@ -1277,7 +1306,7 @@ QWidget* ArcadeHubPages::achievementsPage() {
 
 QWidget* ArcadeHubPages::rail(const QList<ArcadeGameDefinition>& games,
                               const std::optional<QString>& reason) {
-    const double scale = std::clamp(QGuiApplication::font().pointSizeF() / 9.0, 1.0, 2.5);
+    const double scale = std::clamp(tessaly::platform::textScaleFactor(), 1.0, 2.5);
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("hub-rail-strip"));
     auto* row = new QHBoxLayout(strip);
@@ -1313,7 +1342,7 @@ QWidget* ArcadeHubPages::homePage() {
                 self->state_->go(p);
         };
     };
-    l->addWidget(new UpcomingLearningShowcase(in.studentName, copyLanguage()));
+    l->addWidget(new UpcomingLearningShowcase(std::nullopt, copyLanguage()));
     if (shouldSuggestSupport && shouldSuggestSupport(snap)) {
         QFrame* panel = pagePanel("hub-support-suggestion");
         QVBoxLayout* p = panelLayout(panel);

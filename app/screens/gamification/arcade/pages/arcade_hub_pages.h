@@ -87,11 +87,10 @@ public:
     std::function<QString()> copyLanguage;
     std::function<void()> editProfile;
     std::function<void(QString)> showNotice;
-    // The support rule and page come with the statistics work; without the rule no suggestion
-    // is shown.
+    // The support rule; without it no suggestion is shown.
     std::function<bool(const ArcadePlatformSnapshot&)> shouldSuggestSupport;
-    // The skills page's insights view and the support page, joined from the statistics work;
-    // without them the page says it is not built yet.
+    // The skills page's insights view and the support page, given by the composition root;
+    // without them that part of the page stays empty.
     std::function<QWidget*(ArcadeHubPages&)> insightsView;
     std::function<QWidget*(ArcadeHubPages&)> supportPage;
 
@@ -108,6 +107,8 @@ public:
     void setQuery(const QString& text);
     // Chooses a section and shows the play page in one step.
     void openSection(DevelopmentalSection section);
+    // A world chosen on the journey: its section (none for a world without one) and no query.
+    void chooseWorld(const QString& world);
 
     QWidget* gameCard(const ArcadeGameDefinition& game, const std::optional<QString>& reason = {});
     // Stage games open their levels, the others the detail sheet.
@@ -143,7 +144,8 @@ private:
     QWidget* badgeTile(const ArcadeAchievementProgress& badge);
     QWidget* rail(const QList<ArcadeGameDefinition>& games, const std::optional<QString>& reason);
     QWidget* refreshRow();
-    QWidget* notBuilt(const char* name);
+    // Where the composition root gave no view (a hub in a test): nothing is shown.
+    static QWidget* unwired();
 
     ArcadeHubState* state_;
     std::shared_ptr<const ArcadeHubServices> services_;

@@ -59,6 +59,7 @@ void ArcadeScopeGuard::follow(int value) {
     stack_->setCurrentWidget(changedPage_);
     if (child_)
         child_->setEnabled(false);
+    Q_EMIT playerChanged();
 }
 
 } // namespace tessaly::arcade

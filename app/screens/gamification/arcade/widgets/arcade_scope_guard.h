@@ -24,6 +24,10 @@ public:
     bool changed() const { return changed_; }
     QWidget* child() const { return child_; }
 
+Q_SIGNALS:
+    // Once, when the revision has moved on.
+    void playerChanged();
+
 private:
     void follow(int value);
 

@@ -74,6 +74,7 @@ ArcadeStageFrame::ArcadeStageFrame(ArcadeStage stage, QWidget* child,
     row->setContentsMargins(16, 12, 16, 4);
     row->setSpacing(12);
     auto* back = new GridButton(bar);
+    back->setObjectName(QStringLiteral("arcade-stage-back"));
     back->setFixedSize(44, 44);
     back->setCursor(Qt::PointingHandCursor);
     back->setToolTip(af ? QStringLiteral("Terug na vlakke") : QStringLiteral("Back to levels"));

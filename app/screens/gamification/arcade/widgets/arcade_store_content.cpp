@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/screens/gamification/arcade/arcade_store_copy.h"
 #include "app/screens/gamification/arcade/cosmetic_preview.h"
 #include "app/screens/gamification/arcade/space_theme.h"
@@ -134,7 +135,11 @@ ArcadeStoreContent::ArcadeStoreContent(ArcadeStoreServices services, ArcadeStore
     if (!services_.guardedLoad)
         throw TessalyException(QStringLiteral("The store page needs its catalogue guard."));
     ui::opensInLanguage(this, languageCode);
-    afrikaans_ = support::CopyLookup::afrikaansFor(this);
+    // A host that names the language (the hub: its player's) keeps it; otherwise the page
+    // follows the interface language around it.
+    const bool ownLanguage = !languageCode.isEmpty();
+    afrikaans_ =
+        ownLanguage ? languageCode == QLatin1String("af") : support::CopyLookup::afrikaansFor(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -257,8 +262,8 @@ ArcadeStoreContent::ArcadeStoreContent(ArcadeStoreServices services, ArcadeStore
     column->addWidget(footnote_);
     column->addStretch();
 
-    ui::bindLanguage(this, [this](const ui::TessalyCopy& copy) {
-        if (copy.isAfrikaans() == afrikaans_)
+    ui::bindLanguage(this, [this, ownLanguage](const ui::TessalyCopy& copy) {
+        if (ownLanguage || copy.isAfrikaans() == afrikaans_)
             return;
         afrikaans_ = copy.isAfrikaans();
         rebuild();
@@ -765,21 +770,25 @@ void ArcadeStoreContent::fillCard(QWidget* card, const ArcadeCosmetic& item) {
     const bool equipped = !showcaseOnly(item) && wallet.selected(item.kind).id == item.id;
     c->setBorderColor(equipped ? std::optional<QColor>(accent) : std::nullopt);
     c->setProperty("itemId", item.id);
+    // The preview draws the item's name (a title's badge) in the page's language too.
+    const ArcadeV3Copy copy(afrikaans_);
+    ArcadeCosmetic shown = item;
+    shown.name = copy.cosmeticName(item);
     if (c->preview) {
-        c->preview->setCosmetic(item, wallet, inputs_.avatar);
+        c->preview->setCosmetic(shown, wallet, inputs_.avatar);
     } else {
         c->preview =
-            new CosmeticPreview(services_.components, item, wallet, inputs_.avatar, c->band);
+            new CosmeticPreview(services_.components, shown, wallet, inputs_.avatar, c->band);
         c->bandLayout->addWidget(c->preview, 0, Qt::AlignCenter);
     }
 
-    c->name->setOutsideText(item.name);
+    c->name->setOutsideText(shown.name);
     c->owned->setVisible(owned);
     if (owned) {
         setStoreLabelColour(c->owned, accent);
         c->owned->setText(equipped ? QStringLiteral("✔") : QStringLiteral("✓"));
     }
-    c->description->setOutsideText(item.description);
+    c->description->setOutsideText(copy.cosmeticDescription(item));
 
     const bool physical = physicalReward(item);
     c->stock->setVisible(physical);

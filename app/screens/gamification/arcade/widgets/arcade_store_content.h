@@ -66,6 +66,8 @@ class ArcadeStoreContent : public QWidget {
 public:
     static constexpr int kPageSize = 18;
 
+    // With a language code the page keeps that language (the hub's player's); without one it
+    // follows the interface language around it.
     ArcadeStoreContent(ArcadeStoreServices services, ArcadeStoreInputs inputs,
                        const QString& languageCode = {}, QWidget* parent = nullptr);
     ~ArcadeStoreContent() override;

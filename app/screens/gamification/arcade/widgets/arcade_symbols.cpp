@@ -125,6 +125,13 @@ void drawArcadeSymbol(QPainter& p, const QRectF& box, ArcadeSymbol symbol, const
         p.drawRect(QRectF(at(0.42, 0.62), QSizeF(s * 0.16, s * 0.24)));
         break;
     }
+    case ArcadeSymbol::world:
+        p.drawEllipse(at(0.5, 0.5), s * 0.4, s * 0.4);
+        p.drawEllipse(at(0.5, 0.5), s * 0.17, s * 0.4);
+        p.drawLine(at(0.1, 0.5), at(0.9, 0.5));
+        p.drawLine(at(0.19, 0.3), at(0.81, 0.3));
+        p.drawLine(at(0.19, 0.7), at(0.81, 0.7));
+        break;
     }
     p.restore();
 }

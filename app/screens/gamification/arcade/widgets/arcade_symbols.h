@@ -21,7 +21,8 @@ enum class ArcadeSymbol {
     play,
     hourglass,
     globe,
-    school
+    school,
+    world // a plain globe: the language choice
 };
 
 void drawArcadeSymbol(QPainter& painter, const QRectF& box, ArcadeSymbol symbol,

@@ -8,6 +8,7 @@
 #include "app/screens/gamification/arcade/widgets/stage_visuals.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "app/utils/student_asset_utils.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/store_asset_image.h"
 
 #include <QAccessible>
@@ -554,22 +555,12 @@ void KidGameLibrary::rebuild() {
                 break;
             }
 
-    auto* chipScroll = new QScrollArea;
-    chipScroll->setObjectName(QStringLiteral("kid-chips"));
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // It scrolls with the wheel and the keyboard; a bar under the chips would only crowd them.
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; border: none; } "
-                       "#qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: "
-                       "transparent; }"));
-    chipScroll->viewport()->setAutoFillBackground(false);
+    // The chips wrap onto further rows: a long label ("Attention & Self-Regulation") is never
+    // cut at the edge of a narrow window.
     auto* chipRow = new QWidget;
-    auto* chips = new QHBoxLayout(chipRow);
+    chipRow->setObjectName(QStringLiteral("kid-chips"));
+    auto* chips = new widgets::FlowLayout(chipRow, 8);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
     const auto addChip = [&](const QString& label, bool selected,
                              std::optional<DevelopmentalSection> section) {
         // "&" would be taken for a shortcut mark.
@@ -590,10 +581,7 @@ void KidGameLibrary::rebuild() {
     addChip(text("kid.all"), !chosenSection_ && !journeySection_, std::nullopt);
     for (DevelopmentalSection s : withGames)
         addChip(copy.section(s), chosenSection_ == s, s);
-    chips->addStretch(1);
-    chipScroll->setWidget(chipRow);
-    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 4);
-    dynamic_->addWidget(chipScroll);
+    dynamic_->addWidget(chipRow);
 
     for (DevelopmentalSection s : withGames) {
         if (chosenSection_ && *chosenSection_ != s)

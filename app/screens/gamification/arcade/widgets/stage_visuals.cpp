@@ -1,6 +1,7 @@
 #include "app/screens/gamification/arcade/widgets/stage_visuals.h"
 
 #include "app/core/platform/ui_platform.h"
+#include "app/screens/gamification/arcade/widgets/arcade_symbols.h"
 #include "app/screens/gamification/arcade/widgets/mission_board_parts.h"
 
 #include <QAccessible>
@@ -131,9 +132,9 @@ void ArcadeLanguageButton::paintEvent(QPaintEvent*) {
     f.setBold(true);
     f.setPixelSize(15);
     p.setFont(f);
-    p.setPen(hex(0x72F2CE));
-    p.drawText(QRectF(box.left() + 12, box.top(), 26, box.height()), Qt::AlignCenter,
-               QStringLiteral("文"));
+    // Drawn, not a glyph: a machine without the font of a script glyph shows a box instead.
+    drawArcadeSymbol(p, QRectF(box.left() + 14, box.center().y() - 11, 22, 22), ArcadeSymbol::world,
+                     hex(0x72F2CE));
     p.setPen(Qt::white);
     p.drawText(box.adjusted(42, 0, -28, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     p.drawText(QRectF(box.right() - 28, box.top(), 20, box.height()), Qt::AlignCenter,

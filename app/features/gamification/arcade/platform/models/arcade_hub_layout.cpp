@@ -98,20 +98,21 @@ QStringList arcadeStudentNavigationLabels(const ArcadeV3Copy& copy) {
             af ? QStringLiteral("Winkel") : QStringLiteral("Shop")};
 }
 
-QString arcadeLibraryTitle(ArcadePlatformPage page, bool studentLibrary) {
+QString arcadeLibraryTitle(ArcadePlatformPage page, bool studentLibrary, const ArcadeV3Copy& copy) {
     switch (page) {
     case ArcadePlatformPage::skillPacks:
-        return QStringLiteral("My Skill Packs");
+        return copy.page(QStringLiteral("library.skillPacks"));
     case ArcadePlatformPage::assess:
-        return QStringLiteral("My Checks");
+        return copy.page(QStringLiteral("library.checks"));
     case ArcadePlatformPage::store:
-        return QStringLiteral("Tessaly shop");
+        return copy.page(QStringLiteral("library.store"));
     case ArcadePlatformPage::razur:
-        return QStringLiteral("My Razur");
+        return copy.page(QStringLiteral("page.razur"));
     case ArcadePlatformPage::stats:
-        return QStringLiteral("Learning progress");
+        return copy.page(QStringLiteral("library.stats"));
     default:
-        return studentLibrary ? QStringLiteral("Tessaly Arcade") : QStringLiteral("Play");
+        return copy.page(studentLibrary ? QStringLiteral("library.arcade")
+                                        : QStringLiteral("library.play"));
     }
 }
 

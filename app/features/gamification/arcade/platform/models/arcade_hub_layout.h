@@ -66,7 +66,7 @@ int arcadeStudentNavigationIndex(ArcadePlatformPage page);
 QStringList arcadeStudentNavigationLabels(const ArcadeV3Copy& copy);
 
 // The library shell's title on a page.
-QString arcadeLibraryTitle(ArcadePlatformPage page, bool studentLibrary);
+QString arcadeLibraryTitle(ArcadePlatformPage page, bool studentLibrary, const ArcadeV3Copy& copy);
 
 // The opening-content screen's title: the known pack, else the known check or game, else
 // "Your adventure".

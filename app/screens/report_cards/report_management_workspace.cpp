@@ -20,8 +20,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -79,36 +77,6 @@ QLabel* workspaceLabel(const QString& text, const QString& name, QWidget* parent
     l->setWordWrap(true);
     return l;
 }
-
-// A learner's card. Under the classic look it fills its own background and draws its frame in one
-// paint, opaque, so a page change does not fill the page under every card first; the dark
-// surface's sheet draws its rounded card, through which the surface shows at the corners.
-class WorkspaceCard : public QFrame {
-public:
-    explicit WorkspaceCard(QWidget* parent) : QFrame(parent) {
-        setFrameShape(QFrame::StyledPanel);
-        setProperty("workspaceCard", true);
-        setOpaque(true);
-    }
-    void setOpaque(bool opaque) {
-        opaque_ = opaque;
-        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!opaque_) {
-            QFrame::paintEvent(event);
-            return;
-        }
-        QPainter p(this);
-        p.fillRect(event->rect(), palette().brush(backgroundRole()));
-        drawFrame(&p);
-    }
-
-private:
-    bool opaque_ = false;
-};
 
 // The dark surface of the non-classic look, in the palette's colours.
 QString darkSurfaceSheet(const shared::DashboardPalette& p) {
@@ -268,8 +236,6 @@ void ReportManagementWorkspace::applyLook() {
     lookApplied_ = true;
     dark_ = dark;
     surface_->setStyleSheet(dark ? darkSurfaceSheet(*look.palette) : QString());
-    for (const std::shared_ptr<Card>& card : cards_)
-        static_cast<WorkspaceCard*>(card->frame)->setOpaque(!dark);
     // The section toggles sit outside the surface; they take the same look.
     rebuildSections();
 }
@@ -506,9 +472,10 @@ ReportManagementWorkspace::makeCard(const ReportStudent& learner) {
     // Held by the list and by its widgets' handlers, so a press queued before it went is safe.
     auto card = std::make_shared<Card>();
     card->learner = learner;
-    auto* frame = new WorkspaceCard(cardsHost_);
-    frame->setOpaque(!dark_);
+    auto* frame = new QFrame(cardsHost_);
     card->frame = frame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setProperty("workspaceCard", true);
     auto* v = new QVBoxLayout(frame);
     auto* top = new QHBoxLayout;
     card->box = new QCheckBox(frame);

@@ -779,13 +779,6 @@ void InstitutionDashboard::rebuildHeader() {
     header_ = new InstitutionDashboardHeader(std::move(in), headerHost_);
     header_->setObjectName(QStringLiteral("institution-dashboard-header"));
     headerHost_->layout()->addWidget(header_);
-    // Shown and laid out in this frame at the page's width: a header put in a page on screen
-    // would otherwise show a turn later, after a frame of the page drawn without it (or with it
-    // at a height of no width), which then moves under it.
-    header_->show();
-    if (pageScroll_ && pageScroll_->widget() && pageScroll_->widget()->layout() &&
-        headerHost_->isVisible())
-        pageScroll_->widget()->layout()->activate();
     header_->installEventFilter(this);
     keepHeaderClearOfLauncher();
 }

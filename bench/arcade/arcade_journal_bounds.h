@@ -11,11 +11,9 @@
 #include "app/features/gamification/arcade/platform/services/arcade_journal.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
 #include "bench/support/bench_db.h"
+#include "bench/support/turn_watch.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <ctime>
 #include <memory>
 
 namespace tessaly::bench::arcade_bounds {
@@ -27,51 +25,8 @@ inline const QString kScope = QStringLiteral(R"(["u-1","tenant-1","centre-1"])")
 inline const ArcadeTime kStart = ArcadeTime::parseIso(QStringLiteral("2024-03-01T06:00:00Z"));
 inline const ArcadeTime kNow = ArcadeTime::parseIso(QStringLiteral("2024-06-01T12:00:00Z"));
 
-inline qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// The longest gap between two turns of the event loop while it lives, on the wall clock and in
-// the GUI thread's own CPU time (which leaves out the waits of a busy machine): a timer that
-// fires on every turn notes both.
-class TurnWatch {
-public:
-    TurnWatch() {
-        clock_.start();
-        lastCpu_ = threadCpuNs();
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
-        timer_.start();
-    }
-    // Also the turn still running: an operation that never yields is one turn.
-    double longestMs() {
-        note();
-        return double(longest_) / 1e6;
-    }
-    double longestCpuMs() {
-        note();
-        return double(longestCpu_) / 1e6;
-    }
-
-private:
-    void note() {
-        const qint64 t = clock_.nsecsElapsed();
-        const qint64 cpu = threadCpuNs();
-        longest_ = std::max(longest_, t - last_);
-        longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
-        last_ = t;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 lastCpu_ = 0;
-    qint64 longestCpu_ = 0;
-};
+using bench::threadCpuNs;
+using bench::TurnWatch;
 
 inline QList<QString> practiceGames() {
     QList<QString> games;

@@ -1,7 +1,11 @@
-// The missions hub on screen, over a loopback server whose player has 200 missions (150 running)
-// and 100 rewards. Target for each: one frame (16 ms).
-// - A rebuild of the hub's "Missions" page after one change notice of its controller, laid out.
-// - Opening the detail sheet of one mission, laid out.
+// The missions hub on screen, over a loopback server whose player has 200, 2,000 or 20,000
+// missions (three in four running) and half as many rewards (the argument):
+// - The hub opened on its "Missions" page until its first rows are laid out (the answer fetched
+//   and read): under 500 ms at every size. Counters: the cards made and the process's resident
+//   memory afterwards, which past the view should not grow with the missions (run one size per
+//   process, --benchmark_filter=FirstRows/20000, for a clean figure).
+// - A rebuild of the page after one change notice of its controller, laid out: one frame (16 ms).
+// - Opening the detail sheet of one mission, laid out: one frame.
 
 #include "app/api/session_links.h"
 #include "app/core/json.h"
@@ -15,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
@@ -41,10 +47,21 @@ QCoro::Task<std::optional<ZovuJournalRow>> hubBenchRow(QString, QString, QString
     co_return std::nullopt;
 }
 
-Json hubBenchHome() {
+// The process's resident memory, in MB.
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+Json hubBenchHome(int count) {
     Json missions = Json::array();
     const char* statuses[] = {"ACTIVE", "ACTIVE", "ACTIVE", "PENDING"};
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < count; ++i)
         missions.push_back(Json{{"id", "mission-" + std::to_string(i)},
                                 {"occurrence", 0},
                                 {"title", "Practise reading, mission " + std::to_string(i)},
@@ -56,7 +73,7 @@ Json hubBenchHome() {
                                 {"activity", {{"kind", i % 2 ? "home" : "arcade"}}},
                                 {"repeatDays", i % 3 ? Json() : Json(7)}});
     Json rewards = Json::array();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < count / 2; ++i)
         rewards.push_back(Json{{"id", "reward-" + std::to_string(i)},
                                {"title", "Family reward " + std::to_string(i)},
                                {"stars", 5 + i % 20},
@@ -73,9 +90,10 @@ struct HubBenchPage {
     test::FakeHttpServer server;
     QWidget window;
     ZovuHub* hub = nullptr;
-    QByteArray answer = json::dump(hubBenchHome());
+    QByteArray answer;
 
-    HubBenchPage() {
+    // Opened on the "Missions" page and waited for until it lists its first mission.
+    explicit HubBenchPage(int count) : answer(json::dump(hubBenchHome(count))) {
         server.on(
             QStringLiteral("GET"), QStringLiteral("/v1/families/fam-1/players/kiran/zovu"),
             [this](const test::RecordedRequest&) {
@@ -92,6 +110,7 @@ struct HubBenchPage {
         o.gate = std::make_shared<HubBenchGate>();
         o.gatewayBaseUrl = [this]() -> QString { return server.baseUrl() + QStringLiteral("/v1"); };
         ZovuHubArguments a;
+        a.initialTab = zovu_tab::kMissions;
         a.familyId = QStringLiteral("fam-1");
         a.playerId = QStringLiteral("kiran");
         a.playerName = QStringLiteral("Kiran");
@@ -115,12 +134,24 @@ struct HubBenchPage {
         hub->show();
         QElapsedTimer waiting;
         waiting.start();
-        while (!hub->controller().canAct() && waiting.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        hub->go(zovu_tab::kMissions);
+        while (!firstRowShown() && waiting.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         settle();
     }
     ~HubBenchPage() { delete hub; }
+
+    bool firstRowShown() const {
+        if (!hub->controller().canAct())
+            return false;
+        const auto* first = hub->findChild<QWidget*>(QStringLiteral("mission-mission-0-0"));
+        return first && first->isVisible() && first->height() > 0;
+    }
+    int cardsMade() const {
+        return int(
+            hub->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^mission-mission-")),
+                                        Qt::FindChildrenRecursively)
+                .size());
+    }
 
     static void settle() {
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -128,8 +159,39 @@ struct HubBenchPage {
     }
 };
 
+void BM_HubFirstRows(benchmark::State& state) {
+    const int count = int(state.range(0));
+    int made = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto page = std::make_unique<HubBenchPage>(count);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!page->firstRowShown()) {
+            state.SkipWithError("the hub did not show its first mission");
+            return;
+        }
+        QApplication::processEvents();
+        made = page->cardsMade();
+        resident = residentMb();
+        page.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["missions"] = count;
+    state.counters["cards_made"] = made;
+    state.counters["rss_mb"] = resident;
+}
+BENCHMARK(BM_HubFirstRows)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_HubRebuildAfterOneNotice(benchmark::State& state) {
-    HubBenchPage page;
+    HubBenchPage page(int(state.range(0)));
     if (!page.hub->controller().canAct()) {
         state.SkipWithError("the hub did not load");
         return;
@@ -143,10 +205,15 @@ void BM_HubRebuildAfterOneNotice(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HubRebuildAfterOneNotice)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HubRebuildAfterOneNotice)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 void BM_HubOpenOneMissionDetail(benchmark::State& state) {
-    HubBenchPage page;
+    HubBenchPage page(200);
     if (!page.hub->controller().canAct()) {
         state.SkipWithError("the hub did not load");
         return;

@@ -1,11 +1,12 @@
 // A centre's saved report list in the report card cache as the desktop keeps it (rows of
 // tessaly.db, every commit waiting for the disk as SQLite's default does): the saved step of
-// loadInstitutionReports (the section read and every row read as a record) and one
+// loadInstitutionReports (the section read and every row read as a record, over several turns,
+// with the longest of them; and the same in one go, as the earlier preferences value) and one
 // rememberInstitutionReportChange (the rows of that report replaced), for centres of 1,000 and
 // 5,000 records; the one-time move of such a list out of the preferences file; and, for
 // comparison, what a change cost while the list was one preferences value (an INI file synced
-// on every write). All run on the GUI thread without a break, so a figure over 16 ms holds it
-// over one frame.
+// on every write). The rest run on the GUI thread without a break, so a figure over 16 ms holds
+// it over one frame.
 
 #include "app/core/preferences.h"
 #include "app/features/report_cards/report_card_cache.h"
@@ -13,6 +14,7 @@
 #include "app/features/report_cards/report_card_store.h"
 #include "app/features/report_cards/report_card_tables.h"
 #include "bench/support/bench_db.h"
+#include "bench/support/turn_watch.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -112,7 +114,20 @@ template <class C> void readSavedSteps(benchmark::State& state, C& centre) {
 
 void BM_InstitutionSavedStep(benchmark::State& state) {
     Centre centre(int(state.range(0)));
-    readSavedSteps(state, centre);
+    double longest = 0;
+    double longestCpu = 0;
+    for (auto _ : state) {
+        bench::TurnWatch watch;
+        ReportCardListResult saved = bench::run(readSavedList(centre.cache, kReports));
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestCpuMs());
+        if (saved.records.size() != state.range(0))
+            state.SkipWithError("the saved list lost records");
+        benchmark::DoNotOptimize(saved);
+    }
+    state.counters["records"] = double(state.range(0));
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["longest_turn_cpu_ms"] = longestCpu;
 }
 BENCHMARK(BM_InstitutionSavedStep)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The report workspace over a whole centre: 500 learners and 3,000 saved reports listed by the
 // loopback report card server. Measured on the GUI thread: the workspace built until its first
 // page of 25 cards is painted (the list requested, decoded, the readiness of every card worked
-// out over the 3,000 records), and one page change to the repainted page. Run by hand:
+// out over the 3,000 records), and one page change to the page repainted once, as the window's
+// own repaint does it. Run by hand:
 // build-clang/bench/bench_report_workspace.
 
 #include "app/api/node_api_client.h"
@@ -203,7 +204,21 @@ void BM_WorkspaceFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkspaceFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One page change on the loaded workspace to the repainted page.
+// Counts the paints the workspace takes.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One page change on the loaded workspace to the page repainted once: the window's repaint on the
+// turn after the change, with no second paint of a grab.
 void BM_WorkspaceNextPage(benchmark::State& state) {
     WorkspaceWorld world;
     std::unique_ptr<ReportManagementWorkspace> w(world.open());
@@ -214,13 +229,17 @@ void BM_WorkspaceNextPage(benchmark::State& state) {
         return;
     }
     const QStringList first = shownCards(*w);
+    PaintCount count;
+    w->installEventFilter(&count);
     int page = 0;
     for (auto _ : state) {
         page = page == 0 ? 1 : 0;
         w->state()->setPage(page);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w->grab());
     }
+    w->removeEventFilter(&count);
+    if (count.paints < int(state.iterations()))
+        state.SkipWithError("a page change was not repainted");
     // The last change showed the page it asked for.
     const QStringList shown = shownCards(*w);
     if (shown.size() != ReportWorkspace::kPageSize || (shown == first) != (page == 0))

@@ -1,5 +1,6 @@
 // The centre dashboard's screen over its controller, with the roster's loads and writes
 // recorded: the roster tab's pills and chips, the tabs still to come and the selection.
+#include "app/core/freed_memory.h"
 #include "app/features/affiliated/institution_dashboard/dashboard/day_navigation.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/onboarding/onboarding_launcher.h"
@@ -17,6 +18,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -459,6 +462,30 @@ TEST_F(SignedInDashboardTest, ASignInAndARestartGreetTheCentreAlike) {
     InstitutionDashboard* d = signIn();
     test::pump(20);
     EXPECT_EQ(d->header()->title()->text(), QStringLiteral("Welcome, Thandi Mokoena Centre"));
+}
+
+// The resident memory of the roster after a sign-in, printed, and what giving back the heap's
+// freed pages leaves of it.
+TEST_F(SignedInDashboardTest, TheRosterAfterASignInPrintsItsResidentMemory) {
+    const auto residentMb = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0.0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return 0.0;
+    };
+    InstitutionDashboard* d = signIn();
+    ASSERT_TRUE(test::waitUntil([&] { return d->rosterTab() && d->rosterTab()->isVisible(); }));
+    test::pump(20);
+    const double held = residentMb();
+    returnFreedMemory();
+    const double given = residentMb();
+    std::printf("[memory] the roster after a sign-in: %.1f MB resident, %.1f MB with the freed "
+                "heap given back\n",
+                held, given);
+    EXPECT_LE(given, held + 1.0);
 }
 
 TEST(CentreHeaderGreeting, ACentreWhoseNameEndsInCentreIsNotGreetedTwice) {

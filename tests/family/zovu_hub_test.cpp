@@ -305,6 +305,69 @@ TEST_F(ZovuHubTest, ATabKeepsItsOpenCardAndEachPlayerAndTabItsOwnScroll) {
     EXPECT_EQ(ZovuFamilySelection::last(QStringLiteral("fam-1")), QStringLiteral("maya"));
 }
 
+// A long list makes the cards near the view and more as a scroll nears the last one, in the list's
+// order, with what follows the list after its last card; a notice keeps the cards it did not
+// change, and a changed mission's card shows the change in its place.
+TEST_F(ZovuHubTest, ALongListMakesItsCardsNearTheViewAndAChangedMissionShowsInItsPlace) {
+    Json many = Json::array();
+    for (int i = 0; i < 120; ++i)
+        many.push_back(zovuTestMission(("m" + std::to_string(i)).c_str(), "ACTIVE"));
+    kiran = home(many);
+    kiran["missions"]["nextCursor"] = "c2";
+    ZovuHub& h = open(parent());
+    h.go(zovu_tab::kMissions);
+    test::pump(20);
+    const auto cards = [&] {
+        QList<QWidget*> out;
+        for (int i = 0; i < 120; ++i)
+            if (QWidget* card = find(("mission-m" + std::to_string(i) + "-0").c_str()))
+                out.append(card);
+        return out;
+    };
+    const QList<QWidget*> first = cards();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), 60) << "only the cards near the view are made";
+    EXPECT_EQ(first.first()->objectName(), QStringLiteral("mission-m0-0"));
+    EXPECT_EQ(first.last()->objectName(), QStringLiteral("mission-m%1-0").arg(first.size() - 1));
+    EXPECT_FALSE(find("more-missions")) << "what follows the list waits for its last card";
+
+    QScrollBar* bar = h.scrollArea()->verticalScrollBar();
+    for (int turn = 0; turn < 200 && cards().size() < 120; ++turn) {
+        bar->setValue(bar->maximum());
+        test::pump();
+    }
+    test::pump(5);
+    const QList<QWidget*> all = cards();
+    ASSERT_EQ(all.size(), 120);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        EXPECT_LT(all[i - 1]->y(), all[i]->y()) << "in the list's order at " << i;
+    EXPECT_EQ(all.mid(0, first.size()), first) << "the first cards stay as they were made";
+    ASSERT_TRUE(shown("more-missions"));
+    EXPECT_GT(find("more-missions")->y(), all.last()->y());
+
+    // A notice that changes nothing keeps every card where it stands.
+    Q_EMIT h.controller().changed();
+    test::pump();
+    EXPECT_EQ(cards(), all);
+
+    many[5]["title"] = "Read the map";
+    kiran = home(many);
+    kiran["missions"]["nextCursor"] = "c2";
+    const QPointer<QWidget> before = all[5];
+    h.refreshView();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* card = find("mission-m5-0");
+        return card && card != before && texts(card).contains(QStringLiteral("Read the map"));
+    }));
+    test::pump(5);
+    const QList<QWidget*> after = cards();
+    ASSERT_EQ(after.size(), 120);
+    for (qsizetype i = 1; i < after.size(); ++i)
+        EXPECT_LT(after[i - 1]->y(), after[i]->y()) << "in the list's order at " << i;
+    EXPECT_FALSE(texts(after[4]).contains(QStringLiteral("Read the map")));
+    EXPECT_TRUE(texts(after[6]).contains(QStringLiteral("Mission m6")));
+}
+
 TEST_F(ZovuHubTest, AScopeChangeLeavesOnlyTheSessionNoticeAndClosesTheDialogAndTheSheet) {
     kiran = home(Json::array({zovuTestMission("m1", "PENDING")}));
     ZovuHub& h = open(parent());

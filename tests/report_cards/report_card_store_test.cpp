@@ -118,6 +118,8 @@ TEST(ReportCardStore, TheDatabaseKeepsWhatThePreferencesFormKept) {
                 for (const Json& element : *value)
                     texts.append(json::dump(element));
             EXPECT_EQ(unpackedRows(runTask(database.packedRows(kReports))), texts);
+            EXPECT_EQ(runTask(readSavedList(database, kReports)).records,
+                      savedListOf(runTask(earlier.rows(kReports))).records);
         }
     }
 }
@@ -162,6 +164,8 @@ TEST(ReportCardStore, TheFirstUseMovesEverySectionOutOfThePreferencesFile) {
     for (const Json& r : reports)
         texts.append(json::dump(r));
     EXPECT_EQ(unpackedRows(runTask(centre.packedRows(kReports))), texts) << "a page at a time";
+    EXPECT_EQ(runTask(readSavedList(centre, kReports)).records, savedListOf(reports).records)
+        << "read over several turns, in the list's order";
     EXPECT_EQ(rowsIn(file, ReportCardCache(sections, otherScope, kCentre).keyOf(kReports)), 3);
     for (const auto& [key, value] : written)
         EXPECT_EQ(runTask(sections->value(key)), value) << key.toStdString();

@@ -4,8 +4,10 @@
 #include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
+#include "app/core/next_turn.h"
 #include "app/db_helper/student_result_metrics.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <stdexcept>
 
@@ -17,6 +19,8 @@ const QString kReports = QStringLiteral("reports");
 const QString kCloudResults = QStringLiteral("cloud-results");
 const QString kHomeResults = QStringLiteral("home-results");
 const QString kInstitutionReports = QStringLiteral("institution-reports");
+// How long one turn of the GUI thread reads saved records before it lets a frame through.
+constexpr qint64 kSavedListTurnMs = 6;
 
 db::SqlRows variantRows(const QList<Json>& rows) {
     db::SqlRows out;
@@ -49,9 +53,8 @@ SectionWatch loadListSection(QObject* owner, ReportCardCache cache, QString sect
                              std::function<void()> onEnd, SectionLimits limits) {
     SectionLoad<ReportCardListResult> load;
     load.readSaved = [cache, section]() -> QCoro::Task<ReportCardListResult> {
-        auto reading = cache.rows(section);
-        const QList<Json> rows = co_await std::move(reading);
-        co_return savedListOf(rows);
+        auto reading = readSavedList(cache, section);
+        co_return co_await std::move(reading);
     };
     load.fetchOnline = [cache, section, listOnline]() -> QCoro::Task<ReportCardListResult> {
         auto fetch = listOnline();
@@ -197,6 +200,36 @@ ReportCardListResult savedListOf(const QList<Json>& rows) {
         throw;
     }
     return out;
+}
+
+QCoro::Task<ReportCardListResult> readSavedList(ReportCardCache cache, QString section) {
+    auto reading = cache.packedRows(std::move(section));
+    const PackedRows packed = co_await std::move(reading);
+    // The last page was read in this turn; the rows are taken apart in the next.
+    co_await async::NextTurn{};
+    const QList<QByteArray> texts = unpackedRows(packed);
+    ReportCardListResult out;
+    out.records.reserve(texts.size());
+    QElapsedTimer turn;
+    turn.start();
+    for (const QByteArray& text : texts) {
+        if (turn.elapsed() >= kSavedListTurnMs) {
+            co_await async::NextTurn{};
+            turn.restart();
+        }
+        const std::optional<Json> row = json::parse(text);
+        try {
+            if (!row)
+                throw ReportCardFormatError(QStringLiteral("a saved row is not JSON"));
+            if (!row->is_object())
+                continue;
+            out.records.append(ReportCardRecord::fromJson(*row));
+        } catch (const ReportCardFormatError& e) {
+            debugLog(QStringLiteral("[report-cards] saved list not read: ") + e.logDetail());
+            throw;
+        }
+    }
+    co_return out;
 }
 
 QList<Json> rowsOf(const QList<ReportCardRecord>& records) {

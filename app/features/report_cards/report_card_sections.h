@@ -38,6 +38,9 @@ struct ReportCardResultSources {
 
 // The saved rows as records without the permission; throws when one cannot be read.
 ReportCardListResult savedListOf(const QList<Json>& rows);
+// The section's saved rows read as savedListOf reads them, a few milliseconds of them a turn: a
+// centre's thousands of records would hold the GUI thread for many frames in one go.
+QCoro::Task<ReportCardListResult> readSavedList(ReportCardCache cache, QString section);
 QList<Json> rowsOf(const QList<ReportCardRecord>& records);
 
 // A learner's report list: the saved "reports", then the server's list, which is saved first.

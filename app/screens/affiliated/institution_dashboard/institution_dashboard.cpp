@@ -1,6 +1,7 @@
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 
 #include "app/core/detach.h"
+#include "app/core/freed_memory.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
@@ -523,6 +524,14 @@ InstitutionDashboard::InstitutionDashboard(
 
     initTourControllerIfNeeded();
     buildPage();
+    // Once the loads of a sign-in have settled, what their reads freed goes back to the system.
+    auto* settled = new QTimer(this);
+    settled->setSingleShot(true);
+    settled->setInterval(3000);
+    connect(settled, &QTimer::timeout, this, [] { returnFreedMemory(); });
+    connect(controller_.get(), &InstitutionDashboardController::changed, settled,
+            qOverload<>(&QTimer::start));
+    settled->start();
     connect(controller_.get(), &InstitutionDashboardController::changed, this, [this] {
         if (syncQueued_)
             return;

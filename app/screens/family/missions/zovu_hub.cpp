@@ -9,6 +9,7 @@
 #include "app/features/family/missions/zovu_controller.h"
 #include "app/features/family/missions/zovu_events.h"
 #include "app/features/family/missions/zovu_family_selection.h"
+#include "app/features/family/missions/zovu_mission_presentation.h"
 #include "app/features/family/player_home/child_lesson_launch.h"
 #include "app/features/family/team_shop/team_shop_controller.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tessaly::family {
 
@@ -612,6 +614,9 @@ void ZovuHub::buildFrame() {
             scroll_->verticalScrollBar()->setValue(offset);
         }
     });
+    // A scroll towards the last card made, or a page that grew short of the view, makes more.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ZovuHub::queueNearView);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ZovuHub::queueNearView);
 
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("zovu-hub-header"));
@@ -880,46 +885,124 @@ void ZovuHub::restoreOffset() {
 
 void ZovuHub::fillPage() {
     rememberOffset();
-    // The widgets shown now leave the list; those the new build asks for again come back.
-    QList<QWidget*> previous;
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            previous.append(w);
-        delete item;
-    }
     if (shownKey_ != controller_->playerId() + u':' + tab_)
         kept_.clear();
     shownKey_ = controller_->playerId() + u':' + tab_;
     scroll_->setProperty("listId", QString(QStringLiteral("family-scroll-") +
                                            controller_->playerId() + u'-' + tab_));
     keptNow_.clear();
+    windowPartial_ = false;
     filling_ = true;
     const std::vector<QWidget*> items = statusBlocks();
     filling_ = false;
-    QSet<QWidget*> shown;
-    for (QWidget* w : items)
-        shown.insert(w);
-    for (QWidget* w : previous)
-        if (!shown.contains(w)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+    const QSet<QWidget*> shown(items.cbegin(), items.cend());
+    // Held while the page changes: each widget shown into a live column would lay it out, and
+    // everything above it, again. What stays keeps its place and what the column measured of
+    // it; a card that changed takes the place of the one it replaces.
+    list_->setEnabled(false);
+    for (int j = list_->count() - 1; j >= 0; --j) {
+        QWidget* w = list_->itemAt(j)->widget();
+        if (!w || shown.contains(w))
+            continue;
+        delete list_->takeAt(j);
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (!keptNow_.contains(it.key()) || !it->widget)
             it = kept_.erase(it);
         else
             ++it;
     }
-    for (QWidget* w : items)
-        list_->addWidget(w);
-    list_->addStretch(1);
+    for (int i = 0; i < int(items.size()); ++i) {
+        QWidget* w = items[size_t(i)];
+        if (QLayoutItem* at = list_->itemAt(i); at && at->widget() == w)
+            continue;
+        if (const int j = list_->indexOf(w); j >= 0)
+            delete list_->takeAt(j);
+        list_->insertWidget(i, w);
+    }
+    if (list_->count() == int(items.size()))
+        list_->addStretch(1);
     // Shown now, so the list's size holds them before the scroll range is read.
     for (QWidget* w : items)
-        w->setVisible(true);
+        if (w->isHidden())
+            w->show();
+    list_->setEnabled(true);
     list_->invalidate();
     body_->updateGeometry();
     restoreOffset();
+    queueNearView();
+}
+
+int ZovuHub::cardsToMake(int count) {
+    // About two screens of cards to begin with; more come a batch a turn.
+    constexpr int kFirstCards = 12;
+    const QString key = shownKey_ + u':' + missionFilter_;
+    if (key != windowKey_) {
+        windowKey_ = key;
+        cardWindow_ = kFirstCards;
+    }
+    const int made = std::min(count, cardWindow_);
+    windowPartial_ = windowPartial_ || made < count;
+    return made;
+}
+
+const QList<const ZovuMission*>& ZovuHub::listedMissions() {
+    const std::optional<ZovuHome>& home = controller_->home();
+    Listed& l = listed_;
+    if (!home) {
+        l = Listed{};
+        return l.shown;
+    }
+    const auto same = [](const QList<ZovuMission>& held, const QList<ZovuMission>& now) {
+        return held.constData() == now.constData() && held.size() == now.size();
+    };
+    if (l.read && l.filter == missionFilter_ && same(l.missions, home->missions.items) &&
+        same(l.reviews, home->pendingReviews))
+        return l.shown;
+    l.missions = home->missions.items;
+    l.reviews = home->pendingReviews;
+    l.filter = missionFilter_;
+    l.read = true;
+    l.shown.clear();
+    // As zovuListedMissions lists them: the missions, then the reviews not among them.
+    const ZovuMissionGroup group = zovuFilterGroup(missionFilter_);
+    QSet<QString> seen;
+    seen.reserve(l.missions.size() + l.reviews.size());
+    for (const QList<ZovuMission>* list : {&std::as_const(l.missions), &std::as_const(l.reviews)})
+        for (const ZovuMission& m : *list) {
+            QString key = m.key();
+            if (seen.contains(key))
+                continue;
+            seen.insert(std::move(key));
+            if (ZovuMissionPresentation(m).group() == group)
+                l.shown.append(&m);
+        }
+    return l.shown;
+}
+
+void ZovuHub::queueNearView() {
+    if (!windowPartial_ || nearViewQueued_)
+        return;
+    nearViewQueued_ = true;
+    QTimer::singleShot(0, this, [this] { fillNearView(); });
+}
+
+void ZovuHub::fillNearView() {
+    nearViewQueued_ = false;
+    if (!windowPartial_ || !scroll_ || building_)
+        return;
+    constexpr int kCardBatch = 8;
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const int view = std::max(200, scroll_->viewport()->height());
+    const int wanted = std::max(bar->value(), pendingOffset_.value_or(0)) + 2 * view;
+    // The page is laid out by now; a hidden page makes no more than it has.
+    if (!body_->isVisible() || body_->height() > wanted)
+        return;
+    cardWindow_ += kCardBatch;
+    rebuild();
 }
 
 QWidget* ZovuHub::reuse(const QString& key, const QString& signature,

@@ -215,6 +215,13 @@ public:
     // for the same `signature`, else a new one from `make`. Widgets not asked for again go.
     QWidget* reuse(const QString& key, const QString& signature,
                    const std::function<QWidget*()>& make);
+    // While a page is built: how many cards of its long list of `count` to make, those that
+    // fill the view and a screen below it. A scroll towards the last one made makes more; what
+    // the page shows after the list waits until every card of it is made.
+    int cardsToMake(int count);
+    // The missions the filter lists from the home, in its order; read again only when the
+    // home's lists or the filter changed, so a rebuild of a long list does not copy it.
+    const QList<const ZovuMission*>& listedMissions();
     // The open confirm dialog, for tests and the listener.
     QWidget* openDialog() const { return dialog_; }
 
@@ -241,6 +248,8 @@ private:
     std::vector<QWidget*> pageItems();
     void rememberOffset();
     void restoreOffset();
+    void queueNearView();
+    void fillNearView();
     void closeDialog();
     void closeSheet();
     void resetPlayerState();
@@ -306,6 +315,18 @@ private:
     };
     QHash<QString, Kept> kept_;
     QSet<QString> keptNow_; // the keys asked for during this build
+    struct Listed {
+        QList<ZovuMission> missions; // held, so a change of the home's lists detaches from them
+        QList<ZovuMission> reviews;
+        QString filter;
+        bool read = false;
+        QList<const ZovuMission*> shown;
+    };
+    Listed listed_;
+    int cardWindow_ = 0; // the cards of the page's long list made
+    QString windowKey_;  // the player, tab and filter of that list
+    bool windowPartial_ = false;
+    bool nearViewQueued_ = false;
 
     ZovuShell* shell_ = nullptr;
     QWidget* body_ = nullptr;

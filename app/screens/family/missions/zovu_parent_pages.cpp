@@ -321,8 +321,7 @@ public:
             hub.reuse(QStringLiteral("missions-head"), signature, [&hub, blocked, catalogue] {
                 return zovuPartsColumn(head(hub, blocked, catalogue), 12);
             }));
-        const QList<ZovuMission> listed =
-            home ? zovuListedMissions(*home, hub.missionFilter()) : QList<ZovuMission>{};
+        const QList<const ZovuMission*>& listed = hub.listedMissions();
         if (listed.isEmpty() && !c.confirmed()) {
             out.push_back(zovuUnconfirmed(hub, QStringLiteral("missions")));
         } else if (listed.isEmpty()) {
@@ -339,8 +338,11 @@ public:
             empty->setObjectName(QStringLiteral("missions-empty"));
             out.push_back(empty);
         }
-        for (const ZovuMission& m : listed)
-            out.push_back(zovuMissionCard(hub, m));
+        const int made = hub.cardsToMake(int(listed.size()));
+        for (int i = 0; i < made; ++i)
+            out.push_back(zovuMissionCard(hub, *listed[i]));
+        if (made < listed.size())
+            return out;
         if (hub.missionFilter() == zovu_filter::kIncomplete) {
             out.push_back(new ZovuSection(hub.tr(QStringLiteral("Reward requests"))));
             for (const ZovuRedemption& r : hub.pendingRewards())

@@ -970,6 +970,13 @@ std::shared_ptr<const arcade::ArcadeHubServices> runArcadeHub(const AppServices&
             auto read = store.read();
             co_return co_await std::move(read);
         };
+        l.walletKnown = [](QString slug) -> QCoro::Task<bool> {
+            arcade::RazurStore store(slug, {&db::DBHelper::instance(),
+                                            &gamification::RewardAccountStore::instance(),
+                                            &arcade::ArcadeCloudService::instance()});
+            auto known = store.knowsBalance();
+            co_return co_await std::move(known);
+        };
         l.buyOrEquip = [](QString slug, arcade::ArcadeCosmetic item,
                           bool owned) -> QCoro::Task<arcade::DodarAderur> {
             arcade::RazurStore store(slug, {&db::DBHelper::instance(),

@@ -3,6 +3,7 @@
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_pages.h"
 #include "app/features/gamification/arcade/store_catalogue_cache.h"
+#include "app/features/gamification/progress_changes.h"
 #include "app/screens/gamification/arcade/arcade_hub_support.h"
 #include "app/screens/gamification/arcade/arcade_platform_screen.h"
 #include "app/screens/gamification/arcade/arcade_support_page.h"
@@ -273,9 +274,10 @@ protected:
             l.journals = journals;
             l.isChildDevice = [this]() -> QCoro::Task<bool> { co_return childDevice; };
             l.readWallet = [this](QString) -> QCoro::Task<DodarAderur> { co_return wallet; };
+            l.walletKnown = [this](QString) -> QCoro::Task<bool> { co_return walletKnown; };
             l.readArcadeXp = [](QString) -> QCoro::Task<qint64> { co_return 0; };
-            l.rewardScopeKey = []() -> QCoro::Task<std::optional<QString>> {
-                co_return std::nullopt;
+            l.rewardScopeKey = [this]() -> QCoro::Task<std::optional<QString>> {
+                co_return rewardKey;
             };
             l.hasPendingRewards = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
             l.launch = [this](ArcadeHubLaunch launch) -> QCoro::Task<bool> {
@@ -345,6 +347,8 @@ protected:
     bool childDevice = false;
     bool storeFails = false;
     DodarAderur wallet = DodarAderur::defaultAppearance();
+    bool walletKnown = true;
+    std::optional<QString> rewardKey;
     QList<QPair<QString, int>> launches;
     QStringList storeCalls;
 };
@@ -697,6 +701,71 @@ TEST_F(ArcadePagesTest, TheStorePageFollowsAPurchaseInPlace) {
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->inputs().busy);
     EXPECT_GE(busyShown, 1);
+}
+
+// The parent's shop shows the wallet's empty form while its figures are not known, and the figures
+// once they are, a real 0 among them; a rewards account's figures are always the learner's.
+TEST_F(ArcadePagesTest, TheShopShowsTheEmptyWalletUntilItsFiguresAreKnown) {
+    test::Components components;
+    auto services = std::make_shared<ArcadeHubServices>(*hubServices);
+    services->catalogueCache = std::make_shared<StoreCatalogueCache>(
+        database.helper(), [] { return QStringLiteral("https://gateway.example"); });
+    services->rewards = components.rewards.get();
+    services->artwork = components.artwork.get();
+    services->transport = components.transport;
+    hubServices = services;
+    rewardKey = QStringLiteral("scope");
+    DodarAderur::Fields account;
+    account.usesRewardAccount = true;
+    account.accountEarnedUnits = 4000;
+    account.accountSpentUnits = 1500;
+    account.accountBalanceUnits = 2500;
+    const struct {
+        const char* name;
+        bool known;
+        DodarAderur wallet;
+        const char* amount;
+        const char* line;
+    } rows[] = {
+        {"not known yet", false, DodarAderur::fromData(0, Json::object()), "\u2014",
+         "\u2014 Razur in your existing wallet"},
+        {"a real 0", true, DodarAderur::fromData(0, Json::object()), "0",
+         "0 Razur in your existing wallet"},
+        {"a local figure", true, DodarAderur::fromData(7, Json::object()), "7",
+         "7 Razur in your existing wallet"},
+        {"a rewards account", false, DodarAderur(account), "2.5",
+         "2.5 Razur in your existing wallet"},
+    };
+    walletKnown = rows[0].known;
+    wallet = rows[0].wallet;
+    ArcadeHubInputs in;
+    in.libraryOnly = true;
+    in.initialTab = QStringLiteral("store");
+    auto hub = openHub(in);
+    for (const auto& row : rows) {
+        if (&row != &rows[0]) {
+            walletKnown = row.known;
+            wallet = row.wallet;
+            gamification::ProgressChanges::instance().notify(kPlayer);
+            waitUntil([&] {
+                auto* amount = hub->findChild<RederIruzav*>(QStringLiteral("walletAmount"));
+                return amount && amount->amountText() == QString::fromUtf8(row.amount);
+            });
+        }
+        QCoreApplication::processEvents();
+        auto* store = hub->findChild<ArcadeStoreContent*>();
+        ASSERT_TRUE(store) << row.name;
+        auto* amount = hub->findChild<RederIruzav*>(QStringLiteral("walletAmount"));
+        ASSERT_TRUE(amount) << row.name;
+        EXPECT_EQ(amount->amountText(), QString::fromUtf8(row.amount)) << row.name;
+        EXPECT_TRUE(texts(hub.get(), "hub-muted").contains(QString::fromUtf8(row.line)))
+            << row.name;
+        const bool empty = QString::fromUtf8(row.amount) == u"\u2014";
+        EXPECT_EQ(store->inputs().wallet.unavailable(), empty) << row.name;
+        if (empty)
+            EXPECT_FALSE(store->inputs().wallet.canPurchase() || store->inputs().wallet.canEquip())
+                << row.name;
+    }
 }
 
 TEST_F(ArcadePagesTest, PageTitlesFollowAnAfrikaansProfile) {

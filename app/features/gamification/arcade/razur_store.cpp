@@ -68,6 +68,17 @@ QCoro::Task<DodarAderur> RazurStore::readAppearance() {
     co_return result;
 }
 
+QCoro::Task<bool> RazurStore::knowsBalance() {
+    auto account = links_.accounts->read(slug_);
+    const auto state = co_await std::move(account);
+    if (state || slug_ == kRazurGuest)
+        co_return true;
+    auto online = links_.cloud->hasOnlineAccount();
+    if (!co_await std::move(online))
+        co_return true;
+    co_return links_.cloud->status(slug_) == ArcadeSyncStatus::saved;
+}
+
 QCoro::Task<DodarAderur> RazurStore::readWallet(bool withEarned) {
     auto first = links_.accounts->read(slug_);
     const auto state = co_await std::move(first);

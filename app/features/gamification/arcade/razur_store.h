@@ -89,6 +89,11 @@ public:
     QCoro::Task<DodarAderur> read();
     // The same wallet without the earned Razur: for screens that only show the look.
     QCoro::Task<DodarAderur> readAppearance();
+    // Whether read's figures are the learner's: not while a signed-in learner's rewards account
+    // has not reached this device and no sync has said the learner keeps the local record, whose
+    // figure is then only the device's stand-in (the guest and a learner without a session keep
+    // theirs on the device).
+    QCoro::Task<bool> knowsBalance();
     // Wears the item; answers the wallet read afterwards.
     QCoro::Task<DodarAderur> equip(QString itemId);
     // Buys a built-in look (std::invalid_argument naming itemId for any other id): through the

@@ -350,12 +350,36 @@ QString ArcadePlatformScreen::copyLanguage() const {
     return ui::TessalyCopy::of(this).isAfrikaans() ? QStringLiteral("af") : QStringLiteral("en");
 }
 
+namespace {
+
+// What the pages show of a wallet: a refresh that changes none of it rebuilds nothing.
+QString walletKey(const ArcadeHubState& s) {
+    const DodarAderur& w = s.wallet();
+    QStringList parts{QString::number(s.walletKnown()),
+                      QString::number(w.usesRewardAccount()),
+                      QString::number(w.unavailable()),
+                      QString::number(w.canPurchase()),
+                      QString::number(w.canEquip()),
+                      QString::number(w.earnedUnits()),
+                      QString::number(w.spentUnits()),
+                      QString::number(w.balanceUnits()),
+                      QString::number(w.totalXp()),
+                      QString::number(w.storeItems().size()),
+                      QString::fromStdString(w.purchases().dump())};
+    for (auto it = w.equipped().cbegin(); it != w.equipped().cend(); ++it)
+        parts << it.key() + u'=' + it.value();
+    return parts.join(u',');
+}
+
+} // namespace
+
 QString ArcadePlatformScreen::viewKey(bool withBusy) const {
     const ArcadeHubState& s = *state_;
     return QStringList{QString::number(int(presentation())),
                        QString::number(int(s.page())),
                        QString::number(s.loading()),
                        withBusy ? QString::number(s.busy()) : QString(),
+                       withBusy ? walletKey(s) : QString(),
                        QString::number(s.scopeLost()),
                        QString::number(s.restricted()),
                        QString::number(s.snapshotRevision()),
@@ -373,7 +397,7 @@ void ArcadePlatformScreen::rebuild() {
     const QString key = viewKey();
     if (shown_ && key == shownKey_)
         return;
-    // The store page follows a purchase's busy flag and the wallet it leaves in place: built
+    // The store page follows the busy flag and the wallet in place: built
     // again, it would load its catalogue anew and lose its filter and page.
     if (shown_ && state_->page() == ArcadePlatformPage::store &&
         viewKey(false) == shownStableKey_ && pages()->updateStore(shown_)) {

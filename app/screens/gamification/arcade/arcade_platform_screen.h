@@ -53,7 +53,8 @@ public:
 private:
     void scheduleRebuild();
     void rebuild();
-    // What the shown view is built from; without the busy flag when not `withBusy`.
+    // What the shown view is built from; without the busy flag and the wallet when not
+    // `withBusy` (the store page follows those in place).
     QString viewKey(bool withBusy = true) const;
     QString copyLanguage() const;
     QWidget* buildAssignedPractice();

@@ -1153,14 +1153,16 @@ QWidget* ArcadeHubPages::checksPage() {
 }
 
 DodarAderur ArcadeHubPages::storeWallet() const {
-    return state_->restricted() ? Rules::restrictedWallet(state_->wallet()) : state_->wallet();
+    const DodarAderur wallet =
+        state_->walletKnown() ? state_->wallet() : Rules::unknownWallet(state_->wallet());
+    return state_->restricted() ? Rules::restrictedWallet(wallet) : wallet;
 }
 
 QWidget* ArcadeHubPages::storePage() {
     QVBoxLayout* l = nullptr;
     QWidget* page = column(&l, QStringLiteral("hub-store-page"));
     titleBlock(l, pageCopy(copyLanguage(), "page.store"),
-               storeBalanceLine(state_->wallet(), copyLanguage()));
+               storeBalanceLine(storeWallet(), copyLanguage()));
     if (QLayoutItem* item = l->itemAt(1); item && item->widget())
         item->widget()->setProperty("storeBalance", true);
     if (state_->restricted()) {
@@ -1216,7 +1218,7 @@ bool ArcadeHubPages::updateStore(QWidget* shown) {
         return false;
     for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("hub-muted")))
         if (label->property("storeBalance").toBool())
-            label->setText(storeBalanceLine(state_->wallet(), copyLanguage()));
+            label->setText(storeBalanceLine(storeWallet(), copyLanguage()));
     store->setInputs(storeInputs());
     return true;
 }

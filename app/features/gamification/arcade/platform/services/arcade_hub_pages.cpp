@@ -281,6 +281,21 @@ QString ArcadeHubPageRules::badgeStatus(const ArcadeAchievementProgress& badge) 
     return QStringLiteral("%1 / %2").arg(*badge.current).arg(badge.target);
 }
 
+DodarAderur ArcadeHubPageRules::unknownWallet(const DodarAderur& wallet) {
+    DodarAderur::Fields f;
+    f.accountEarnedUnits = 0;
+    f.accountSpentUnits = 0;
+    f.accountBalanceUnits = 0;
+    f.usesRewardAccount = wallet.usesRewardAccount();
+    f.unavailable = true;
+    f.canPurchase = false;
+    f.canEquip = false;
+    f.purchases = wallet.purchases();
+    f.equipped = wallet.equipped();
+    f.storeItems = wallet.storeItems();
+    return DodarAderur(std::move(f));
+}
+
 DodarAderur ArcadeHubPageRules::restrictedWallet(const DodarAderur& wallet) {
     DodarAderur::Fields f;
     f.legacyEarned = 0;

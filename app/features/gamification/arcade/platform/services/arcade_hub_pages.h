@@ -90,6 +90,9 @@ public:
     static QString badgeStatus(const ArcadeAchievementProgress& badge);
     // The same figures and collection, neither buying nor equipping.
     static DodarAderur restrictedWallet(const DodarAderur& wallet);
+    // The wallet in its empty form: its figures read "—" and nothing can be bought or worn;
+    // for a wallet whose figures are not known yet.
+    static DodarAderur unknownWallet(const DodarAderur& wallet);
 
     // The games of the three latest rounds, newest first, unknown games left out.
     static QList<ArcadeGameDefinition> keepExploring(const QList<ArcadeGameSession>& sessions);

@@ -110,6 +110,7 @@ void ArcadeHubState::resetForInputs() {
     development_.clear();
     arcadeXp_ = 0;
     wallet_ = emptyHubWallet();
+    walletKnown_ = false;
     rewardPending_ = false;
     rewardsConfirmed_ = false;
     busy_ = false;
@@ -171,12 +172,15 @@ async::OwnedTask ArcadeHubState::load() {
         }
         std::optional<DodarAderur> wallet;
         qint64 xp = 0;
+        bool known = true;
         if (inputs_.walletSource) {
             auto walletTask = inputs_.walletSource();
             wallet = co_await std::move(walletTask);
         } else {
             auto walletTask = links_.readWallet(inputs_.studentSlug);
             wallet = co_await std::move(walletTask);
+            auto knownTask = knowsWallet(inputs_.studentSlug, *wallet);
+            known = co_await std::move(knownTask);
             auto xpTask = links_.readArcadeXp(inputs_.studentSlug);
             xp = co_await std::move(xpTask);
         }
@@ -189,6 +193,7 @@ async::OwnedTask ArcadeHubState::load() {
         snapshot_ = std::move(snapshot);
         ++snapshotRevision_;
         wallet_ = *wallet;
+        walletKnown_ = known;
         arcadeXp_ = xp;
         appVersion_ = version;
         loading_ = false;
@@ -227,6 +232,13 @@ void ArcadeHubState::scheduleInitialOpening(int generation) {
     });
 }
 
+QCoro::Task<bool> ArcadeHubState::knowsWallet(QString slug, DodarAderur wallet) const {
+    if (wallet.usesRewardAccount() || !links_.walletKnown)
+        co_return true;
+    auto known = links_.walletKnown(std::move(slug));
+    co_return co_await std::move(known);
+}
+
 async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
     if (scopeLost_ || inputs_.walletSource)
         co_return;
@@ -242,6 +254,8 @@ async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
         const bool pending = co_await std::move(pendingTask);
         auto walletTask = links_.readWallet(slug);
         const DodarAderur wallet = co_await std::move(walletTask);
+        auto knownTask = knowsWallet(slug, wallet);
+        const bool known = co_await std::move(knownTask);
         auto xpTask = links_.readArcadeXp(slug);
         const qint64 xp = co_await std::move(xpTask);
         auto againTask = links_.rewardScopeKey();
@@ -252,6 +266,7 @@ async::OwnedTask ArcadeHubState::refreshRewardDisplay() {
         rewardsConfirmed_ = pending ? false : rewardsConfirmed_ || rewardPending_;
         rewardPending_ = pending;
         wallet_ = wallet;
+        walletKnown_ = known;
         arcadeXp_ = xp;
         Q_EMIT changed();
     } catch (...) {
@@ -445,6 +460,7 @@ void ArcadeHubState::scopeChanged() {
     development_.clear();
     arcadeXp_ = 0;
     wallet_ = emptyHubWallet();
+    walletKnown_ = false;
     loading_ = false;
     busy_ = false;
     rewardPending_ = false;

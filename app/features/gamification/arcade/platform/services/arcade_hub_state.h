@@ -68,6 +68,9 @@ struct ArcadeHubLinks {
     std::shared_ptr<ArcadeJournals> journals;
     std::function<QCoro::Task<bool>()> isChildDevice;
     std::function<QCoro::Task<DodarAderur>(QString slug)> readWallet;
+    // Whether a wallet read that is not a rewards account's holds the player's own figures;
+    // absent: it always does.
+    std::function<QCoro::Task<bool>(QString slug)> walletKnown;
     // The arcade XP of the player's rewards account; 0 without one.
     std::function<QCoro::Task<qint64>(QString slug)> readArcadeXp;
     std::function<QCoro::Task<std::optional<QString>>()> rewardScopeKey;
@@ -137,6 +140,9 @@ public:
     // Moves whenever the snapshot is replaced or dropped, so views can keep what they derive.
     int snapshotRevision() const { return snapshotRevision_; }
     const DodarAderur& wallet() const { return wallet_; }
+    // False until a read has given the player's own figures (before the load, and while a
+    // signed-in player's rewards account has not reached the device).
+    bool walletKnown() const { return walletKnown_; }
     const QList<DevelopmentalProgress>& development() const { return development_; }
     const std::optional<DevelopmentalProgressStore>& developmentStore() const {
         return developmentStore_;
@@ -196,6 +202,7 @@ Q_SIGNALS:
     void notice(QString text);
 
 private:
+    QCoro::Task<bool> knowsWallet(QString slug, DodarAderur wallet) const;
     static QCoro::Task<bool> launchGame(QPointer<ArcadeHubState> self, ArcadeHubLaunch launch,
                                         bool owesOpening);
     void resetForInputs();
@@ -208,6 +215,7 @@ private:
     std::optional<ArcadePlatformStore> store_;
     std::optional<ArcadePlatformSnapshot> snapshot_;
     DodarAderur wallet_;
+    bool walletKnown_ = false;
     std::optional<DevelopmentalProgressStore> developmentStore_;
     QList<DevelopmentalProgress> development_;
     qint64 arcadeXp_ = 0;

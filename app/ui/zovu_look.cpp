@@ -1,6 +1,7 @@
 #include "app/ui/zovu_look.h"
 
 #include "app/core/platform/ui_platform.h"
+#include "app/ui/text_label.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -129,6 +130,12 @@ QFont ZovuLook::font(ZovuText role) {
     font.setPixelSize(std::max(1, qRound(style.size * platform::textScaleFactor())));
     font.setWeight(QFont::Weight(style.weight));
     return font;
+}
+
+void ZovuLook::styleLabel(ui::TextLabel* label, ZovuText role) {
+    label->setFont(font(role));
+    if (const std::optional<QRgb> colour = text(role).colour)
+        label->setInk(QColor::fromRgba(*colour));
 }
 
 const ZovuLook& ZovuLook::theme() {

@@ -9,6 +9,10 @@
 
 class QPainter;
 
+namespace tessaly::ui {
+class TextLabel;
+}
+
 namespace tessaly::family {
 
 // The family look's palette.
@@ -62,6 +66,11 @@ public:
     static ZovuTextStyle text(ZovuText role);
     // The role's font in the look's family at the user's text size.
     static QFont font(ZovuText role);
+    // What a label that is given no role reads in: muted body text. Titles and headings name
+    // their own role, so they keep the text colour.
+    static constexpr ZovuText kDefaultLabel = ZovuText::BodyMedium;
+    // The role's font and colour on a label; a role without a colour leaves the label's own.
+    static void styleLabel(ui::TextLabel* label, ZovuText role = kDefaultLabel);
 
     QPalette palette;
     QString styleSheet;

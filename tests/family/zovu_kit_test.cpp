@@ -273,6 +273,46 @@ TEST_F(ZovuKitTest, CoinsAreHiddenFromAssistiveTechnologyAndTheDividerKeepsItsSp
     EXPECT_EQ(drawn.pixel(50, 13), drawn.pixel(50, 4));
 }
 
+// A label given no role is muted body text; the kit's titles and headings name theirs and keep
+// the text colour, so they stay readable over the muted text around them.
+TEST_F(ZovuKitTest, TheDefaultLabelIsMutedBodyTextAndTitlesKeepTheTextColour) {
+    const QFont body = family::ZovuLook::font(family::ZovuText::BodyMedium);
+    std::unique_ptr<ui::TextLabel> plain(family::zovuLabel(QStringLiteral("Saved for later")));
+    EXPECT_EQ(plain->ink(), QColor::fromRgba(family::zovu::kMuted));
+    EXPECT_EQ(plain->font().pixelSize(), body.pixelSize());
+    EXPECT_EQ(plain->font().weight(), QFont::Normal);
+    EXPECT_TRUE(plain->wordWrap());
+    EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+    std::unique_ptr<ui::TextLabel> titled(
+        family::zovuLabel(QStringLiteral("This week"), nullptr, family::ZovuText::TitleMedium));
+    EXPECT_EQ(titled->ink(), QColor::fromRgba(family::zovu::kText));
+    EXPECT_EQ(titled->font().weight(), QFont::Bold);
+
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(new family::ZovuSection(QStringLiteral("Missions")));
+    column->addWidget(
+        new family::ZovuEmpty(QStringLiteral("No missions"), QStringLiteral("Add one"), {}));
+    column->addWidget(new family::ZovuDestination(QStringLiteral("Rewards"),
+                                                  QStringLiteral("Ideas"), {},
+                                                  QColor::fromRgba(family::zovu::kMint), {}));
+    const struct {
+        const char* name;
+        QRgb ink;
+    } rows[] = {
+        {"zovu-section-title", family::zovu::kText},
+        {"zovu-empty-title", family::zovu::kText},
+        {"zovu-empty-message", family::zovu::kMuted},
+        {"zovu-destination-title", family::zovu::kText},
+        {"zovu-destination-subtitle", family::zovu::kMuted},
+    };
+    for (const auto& row : rows) {
+        auto* label = page.findChild<ui::TextLabel*>(QString::fromLatin1(row.name));
+        ASSERT_NE(label, nullptr) << row.name;
+        EXPECT_EQ(label->ink(), QColor::fromRgba(row.ink)) << row.name;
+    }
+}
+
 TEST_F(ZovuKitTest, WalletCardTexts) {
     struct Case {
         const char* what;

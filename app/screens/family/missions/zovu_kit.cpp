@@ -105,16 +105,16 @@ QString zovuCss(const QColor& c) {
     return bits::rgba(c);
 }
 
-// A plain, wrapping label that lays its text out once.
-ui::TextLabel* wrappedLabel(const QString& text, QWidget* parent) {
+} // namespace
+
+ui::TextLabel* zovuLabel(const QString& text, QWidget* parent, ZovuText role) {
     auto* label = new ui::TextLabel({}, parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
+    ZovuLook::styleLabel(label, role);
     return label;
 }
-
-} // namespace
 
 QString zovuPlainTip(const QString& text) {
     return Qt::mightBeRichText(text)
@@ -363,7 +363,7 @@ void ZovuPanel::paintEvent(QPaintEvent*) {
 
 ZovuSection::ZovuSection(QString title, std::optional<QString> actionLabel,
                          std::function<void()> action, QWidget* parent)
-    : QWidget(parent), title_(wrappedLabel(title, this)) {
+    : QWidget(parent), title_(zovuLabel(title, this)) {
     setObjectName(QStringLiteral("zovu-section"));
     title_->setObjectName(QStringLiteral("zovu-section-title"));
     title_->setFont(familyFont(18, QFont::ExtraBold));
@@ -437,15 +437,13 @@ QWidget* zovuEmptyRow(const QString& title, const QString& message, const QIcon&
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    ui::TextLabel* heading = wrappedLabel(title, row);
+    ui::TextLabel* heading = zovuLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-empty-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
     heading->setInk(QColor::fromRgba(zovu::kText));
     column->addWidget(heading);
-    ui::TextLabel* body = wrappedLabel(message, row);
+    ui::TextLabel* body = zovuLabel(message, row);
     body->setObjectName(QStringLiteral("zovu-empty-message"));
-    body->setFont(familyFont(15));
-    body->setInk(QColor::fromRgba(zovu::kMuted));
     column->addWidget(body);
     layout->addLayout(column, 1);
     return row;
@@ -461,8 +459,7 @@ ZovuEmpty::ZovuEmpty(QString title, QString message, QIcon icon, QWidget* parent
 
 // --- notice ---------------------------------------------------------------------------------
 
-ZovuNotice::ZovuNotice(QString text, QWidget* parent)
-    : QFrame(parent), text_(wrappedLabel({}, this)) {
+ZovuNotice::ZovuNotice(QString text, QWidget* parent) : QFrame(parent), text_(zovuLabel({}, this)) {
     setObjectName(QStringLiteral("zovu-notice"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -533,12 +530,12 @@ QWidget* zovuDestinationRow(const QString& title, const QString& subtitle, const
     layout->addWidget(circle, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    ui::TextLabel* heading = wrappedLabel(title, row);
+    ui::TextLabel* heading = zovuLabel(title, row);
     heading->setObjectName(QStringLiteral("zovu-destination-title"));
     heading->setFont(familyFont(16, QFont::ExtraBold));
     heading->setInk(QColor::fromRgba(zovu::kText));
     column->addWidget(heading);
-    ui::TextLabel* sub = wrappedLabel(subtitle, row);
+    ui::TextLabel* sub = zovuLabel(subtitle, row);
     sub->setObjectName(QStringLiteral("zovu-destination-subtitle"));
     sub->setFont(familyFont(14));
     sub->setInk(QColor::fromRgba(zovu::kMuted));

@@ -31,6 +31,11 @@ class TextLabel;
 
 namespace tessaly::family {
 
+// The kit's label: plain, wrapping, laid out once, in the role's style; without a role, in the
+// look's default label style (muted body text), so a title names its role.
+ui::TextLabel* zovuLabel(const QString& text, QWidget* parent = nullptr,
+                         ZovuText role = ZovuLook::kDefaultLabel);
+
 struct ZovuShellOptions {
     QString title;
     std::optional<QString> subtitle;

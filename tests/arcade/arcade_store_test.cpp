@@ -184,6 +184,22 @@ TEST(RazurStoreDeviceRoad, GuestsAndFamilyPlayersBuyOnTheDevice) {
               RazurStore::kSignInToSpend);
 }
 
+// The device's own figures are the learner's for the guest and without a session; a signed-in
+// learner's are known only once the rewards account has reached the device.
+TEST(RazurStoreDeviceRoad, KnowsTheBalanceOnlyWhereTheDeviceHoldsIt) {
+    StoreArcade a;
+    EXPECT_TRUE(test::runTask(a.store(QStringLiteral("arcade_guest")).knowsBalance()));
+    EXPECT_FALSE(test::runTask(a.store().knowsBalance())) << "signed in, no account yet";
+    EXPECT_EQ(test::runTask(a.store().read()).formattedBalance(), u"0")
+        << "the shared read keeps its local figure";
+    const QString token = a.token;
+    a.token.clear();
+    EXPECT_TRUE(test::runTask(a.store().knowsBalance())) << "no session";
+    a.token = token;
+    a.sync();
+    EXPECT_TRUE(test::runTask(a.store().knowsBalance())) << "the account is on the device";
+}
+
 TEST(RazurStoreDeviceRoad, ALegacyChangeIsRefusedOnceARewardsAccountAppears) {
     StoreArcade a;
     // Signed out, a school learner changes its look on the device.

@@ -25,9 +25,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -188,8 +190,9 @@ void BM_BoardRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The emission the dashboard gives: in turns, each noted by the turn watch, until the board shows
-// it whole and has painted. The target is a frame (16 ms) for the longest turn.
+// The emission the dashboard gives: in turns, each noted by the turn watch, the window's own
+// repaints among them, until the board shows it whole. The target is a frame (16 ms) for the
+// longest turn.
 void BM_BoardRebuildInTurns(benchmark::State& state) {
     Shown shown;
     int emission = 1;
@@ -202,12 +205,35 @@ void BM_BoardRebuildInTurns(benchmark::State& state) {
         total.start();
         bench::TurnWatch watch;
         shown.board->setInputsInTurns(std::move(next));
-        while (shown.board->applying())
-            QCoreApplication::processEvents();
-        paint(&shown.window, shown.frame);
+        // The application's own loop, so that what the turns leave for later (the rows they
+        // replace going) is done in turns of its own, as in the application.
+        QEventLoop loop;
+        QTimer done;
+        done.setInterval(1);
+        QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+            if (!shown.board->applying())
+                loop.quit();
+        });
+        done.start();
+        loop.exec();
         longest = std::max(longest, watch.longestMs());
         longestCpu = std::max(longestCpu, watch.longestCpuMs());
+        // The window's own repaint of what the last turn changed, and the rows it replaced going,
+        // a turn each.
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer turn;
+            turn.start();
+            const qint64 cpu = bench::threadCpuNs();
+            if (i == 0)
+                QCoreApplication::processEvents();
+            else
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            longestCpu = std::max(longestCpu, (bench::threadCpuNs() - cpu) / 1e6);
+        }
         totals.push_back(total.nsecsElapsed() / 1e6);
+        // Drawn whole once more, as the other benches draw it, outside the turns.
+        paint(&shown.window, shown.frame);
     }
     // A new emission shows every row's new slot: a board that kept the old rows measured nothing.
     const QList<QWidget*>& rows = shown.board->cards()[0]->shownRows();

@@ -950,7 +950,7 @@ void InstitutionCatchupBoard::setInputsInTurns(Inputs inputs) {
 void InstitutionCatchupBoard::applyTurn(quint64 generation) {
     if (generation != pendingGeneration_ || !pending_)
         return;
-    constexpr int kTurnMs = 6;
+    constexpr int kTurnMs = 4;
     QElapsedTimer turn;
     turn.start();
     const int cards = int(cards_.size());

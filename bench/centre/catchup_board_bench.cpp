@@ -1,5 +1,7 @@
 // The catch-up board with 600 workflow rows (150 in each card) shown at 1280×720: the board
-// rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), and one keystroke
+// rebuilt from a new emission of the workflow and painted (BM_BoardRebuild), the same emission
+// given in turns as the dashboard gives it, with the longest turn of the GUI thread
+// (BM_BoardRebuildInTurns), and one keystroke
 // in a card's search field until the window has painted again (BM_SearchKeystroke), beside a
 // repaint with nothing changed (BM_RepaintOnly). The board stands under a look scope, as on the
 // dashboard. All run on the GUI thread; the target for a keystroke is one frame (16 ms). Each key
@@ -19,12 +21,15 @@
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "bench/support/bench_db.h"
+#include "bench/support/turn_watch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -184,6 +189,66 @@ void BM_BoardRebuild(benchmark::State& state) {
     state.SetLabel("600 rows, a new emission until painted");
 }
 BENCHMARK(BM_BoardRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The emission the dashboard gives: in turns, each noted by the turn watch, the window's own
+// repaints among them, until the board shows it whole. The target is a frame (16 ms) for the
+// longest turn.
+void BM_BoardRebuildInTurns(benchmark::State& state) {
+    Shown shown;
+    int emission = 1;
+    double longest = 0;
+    double longestCpu = 0;
+    std::vector<double> totals;
+    for (auto _ : state) {
+        auto next = inputs(emission++, shown.records);
+        QElapsedTimer total;
+        total.start();
+        bench::TurnWatch watch;
+        shown.board->setInputsInTurns(std::move(next));
+        // The application's own loop, so that what the turns leave for later (the rows they
+        // replace going) is done in turns of its own, as in the application.
+        QEventLoop loop;
+        QTimer done;
+        done.setInterval(1);
+        QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+            if (!shown.board->applying())
+                loop.quit();
+        });
+        done.start();
+        loop.exec();
+        longest = std::max(longest, watch.longestMs());
+        longestCpu = std::max(longestCpu, watch.longestCpuMs());
+        // The window's own repaint of what the last turn changed, and the rows it replaced going,
+        // a turn each.
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer turn;
+            turn.start();
+            const qint64 cpu = bench::threadCpuNs();
+            if (i == 0)
+                QCoreApplication::processEvents();
+            else
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            longestCpu = std::max(longestCpu, (bench::threadCpuNs() - cpu) / 1e6);
+        }
+        totals.push_back(total.nsecsElapsed() / 1e6);
+        // Drawn whole once more, as the other benches draw it, outside the turns.
+        paint(&shown.window, shown.frame);
+    }
+    // A new emission shows every row's new slot: a board that kept the old rows measured nothing.
+    const QList<QWidget*>& rows = shown.board->cards()[0]->shownRows();
+    if (rows.isEmpty()) {
+        state.SkipWithError("the board shows no rows");
+        return;
+    }
+    std::sort(totals.begin(), totals.end());
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["longest_turn_cpu_ms"] = longestCpu;
+    if (!totals.empty())
+        state.counters["total_median_ms"] = totals[totals.size() / 2];
+    state.SetLabel("600 rows, a new emission in turns until painted");
+}
+BENCHMARK(BM_BoardRebuildInTurns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SearchKeystroke(benchmark::State& state) {
     Shown shown;

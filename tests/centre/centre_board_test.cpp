@@ -83,7 +83,7 @@ protected:
         host->show();
         return board;
     }
-    void reemit(QList<Json> rows) {
+    void reemit(QList<Json> rows, bool inTurns = false) {
         InstitutionCatchupBoard::Inputs in;
         in.section = RowsSection{std::move(rows), false, false, false};
         in.studentsBySlug = learners;
@@ -92,7 +92,16 @@ protected:
             co_return;
         };
         in.keys = keys;
-        board->setInputs(in);
+        if (inTurns)
+            board->setInputsInTurns(in);
+        else
+            board->setInputs(in);
+    }
+    QStringList subtitles(int cardIndex) const {
+        QStringList out;
+        for (QWidget* w : card(cardIndex)->shownRows())
+            out << static_cast<InstitutionStudentActionPill*>(w)->inputs().subtitle;
+        return out;
     }
     InstitutionCatchupSectionCard* card(int i) const { return board->cards()[i]; }
     InstitutionStudentActionPill* rowOf(int cardIndex, int i) const {
@@ -474,4 +483,59 @@ TEST_F(CentreBoard, ASearchThatEmptiesTheFirstCardStillShowsTheOthers) {
         })) << "card "
             << i << " can be scrolled to";
     }
+}
+
+namespace {
+
+// Twenty class rows on two pages, every one at the slot given.
+QList<Json> classRows(const std::string& slot, int skip = -1) {
+    QList<Json> rows;
+    for (int i = 0; i < 20; ++i)
+        if (i != skip)
+            rows << lesson("kid" + std::to_string(100 + i), "center", "assigned",
+                           ("{\"day\":\"2025-03-01\",\"slot\":\"" + slot + "\"}").c_str());
+    return rows;
+}
+
+} // namespace
+
+// An emission given in turns keeps the page as it was until it is whole, then shows what the same
+// emission given at once shows, with the rows it built ahead and nothing built again.
+TEST_F(CentreBoard, AnEmissionGivenInTurnsShowsWhatItWouldAtOnce) {
+    show(classRows("09:00"));
+    InstitutionCatchupSectionCard* cls = card(1);
+    cls->toggle(catchupSelectionKey(board->lists().toDoClass[1]));
+    cls->toggle(catchupSelectionKey(board->lists().toDoClass[3]));
+    cls->setPage(1);
+    const QStringList before = subtitles(1);
+    ASSERT_EQ(before.size(), 5);
+
+    // The second row leaves; the others move to 10:00.
+    reemit(classRows("10:00", 1), true);
+    EXPECT_TRUE(board->applying());
+    EXPECT_EQ(subtitles(1), before) << "the page stays until the emission is whole";
+    ASSERT_TRUE(test::waitUntil([&] { return !board->applying(); }));
+    EXPECT_EQ(cls->selection().size(), 1) << "the key of the row that left went";
+    EXPECT_EQ(cls->shownPage(), 1) << "the page stays";
+    const QList<QWidget*> shown = cls->shownRows();
+    ASSERT_EQ(shown.size(), 4);
+    for (const QString& subtitle : subtitles(1))
+        EXPECT_TRUE(subtitle.endsWith("Time: 10:00")) << subtitle.toStdString();
+    EXPECT_EQ(board->lists().toDoClass.size(), 19);
+    EXPECT_EQ(cls->countText(), "19 total");
+
+    // The same emission at once shows the same rows, the very widgets built ahead.
+    reemit(classRows("10:00", 1));
+    EXPECT_EQ(cls->shownRows(), shown);
+    for (QWidget* w : shown)
+        EXPECT_TRUE(w->isVisible());
+
+    // A later emission replaces one still on its way.
+    reemit(classRows("11:00"), true);
+    reemit(classRows("12:00"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return !board->applying(); }));
+    test::pump(10);
+    EXPECT_EQ(board->lists().toDoClass.size(), 20);
+    for (const QString& subtitle : subtitles(1))
+        EXPECT_TRUE(subtitle.endsWith("Time: 12:00")) << subtitle.toStdString();
 }

@@ -26,9 +26,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tessaly;
 using namespace tessaly::institution;
@@ -786,6 +788,58 @@ TEST(RosterDayView, APillThatGrowsAfterItWasPlacedIsShownWhole) {
     test::pump(50);
     EXPECT_GE(pill->height(), pill->sizeHint().height());
     EXPECT_TRUE(test::shownWhole(pill));
+}
+
+// A header made again on a page on screen (the centre's name arriving after a sign-in) is shown
+// and laid out for the page's width in the turn that makes it: what is drawn next is where the
+// header, its tabs and the roster under it stay.
+TEST_F(DashboardScreenTest, AHeaderMadeAgainIsLaidOutWhereItStaysInTheTurnItShows) {
+    struct Seen {
+        bool shown = false;
+        bool beside = false;
+        QRect header;
+        QList<QRect> tabs;
+        int rosterTop = 0;
+    };
+    const auto look = [](InstitutionDashboard& d) {
+        Seen s;
+        InstitutionDashboardHeader* header = d.header();
+        s.shown = header->isVisible();
+        s.beside = header->besideBadge();
+        s.header = test::windowRect(header);
+        for (QWidget* tab : header->tabs())
+            s.tabs << test::windowRect(tab);
+        s.rosterTop = test::windowRect(d.rosterTab()).top();
+        return s;
+    };
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        InstitutionDashboard* d = open();
+        harness->resize(size);
+        test::pump(50);
+        const QPointer<InstitutionDashboardHeader> before(d->header());
+        d->controller().mutableState().franchiseName = QStringLiteral("Riverside Reading");
+        d->controller().notifyChanged();
+        // Posted after the dashboard's own sync, so it runs in the same turn, before anything
+        // the sync leaves for a later one.
+        std::optional<Seen> first;
+        QTimer::singleShot(0, d, [&] { first = look(*d); });
+        ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+        test::pump(50);
+        ASSERT_NE(d->header(), before.data());
+        const Seen settled = look(*d);
+        EXPECT_TRUE(first->shown);
+        EXPECT_TRUE(settled.beside);
+        EXPECT_EQ(first->beside, settled.beside);
+        EXPECT_EQ(first->header, settled.header);
+        EXPECT_EQ(first->header.width(), test::windowRect(d->rosterTab()).width());
+        EXPECT_EQ(first->tabs, settled.tabs);
+        EXPECT_EQ(first->rosterTop, settled.rosterTop);
+        // The five tabs stand in one row beside the badge.
+        for (const QRect& tab : settled.tabs)
+            EXPECT_EQ(tab.top(), settled.tabs.front().top());
+        harness.reset();
+    }
 }
 
 // A short window still shows the roster: the greeting, buttons and tabs stand beside the

@@ -355,6 +355,59 @@ void InstitutionCatchupSectionCard::setInputs(Inputs inputs) {
         keys.insert(catchupSelectionKey(row));
     selected_.intersect(keys);
     render();
+    // What was built ahead and not taken belongs to no page now.
+    for (const BuiltRow& b : std::as_const(prepared_))
+        if (b.widget)
+            b.widget->deleteLater();
+    prepared_.clear();
+}
+
+bool InstitutionCatchupSectionCard::prepareRows(const Inputs& next, const QElapsedTimer& turn,
+                                                int budgetMs) {
+    if (next.rows.isEmpty() || !next.rowBuilder)
+        return true;
+    // The built frame holds the rows' parent; without it render builds them all.
+    if (!pageRows_)
+        return true;
+    QList<const QVariantMap*> found;
+    for (const QVariantMap& row : next.rows)
+        if (catchupRowMatches(row, search_))
+            found << &row;
+    const int page = catchupShownPage(page_, int(found.size()));
+    const int first = page * kCatchupPageSize;
+    const int last = std::min(int(found.size()), first + kCatchupPageSize);
+    const auto same = [](const QHash<QString, BuiltRow>& rows, const QString& key,
+                         const QVariantMap& row, bool selected) {
+        auto it = rows.constFind(key);
+        return it != rows.cend() && it->widget && it->selected == selected && it->row == row;
+    };
+    for (int i = first; i < last; ++i) {
+        const QVariantMap& row = *found[i];
+        const QString key = catchupSelectionKey(row);
+        if (key.isEmpty())
+            continue;
+        const bool selected = selected_.contains(key);
+        if (same(built_, key, row, selected) || same(prepared_, key, row, selected))
+            continue;
+        if (turn.elapsed() >= budgetMs)
+            return false;
+        QPointer<InstitutionCatchupSectionCard> self(this);
+        QWidget* w = next.rowBuilder(row, selected, [self, key] {
+            QTimer::singleShot(0, [self, key] {
+                if (self)
+                    self->toggle(key);
+            });
+        });
+        w->hide();
+        w->setParent(pageRows_);
+        // Its style is worked out now rather than in the turn it shows.
+        w->ensurePolished();
+        BuiltRow& b = prepared_[key];
+        if (b.widget)
+            b.widget->deleteLater();
+        b = BuiltRow{row, selected, w, 0};
+    }
+    return true;
 }
 
 QLineEdit* InstitutionCatchupSectionCard::_sectionSearchController() {
@@ -648,6 +701,17 @@ void InstitutionCatchupSectionCard::render() {
             if (it != built_.end() && it->widget && it->selected == selected && it->row == row) {
                 w = it->widget;
                 it->used = renders_;
+            } else if (auto ahead = prepared_.find(key); ahead != prepared_.end()) {
+                if (ahead->widget && ahead->selected == selected && ahead->row == row) {
+                    w = ahead->widget;
+                    BuiltRow& b = built_[key];
+                    if (b.widget && b.widget != w)
+                        b.widget->deleteLater();
+                    b = BuiltRow{row, selected, w, renders_};
+                } else if (ahead->widget) {
+                    ahead->widget->deleteLater();
+                }
+                prepared_.erase(ahead);
             }
         }
         if (!w) {
@@ -831,7 +895,7 @@ InstitutionCatchupBoard::InstitutionCatchupBoard(const widgets::LearnerComponent
     rebuildIntro();
     const support::CopyLookup copy = centreCopy(afrikaans());
     QList<QWidget*> children{introHolder_};
-    for (InstitutionCatchupSectionCard::Inputs& card : cardInputs(copy)) {
+    for (InstitutionCatchupSectionCard::Inputs& card : cardInputs(copy, lists_)) {
         auto* c = new InstitutionCatchupSectionCard(std::move(card));
         cards_ << c;
         children << c;
@@ -853,7 +917,7 @@ InstitutionCatchupBoard::InstitutionCatchupBoard(const widgets::LearnerComponent
 void InstitutionCatchupBoard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (afrikaans() != builtAfrikaans_)
-        setInputs(in_);
+        setInputs(pending_ ? *pending_ : in_);
 }
 
 bool InstitutionCatchupBoard::afrikaans() const {
@@ -861,14 +925,67 @@ bool InstitutionCatchupBoard::afrikaans() const {
 }
 
 void InstitutionCatchupBoard::setInputs(Inputs inputs) {
+    // Given whole, it replaces one on its way in turns.
+    pending_.reset();
+    ++pendingGeneration_;
     in_ = std::move(inputs);
     builtAfrikaans_ = afrikaans();
     lists_ = splitCatchupRows(in_.section.value, in_.studentsBySlug);
     rebuildIntro();
     const support::CopyLookup copy = centreCopy(afrikaans());
-    QList<InstitutionCatchupSectionCard::Inputs> next = cardInputs(copy);
+    QList<InstitutionCatchupSectionCard::Inputs> next = cardInputs(copy, lists_);
     for (int i = 0; i < cards_.size() && i < next.size(); ++i)
         cards_[i]->setInputs(std::move(next[i]));
+}
+
+void InstitutionCatchupBoard::setInputsInTurns(Inputs inputs) {
+    pending_ = std::move(inputs);
+    pendingStep_ = 0;
+    const quint64 generation = ++pendingGeneration_;
+    QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
+}
+
+// One turn of an emission given in turns: the lists, then the rows built ahead a few
+// milliseconds a turn, then the intro, then each card.
+void InstitutionCatchupBoard::applyTurn(quint64 generation) {
+    if (generation != pendingGeneration_ || !pending_)
+        return;
+    constexpr int kTurnMs = 4;
+    QElapsedTimer turn;
+    turn.start();
+    const int cards = int(cards_.size());
+    const auto next = [this, generation] {
+        ++pendingStep_;
+        QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
+    };
+    const auto again = [this, generation] {
+        QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
+    };
+    if (pendingStep_ == 0) {
+        pendingLists_ = splitCatchupRows(pending_->section.value, pending_->studentsBySlug);
+        pendingCards_ = cardInputs(centreCopy(afrikaans()), pendingLists_);
+        return next();
+    }
+    if (pendingStep_ <= cards) {
+        const int i = pendingStep_ - 1;
+        if (i < pendingCards_.size() && !cards_[i]->prepareRows(pendingCards_[i], turn, kTurnMs))
+            return again();
+        return next();
+    }
+    if (pendingStep_ == cards + 1) {
+        in_ = std::move(*pending_);
+        builtAfrikaans_ = afrikaans();
+        lists_ = std::move(pendingLists_);
+        rebuildIntro();
+        return next();
+    }
+    const int i = pendingStep_ - cards - 2;
+    if (i < cards && i < pendingCards_.size())
+        cards_[i]->setInputs(std::move(pendingCards_[i]));
+    if (i + 1 < cards)
+        return next();
+    pending_.reset();
+    pendingCards_.clear();
 }
 
 bool InstitutionCatchupBoard::placeCardOf(const QWidget* target) {
@@ -916,7 +1033,8 @@ void InstitutionCatchupBoard::rebuildIntro() {
 }
 
 QList<InstitutionCatchupSectionCard::Inputs>
-InstitutionCatchupBoard::cardInputs(const support::CopyLookup& copy) {
+InstitutionCatchupBoard::cardInputs(const support::CopyLookup& copy,
+                                    const CatchupBoardLists& lists) {
     struct Spec {
         const char* title;
         const char* subtitle;
@@ -925,11 +1043,11 @@ InstitutionCatchupBoard::cardInputs(const support::CopyLookup& copy) {
         std::optional<onboarding::TargetKey> key;
     };
     const Spec specs[] = {
-        {"card.homeTitle", "card.homeSubtitle", &lists_.toDoHome, false, in_.keys.homeCard},
-        {"card.classTitle", "card.classSubtitle", &lists_.toDoClass, false, in_.keys.classCard},
-        {"card.doneHomeTitle", "card.doneHomeSubtitle", &lists_.doneHome, true,
+        {"card.homeTitle", "card.homeSubtitle", &lists.toDoHome, false, in_.keys.homeCard},
+        {"card.classTitle", "card.classSubtitle", &lists.toDoClass, false, in_.keys.classCard},
+        {"card.doneHomeTitle", "card.doneHomeSubtitle", &lists.doneHome, true,
          in_.keys.completedHomeCard},
-        {"card.doneClassTitle", "card.doneClassSubtitle", &lists_.doneClass, true,
+        {"card.doneClassTitle", "card.doneClassSubtitle", &lists.doneClass, true,
          in_.keys.completedClassCard}};
     QList<InstitutionCatchupSectionCard::Inputs> out;
     QPointer<InstitutionCatchupBoard> self(this);
@@ -1252,7 +1370,7 @@ void CentreCatchupSection::showSection(const report_cards::RowsSection& section)
     InstitutionCatchupBoard::Inputs inputs = builder_(section);
     inputs.section = section;
     if (board_) {
-        board_->setInputs(std::move(inputs));
+        board_->setInputsInTurns(std::move(inputs));
         return;
     }
     board_ = new InstitutionCatchupBoard(services_, std::move(inputs), this);

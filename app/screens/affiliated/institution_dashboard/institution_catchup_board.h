@@ -6,6 +6,7 @@
 #include "app/screens/support/copy_lookup.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -85,6 +86,10 @@ public:
     // New arguments: keys that no longer belong to a row leave the selection; search and page
     // stay.
     void setInputs(Inputs inputs);
+    // Builds, hidden and out of the column, the rows that the page of these inputs would show
+    // and no row built before is; setInputs takes them. Stops once `turn` has run `budgetMs`;
+    // true when none is left to build.
+    bool prepareRows(const Inputs& next, const QElapsedTimer& turn, int budgetMs);
 
     const QSet<QString>& selection() const { return selected_; }
     const QString& searchText() const { return search_; }
@@ -155,6 +160,8 @@ private:
         quint64 used = 0;
     };
     QHash<QString, BuiltRow> built_;
+    // Rows built ahead for the next inputs, kept apart while the rows they replace are shown.
+    QHash<QString, BuiltRow> prepared_;
     quint64 renders_ = 0;
 };
 
@@ -189,6 +196,12 @@ public:
 
     // A new emission: the lists and the intro are made again; cards keep their state.
     void setInputs(Inputs inputs);
+    // The same in turns of a few milliseconds each, the page shown as it was until then: the
+    // rows the cards' pages need are built hidden first, then the intro and each card take a
+    // turn of their own. A later emission replaces one still on its way.
+    void setInputsInTurns(Inputs inputs);
+    // An emission given in turns is not shown whole yet.
+    bool applying() const { return pending_.has_value(); }
 
     const CatchupBoardLists& lists() const { return lists_; }
     widgets::DashboardSectionIntro* intro() const { return intro_; }
@@ -207,8 +220,10 @@ protected:
 private:
     QWidget* buildRow(const QVariantMap& row, bool completed, bool selected,
                       std::function<void()> toggle);
-    QList<InstitutionCatchupSectionCard::Inputs> cardInputs(const support::CopyLookup& copy);
+    QList<InstitutionCatchupSectionCard::Inputs> cardInputs(const support::CopyLookup& copy,
+                                                            const CatchupBoardLists& lists);
     void rebuildIntro();
+    void applyTurn(quint64 generation);
     bool afrikaans() const;
 
     widgets::LearnerComponentServices services_;
@@ -219,6 +234,12 @@ private:
     InstitutionCatchupPanel* panel_ = nullptr;
     QList<InstitutionCatchupSectionCard*> cards_;
     bool builtAfrikaans_ = false;
+    // An emission on its way in turns: its lists and cards' inputs, and how far it has come.
+    std::optional<Inputs> pending_;
+    CatchupBoardLists pendingLists_;
+    QList<InstitutionCatchupSectionCard::Inputs> pendingCards_;
+    int pendingStep_ = 0;
+    quint64 pendingGeneration_ = 0;
 };
 
 // The catch-up tab's gate: watches the centre's workflow only while the tab can be seen (its

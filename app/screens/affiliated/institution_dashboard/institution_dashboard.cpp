@@ -780,7 +780,21 @@ void InstitutionDashboard::rebuildHeader() {
     header_->setObjectName(QStringLiteral("institution-dashboard-header"));
     headerHost_->layout()->addWidget(header_);
     header_->installEventFilter(this);
+    // On a page already on screen the header is arranged for the page's width, shown and laid
+    // out in this turn: left to the layout, it shows a turn later, and the page is drawn a
+    // frame without it (or arranged for no width) and then moves under it.
+    QLayout* page =
+        pageScroll_ && pageScroll_->widget() ? pageScroll_->widget()->layout() : nullptr;
+    if (page && headerHost_->isVisible()) {
+        header_->arrangeFor(headerHost_->contentsRect().width());
+        header_->show();
+        page->activate();
+    }
     keepHeaderClearOfLauncher();
+    if (page && headerHost_->isVisible()) {
+        page->activate();
+        header_->layout()->activate();
+    }
 }
 
 bool InstitutionDashboard::eventFilter(QObject* watched, QEvent* event) {

@@ -534,8 +534,15 @@ void InstitutionDashboardHeader::setFloatingInset(QSize inset) {
     arrange();
 }
 
-void InstitutionDashboardHeader::arrange() {
-    const bool beside = width() >= kBesideWidth;
+void InstitutionDashboardHeader::arrangeFor(int width) {
+    if (width == this->width())
+        return;
+    resize(width, height());
+    arrange(width);
+}
+
+void InstitutionDashboardHeader::arrange(int width) {
+    const bool beside = width >= kBesideWidth;
     if (beside != beside_ || !placed_) {
         placed_ = true;
         beside_ = beside;
@@ -562,16 +569,17 @@ void InstitutionDashboardHeader::arrange() {
     // Room beside is judged by what the words' column needs at least: a margin it cannot
     // spare would raise the header's minimum width, widen it, and so widen the inset again.
     const int wordsMinimum = std::max(kMinWordsWidth, upperBox_->minimumSize().width());
-    const bool roomBeside = inset_.isEmpty() || width() - left - inset_.width() >= wordsMinimum;
+    const bool roomBeside = inset_.isEmpty() || width - left - inset_.width() >= wordsMinimum;
     const int insetWidth = std::max(0, inset_.width());
     const int insetHeight = std::max(0, inset_.height());
     upper_->setContentsMargins(0, roomBeside ? 0 : insetHeight, roomBeside ? insetWidth : 0, 0);
     upper_->setMinimumHeight(roomBeside ? insetHeight : 0);
-    placeTabs();
+    // The tabs' width follows from the header's, not from the tab area's last layout.
+    placeTabs(beside ? width - left : width);
 }
 
-void InstitutionDashboardHeader::placeTabs() {
-    const int columns = tabColumns(tabArea_->width() > 0 ? tabArea_->width() : width());
+void InstitutionDashboardHeader::placeTabs(int width) {
+    const int columns = tabColumns(width);
     if (columns == columns_)
         return;
     columns_ = columns;

@@ -178,6 +178,9 @@ public:
     // the right edge, its height from the top): the words keep clear of it beside it, or
     // start under it where too little would be left beside it.
     void setFloatingInset(QSize inset);
+    // Arranged for the width it is about to be given, so that the first layout of a header
+    // put into a page on screen is already the one it keeps.
+    void arrangeFor(int width);
     void dashboardLookChanged() override;
 
 protected:
@@ -185,8 +188,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void placeTabs();
-    void arrange();
+    void placeTabs(int width);
+    void arrange() { arrange(width()); }
+    void arrange(int width);
 
     Inputs in_;
     QVBoxLayout* column_;

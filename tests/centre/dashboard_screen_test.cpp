@@ -812,11 +812,23 @@ TEST_F(DashboardScreenTest, AHeaderMadeAgainIsLaidOutWhereItStaysInTheTurnItShow
         s.rosterTop = test::windowRect(d.rosterTab()).top();
         return s;
     };
+    // Until two looks a few turns apart agree: a loaded machine may take longer than one short
+    // pump to lay out a resize or the page's first loads.
+    const auto settle = [&look](InstitutionDashboard& d) {
+        for (int i = 0; i < 50; ++i) {
+            const Seen a = look(d);
+            test::pump(30);
+            const Seen b = look(d);
+            if (a.shown == b.shown && a.beside == b.beside && a.header == b.header &&
+                a.tabs == b.tabs && a.rosterTop == b.rosterTop)
+                return;
+        }
+    };
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         InstitutionDashboard* d = open();
         harness->resize(size);
-        test::pump(50);
+        settle(*d);
         const QPointer<InstitutionDashboardHeader> before(d->header());
         d->controller().mutableState().franchiseName = QStringLiteral("Riverside Reading");
         d->controller().notifyChanged();
@@ -825,7 +837,7 @@ TEST_F(DashboardScreenTest, AHeaderMadeAgainIsLaidOutWhereItStaysInTheTurnItShow
         std::optional<Seen> first;
         QTimer::singleShot(0, d, [&] { first = look(*d); });
         ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
-        test::pump(50);
+        settle(*d);
         ASSERT_NE(d->header(), before.data());
         const Seen settled = look(*d);
         EXPECT_TRUE(first->shown);

@@ -15,8 +15,8 @@ qint64 memoryCounter(const Json& doc, const char* key) {
     if (!doc.is_object() || !doc.contains(key) || !doc.at(key).is_number())
         return 0;
     const Json& v = doc.at(key);
-    return v.is_number_integer() ? json::asWhole<qint64>(v).value_or(0)
-                                 : qint64(std::trunc(v.get<double>()));
+    return v.is_number_float() ? qint64(std::trunc(v.get<double>()))
+                               : json::asWhole<qint64>(v).value_or(0);
 }
 
 Json memoryObjectAt(const Json& doc, const char* key) {

@@ -59,12 +59,11 @@ qint64 strictNumber(const Json& object, const char* key, std::optional<qint64> f
         return *fallback;
     if (!v.is_number())
         typeError(key);
-    if (v.is_number_integer()) {
-        if (const std::optional<qint64> n = json::asWhole<qint64>(v))
-            return *n;
-        typeError(key);
-    }
-    return qint64(std::trunc(v.get<double>()));
+    if (v.is_number_float())
+        return qint64(std::trunc(v.get<double>()));
+    if (const std::optional<qint64> n = json::asWhole<qint64>(v))
+        return *n;
+    typeError(key);
 }
 
 const Json& strictArray(const Json& object, const char* key) {
@@ -123,10 +122,10 @@ BeeSelection BeeSelection::fromJson(const Json& j) {
     BeeSelection sel;
     sel.language = textOr(member(j, "language"), QString()) == u"af-ZA" ? s("af-ZA") : s("en-ZA");
     const Json& level = member(j, "level");
-    if (level.is_number_integer())
-        sel.level = json::asWhole<int>(level).value_or(sel.level);
-    else if (level.is_number())
+    if (level.is_number_float())
         sel.level = int(std::trunc(level.get<double>()));
+    else if (level.is_number())
+        sel.level = json::asWhole<int>(level).value_or(sel.level);
     const Json& story = member(j, "story");
     if (story.is_string())
         sel.story = json::toQString(story);

@@ -44,7 +44,7 @@ std::optional<qint64> readInteger(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     const Json j = db::jsonFromVariant(value);
-    if (j.is_number_integer())
+    if (j.is_number() && !j.is_number_float())
         return json::asWhole<qint64>(j);
     if (j.is_number_float()) {
         const double d = j.get<double>();

@@ -528,7 +528,10 @@ InstitutionDashboard::InstitutionDashboard(
     auto* settled = new QTimer(this);
     settled->setSingleShot(true);
     settled->setInterval(3000);
-    connect(settled, &QTimer::timeout, this, [] { returnFreedMemory(); });
+    connect(settled, &QTimer::timeout, this, [settled] {
+        returnFreedMemory();
+        settled->deleteLater();
+    });
     connect(controller_.get(), &InstitutionDashboardController::changed, settled,
             qOverload<>(&QTimer::start));
     settled->start();

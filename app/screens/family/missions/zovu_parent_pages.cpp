@@ -117,6 +117,44 @@ ZovuExpandableCard* zovuPartsLazyCard(ZovuExpandableCardOptions o,
     return card;
 }
 
+// A mission card's details follow whether the hub can act, is opening an activity and has its
+// home confirmed; a refresh flips all three. They are made again inside their card when that
+// state changes, so the card, its header and its place in the list stay as they are.
+class ZovuMissionCardDetails : public QWidget {
+public:
+    ZovuMissionCardDetails(QString state, std::function<QWidget*()> make)
+        : state_(std::move(state)), make_(std::move(make)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(make_());
+    }
+
+    void follow(const QString& state) {
+        if (state == state_)
+            return;
+        state_ = state;
+        if (QLayoutItem* old = layout()->takeAt(0)) {
+            // Later: the tap that led here may still be running in one of its buttons.
+            if (QWidget* w = old->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete old;
+        }
+        layout()->addWidget(make_());
+    }
+
+private:
+    QString state_;
+    std::function<QWidget*()> make_;
+};
+
+QString zovuMissionActionState(ZovuHub& hub) {
+    const ZovuController& c = hub.controller();
+    return QString::number(int(c.canAct())) + QString::number(int(hub.launching())) +
+           QString::number(int(c.confirmed()));
+}
+
 // ---- the parent's pages ----------------------------------------------------------------------
 
 class ZovuParentHomePage : public ZovuHubPage {
@@ -586,7 +624,6 @@ std::vector<QWidget*> zovuMissionActions(ZovuHub& hub, const ZovuMission& missio
 }
 
 QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
-    const ZovuController& c = hub.controller();
     const QStringList facts{
         mission.key(),
         mission.title,
@@ -598,11 +635,13 @@ QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
         mission.visualId.value_or(QString()),
         mission.activity ? mission.activity->kind + mission.activity->game.value_or(QString())
                          : QString(),
-        QString::number(int(hub.copy().isAfrikaans())) + QString::number(int(c.canAct())) +
-            QString::number(int(hub.launching())) + QString::number(int(c.confirmed())) +
-            QString::number(int(hub.childView()))};
-    return hub.reuse(QStringLiteral("mission:") + mission.key(), facts.join(u'\x1f'),
-                     [&hub, mission] { return zovuMissionCardMade(hub, mission); });
+        QString::number(int(hub.copy().isAfrikaans())) + QString::number(int(hub.childView()))};
+    QWidget* card = hub.reuse(QStringLiteral("mission:") + mission.key(), facts.join(u'\x1f'),
+                              [&hub, mission] { return zovuMissionCardMade(hub, mission); });
+    if (auto* made = qobject_cast<ZovuExpandableCard*>(card))
+        if (auto* details = dynamic_cast<ZovuMissionCardDetails*>(made->details()))
+            details->follow(zovuMissionActionState(hub));
+    return card;
 }
 
 QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
@@ -631,6 +670,9 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
         items.push_back(zovuPartsRow(buttons));
         return zovuPartsColumn(items);
     };
+    const auto following = [h, details]() -> QWidget* {
+        return new ZovuMissionCardDetails(zovuMissionActionState(*h), details);
+    };
     ZovuExpandableCardOptions o;
     o.id = id;
     o.title = mission.title;
@@ -640,7 +682,7 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
     o.picture = new FamilyPicture(mission.visualId.value_or(QString()), zovuPartsActivity(mission),
                                   words.homeTask(), 52);
     o.accent = zovuPartsInk(mission.status == u"APPROVED" ? 0xFFD4F787 : 0xFFFFBD9A);
-    auto* card = zovuPartsLazyCard(std::move(o), details);
+    auto* card = zovuPartsLazyCard(std::move(o), following);
     card->setObjectName(id);
     return card;
 }

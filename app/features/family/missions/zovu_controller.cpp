@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/detach.h"
+#include "app/core/freed_memory.h"
 #include "app/features/family/client/family_repository.h"
 #include "app/features/family/missions/zovu_events.h"
 #include "app/features/family/missions/zovu_presentation_cache.h"
@@ -51,6 +52,8 @@ struct ZovuHomeAnswer {
     QByteArray text;
 };
 
+constexpr qsizetype kReadHere = 64 * 1024;
+
 ZovuHomeAnswer readHomeAnswer(const QByteArray& raw) {
     ZovuHomeAnswer out;
     std::optional<Json> decoded = json::parse(raw);
@@ -65,7 +68,6 @@ ZovuHomeAnswer readHomeAnswer(const QByteArray& raw) {
 // A long list takes the GUI thread far past a frame to parse and read, so a large answer is
 // read on Qt's thread pool over its bytes alone; a small one at once.
 QCoro::Task<ZovuHomeAnswer> readHomeAnswerAway(QByteArray raw) {
-    constexpr qsizetype kReadHere = 64 * 1024;
     if (raw.size() <= kReadHere) {
         ZovuHomeAnswer answer = readHomeAnswer(raw);
         co_return answer;
@@ -286,11 +288,13 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
     std::optional<int> status;
     std::optional<QString> code;
     bool failed = false;
+    bool large = false;
     try {
         if (!at)
             throw TessalyException(zovu_text::kReadFailed);
         auto exchange = repository_->requestResponse(*at);
         const http::HttpResponse response = co_await std::move(exchange);
+        large = response.raw.size() > kReadHere;
         auto reading = readHomeAnswerAway(response.raw);
         answer = co_await std::move(reading);
         failed = !answer.json;
@@ -308,6 +312,10 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
         home_ = std::move(answer.json);
         homeRecord_ = std::move(answer.record);
         ZovuPresentationCache::rememberText(homeKey(player), std::move(answer.text));
+        // The answer's bytes and text, read on another thread, leave its heap holding pages
+        // of their size.
+        if (large)
+            returnFreedMemory();
         confirmed_ = true;
         confirmedAt_ = ZovuPresentationCache::now();
     }

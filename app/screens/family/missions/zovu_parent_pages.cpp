@@ -13,6 +13,7 @@
 #include "app/screens/family/presentation/player_sections.h"
 #include "app/ui/text_label.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -136,7 +137,16 @@ public:
         if (QLayoutItem* old = layout()->takeAt(0)) {
             // Later: the tap that led here may still be running in one of its buttons.
             if (QWidget* w = old->widget()) {
+                // Focus left in a button that goes would move on to the next widget, and the
+                // list would scroll to it; the card's header keeps it instead.
+                if (w->isAncestorOf(QApplication::focusWidget()))
+                    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+                        if (auto* card = qobject_cast<ZovuExpandableCard*>(p)) {
+                            card->header()->setFocus(Qt::OtherFocusReason);
+                            break;
+                        }
                 w->hide();
+                w->setParent(nullptr);
                 w->deleteLater();
             }
             delete old;

@@ -72,7 +72,13 @@ QCoro::Task<ZovuHomeAnswer> readHomeAnswerAway(QByteArray raw) {
         ZovuHomeAnswer answer = readHomeAnswer(raw);
         co_return answer;
     }
-    QFuture<ZovuHomeAnswer> reading = QtConcurrent::run([raw] { return readHomeAnswer(raw); });
+    QFuture<ZovuHomeAnswer> reading = QtConcurrent::run([raw] {
+        ZovuHomeAnswer answer = readHomeAnswer(raw);
+        // Parsing leaves the pool thread's heap holding pages of the answer's size; handed
+        // back here, while the GUI thread waits on nothing.
+        returnFreedMemory();
+        return answer;
+    });
     QFuture<void> finished(reading);
     co_await finished;
     ZovuHomeAnswer answer = reading.takeResult();
@@ -288,13 +294,11 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
     std::optional<int> status;
     std::optional<QString> code;
     bool failed = false;
-    bool large = false;
     try {
         if (!at)
             throw TessalyException(zovu_text::kReadFailed);
         auto exchange = repository_->requestResponse(*at);
         const http::HttpResponse response = co_await std::move(exchange);
-        large = response.raw.size() > kReadHere;
         auto reading = readHomeAnswerAway(response.raw);
         answer = co_await std::move(reading);
         failed = !answer.json;
@@ -312,10 +316,7 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
         home_ = std::move(answer.json);
         homeRecord_ = std::move(answer.record);
         ZovuPresentationCache::rememberText(homeKey(player), std::move(answer.text));
-        // The answer's bytes and text, read on another thread, leave its heap holding pages
-        // of their size.
-        if (large)
-            returnFreedMemory();
+
         confirmed_ = true;
         confirmedAt_ = ZovuPresentationCache::now();
     }

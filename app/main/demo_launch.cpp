@@ -9,25 +9,25 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_routes.h"
 #include "app/providers/legacy_providers.h"
-#include "app/screens/family/presentation/family_components_page.h"
-#include "app/screens/family/presentation/family_picture_picker.h"
+#include "app/screens/family_presentation/family_components_page.h"
+#include "app/screens/family_presentation/family_picture_picker.h"
 // The family's learning worlds page.
-#include "app/features/family/client/family_repository.h"
-#include "app/screens/family/presentation/family_worlds_page.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/screens/family_presentation/family_worlds_page.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
 // The child's "My Schedule" over its first screen.
-#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
 #include "app/session/session_auth.h"
 // "Play as kid" on a shared phone.
 #include "app/core/detach.h"
-#include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family_kid_mode/shared_phone_actions.h"
 // The parent's family home.
-#include "app/screens/family/home/family_home_demo_page.h"
+#include "app/screens/family_home/family_home_demo_page.h"
 // The family's Team shop in either view.
-#include "app/screens/family/team_shop/team_shop_screen.h"
+#include "app/screens/family_team_shop/team_shop_screen.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "app/features/family/presentation/home_lesson.h"
+#include "app/features/family_presentation/home_lesson.h"
 
 #include <gtest/gtest.h>
 

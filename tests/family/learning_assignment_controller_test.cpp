@@ -1,5 +1,5 @@
 #include "app/core/preferences.h"
-#include "app/features/family/learning/learning_assignment_controller.h"
+#include "app/features/family_learning/learning_assignment_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"

@@ -1,5 +1,5 @@
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/team_shop/team_shop_controller.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 

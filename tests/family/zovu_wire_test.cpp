@@ -1,7 +1,7 @@
 #include "app/api/api_errors.h"
-#include "app/features/family/missions/zovu_events.h"
-#include "app/features/family/missions/zovu_mission_presentation.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_missions/zovu_events.h"
+#include "app/features/family_missions/zovu_mission_presentation.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "tests/support/process_state.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // "My Schedule" offscreen: the periods and their days, the card actions by kind and state, the
 // waiting-to-sync line, reminders, the focused entry and a sign-out while the page is open.
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/calendar/calendar_recent.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_calendar/calendar_recent.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/coro.h"

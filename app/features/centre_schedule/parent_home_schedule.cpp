@@ -5,7 +5,7 @@
 #include "app/core/errors.h"
 #include "app/features/centre_schedule/centre_schedule_copy.h"
 #include "app/features/centre_schedule/linked_roster.h"
-#include "app/features/family/session_scope_rules.h"
+#include "app/features/family_core/session_scope_rules.h"
 #include "app/services/scope_changes.h"
 
 #include <QHash>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/screen_keys.h"
 #include "app/features/family_core/family_records.h"
 #include "app/features/family_core/family_repository.h"
 
@@ -19,6 +20,11 @@ struct FamilyHubInput {
     QList<FamilyPlayer> players;         // that family's players as the caller knows them
     std::function<void()> onChanged;     // after each creation or link, while the scope holds
 };
+
+// What "FamilyHubScreen" is pushed with: the caller's family and players and its change
+// callback. Without it the hub opens with no family. Declared here so that a page of another
+// folder opens the hub by name without its header.
+inline constexpr ui::ScreenArgumentKey<FamilyHubInput> kFamilyHubArguments{"familyHub"};
 
 // The candidates of the open link dialog: the first page and whatever "More Players" added.
 class FamilyLinkChoice : public QObject {

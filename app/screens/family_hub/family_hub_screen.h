@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/core/screen_keys.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_hub/family_hub_controller.h"
 #include "app/ui/screen_registry.h"
@@ -15,10 +14,6 @@ class QToolButton;
 namespace tessaly::family {
 
 class CollectionGallery;
-
-// What "FamilyHubScreen" is pushed with: the caller's family and players and its change
-// callback. Without it the hub opens with no family.
-inline constexpr ui::ScreenArgumentKey<FamilyHubInput> kFamilyHubArguments{"familyHub"};
 
 // "FamilyHubScreen", pushed by name with kFamilyHubArguments.
 void registerFamilyHubScreens(ui::ScreenRegistry& registry);

@@ -29,7 +29,7 @@
 #include "app/screens/family_missions/zovu_more_page.h"
 #include "app/screens/family_presentation/family_picture_picker.h"
 #include "app/screens/family_presentation/player_sections.h"
-#include "app/screens/family_team_shop/team_shop_screen.h"
+#include "app/screens/family_team_shop/team_shop_arguments.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"

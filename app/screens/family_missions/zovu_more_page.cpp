@@ -5,7 +5,6 @@
 #include "app/features/family_missions/zovu_controller.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/screens/family_devices/player_devices_screen.h"
-#include "app/screens/family_hub/family_hub_screen.h"
 #include "app/screens/family_kid_mode/shared_phone_actions.h"
 #include "app/screens/family_kit/family_experience.h"
 #include "app/screens/family_kit/family_live.h"

@@ -6,6 +6,7 @@
 #include "app/features/gamification/arcade/arcade_cosmetic.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/features/gamification/arcade/store_catalogue.h"
+#include "app/screens/family_team_shop/team_shop_arguments.h"
 #include "app/ui/screen_registry.h"
 #include "app/widgets/player_portrait.h"
 
@@ -39,32 +40,6 @@ class TeamRewardTile;
 class TeamShopRazurLooks;
 class TeamStockSheet;
 class ZovuShell;
-
-// Loads the child's arcade store catalogue.
-using TeamShopStoreLoader = std::function<QCoro::Task<arcade::StoreCatalogue>()>;
-
-// What the opener gives the shop, fixed for its life. Exactly one of `parent` and `child` is set.
-struct TeamShopScreenArguments {
-    std::shared_ptr<FamilyRepository> repository;
-    // "/team-shop" below "/player" on a child's device; TeamShopController::parentPath(family)
-    // below "/families" for a parent.
-    QString path;
-    bool parent = false;
-    bool child = false;
-    std::optional<arcade::DodarAderur> wallet;
-    std::optional<qint64> xp;
-    std::optional<QString> arcadeId;
-    TeamShopStoreLoader loadStore;
-    bool ownsRepository = false;
-    // Open the reward editor once, after the first load that leaves the shop actionable.
-    bool openEditor = false;
-    std::optional<Json> templateReward;
-    std::function<void()> onRazurStore;
-    std::function<void()> onChanged;
-};
-
-inline constexpr ui::ScreenArgumentKey<TeamShopScreenArguments> kTeamShopArguments{
-    "teamShopArguments"};
 
 // "TeamShopScreen", pushed by name with kTeamShopArguments.
 void registerTeamShopScreens(ui::ScreenRegistry& registry);

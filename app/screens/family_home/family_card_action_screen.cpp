@@ -12,7 +12,7 @@
 #include "app/screens/family_learning/learning_hub_screen.h"
 #include "app/screens/family_learning/parent_learning_plan.h"
 #include "app/screens/family_learning/player_practice_workspace.h"
-#include "app/screens/family_team_shop/team_shop_screen.h"
+#include "app/screens/family_team_shop/team_shop_arguments.h"
 #include "app/screens/shell_screens.h"
 #include "app/ui/navigator.h"
 #include "app/ui/theme.h"

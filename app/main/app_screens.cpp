@@ -192,6 +192,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_store.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/gamification/arcade/arcade_check_screens.h"
 #include "app/screens/gamification/arcade/arcade_launch_levels.h"
@@ -936,8 +937,10 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(arcade::kArcadePlayerEditorServices,
           std::make_shared<const arcade::ArcadePlayerEditorServices>(
               arcade::ArcadePlayerEditorServices{&arcade::ArcadeCloudService::instance(),
-                                                 &db::DBHelper::instance(),
-                                                 &gamification::RewardAccountStore::instance()}));
+                                                 std::make_shared<const arcade::ArcadePlayerStore>(
+                                                     &db::DBHelper::instance(),
+                                                     &gamification::RewardAccountStore::instance(),
+                                                     &arcade::ArcadeCloudService::instance())}));
     s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
     // The URL launcher plug-in as the evaluation results use it, and the host's share window.
     s.put(

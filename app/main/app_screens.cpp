@@ -14,6 +14,7 @@
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/family/client/family_client_copy.h"
+#include "app/features/family/client/family_device_services.h"
 #include "app/features/family/copy/family_copy_table.h"
 #include "app/features/family/learning/school_report_reader.h"
 #include "app/features/family/team_shop/kid_shop_copy.h"
@@ -959,6 +960,9 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(family::kSchoolReportServices, services.schoolReports);
     if (services.centreStories)
         s.put(stories::kStoryScreenServices, storyScreenServices(services));
+    s.put(family::kFamilyDeviceServices,
+          std::make_shared<const family::FamilyDeviceServices>(family::FamilyDeviceServices{
+              &Preferences::instance(), &gamification::RewardAccountStore::instance()}));
     {
         auto zovu = std::make_shared<family::ZovuHubServices>();
         zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();

@@ -1,6 +1,7 @@
 #include "app/screens/family/learning/centre_learning_assignments_screen.h"
 
 #include "app/api/api_errors.h"
+#include "app/features/family/client/family_device_services.h"
 #include "app/features/family/learning/learning_assignment_controller.h"
 #include "app/screens/family/learning/learning_assignments_panel.h"
 #include "app/screens/family/learning/school_widgets.h"
@@ -21,10 +22,12 @@ using namespace school_ui;
 void registerCentreLearningAssignmentsScreens(ui::ScreenRegistry& registry) {
     registry.addPushedOnly(QStringLiteral("CentreLearningAssignmentsScreen"),
                            [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
+                               CentreAssignmentsHooks hooks;
+                               hooks.preferences = c.service(kFamilyDeviceServices)->preferences;
                                return new CentreLearningAssignmentsScreen(
                                    o.value(QStringLiteral("studentSlug")).toString(),
                                    o.value(QStringLiteral("studentName")).toString(),
-                                   c.languageCode());
+                                   c.languageCode(), std::move(hooks));
                            });
 }
 

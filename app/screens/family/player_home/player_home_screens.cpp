@@ -1,5 +1,6 @@
 #include "app/screens/family/player_home/player_home_screens.h"
 
+#include "app/features/family/client/family_device_services.h"
 #include "app/features/family/player_home/child_arcade_launch.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/screens/family/player_home/player_mode_screen.h"
@@ -13,6 +14,10 @@ void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
                            [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
                                PlayerModeScreenOptions o;
                                o.home.intent = childLearningIntentFromOptions(options);
+                               // Kept by the run, not owned here.
+                               o.home.preferences = std::shared_ptr<Preferences>(
+                                   std::shared_ptr<Preferences>(),
+                                   c.service(kFamilyDeviceServices)->preferences);
                                o.components = *c.service(widgets::kLearnerComponents);
                                o.languageCode = c.languageCode();
                                if (const auto journals = c.service(arcade::kArcadeJournalServices))

@@ -1,5 +1,6 @@
 #include "app/screens/family/learning/learning_text.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -28,6 +29,8 @@ QLabel* makeLearningText(const QString& text, const char* name, bool bold, int p
 
 QSize LearningText::sizeHint() const {
     ensurePolished();
+    if (hint_)
+        return *hint_;
     // An estimate by characters, at most about 60 letters wide; the label keeps the height.
     const QFontMetrics m(font());
     qsizetype longest = 0;
@@ -36,15 +39,28 @@ QSize LearningText::sizeHint() const {
     const int width = m.averageCharWidth() * int(std::min<qsizetype>(longest + 1, 60));
     const QMargins margins = contentsMargins();
     const int outer = width + margins.left() + margins.right();
-    return QSize(outer, heightForWidth(outer));
+    hint_ = QSize(outer, heightForWidth(outer));
+    return *hint_;
 }
 
 QSize LearningText::minimumSizeHint() const {
+    const QSize hint = sizeHint(); // polished first
+    if (minimum_)
+        return *minimum_;
     const QFontMetrics m(font());
-    const int width = std::min(sizeHint().width(), 24 * m.averageCharWidth());
+    const int width = std::min(hint.width(), 24 * m.averageCharWidth());
     const QMargins margins = contentsMargins();
     const int outer = width + margins.left() + margins.right();
-    return QSize(outer, heightForWidth(outer));
+    minimum_ = QSize(outer, heightForWidth(outer));
+    return *minimum_;
+}
+
+void LearningText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        hint_.reset();
+        minimum_.reset();
+    }
+    ui::TextLabel::changeEvent(event);
 }
 
 } // namespace tessaly::family

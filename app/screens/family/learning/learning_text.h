@@ -3,6 +3,7 @@
 #include "app/ui/text_label.h"
 
 #include <QSize>
+#include <optional>
 
 namespace tessaly::family {
 
@@ -17,6 +18,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // A layout pass asks for both again and again.
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<QSize> minimum_;
 };
 
 // A LearningText with an optional object name, bold and point size (0 keeps the inherited one).

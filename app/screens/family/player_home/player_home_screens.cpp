@@ -9,15 +9,22 @@
 
 namespace tessaly::family {
 
+namespace {
+
+// The run's preferences: kept by the run, not owned here.
+std::shared_ptr<Preferences> runPreferences(const ui::ScreenContext& c) {
+    return std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(),
+                                        c.service(kFamilyDeviceServices)->preferences);
+}
+
+} // namespace
+
 void registerPlayerHomeScreens(ui::ScreenRegistry& registry) {
     registry.addPushedOnly(kPlayerModeScreen,
                            [](const ui::ScreenContext& c, const QVariantMap& options) -> QWidget* {
                                PlayerModeScreenOptions o;
                                o.home.intent = childLearningIntentFromOptions(options);
-                               // Kept by the run, not owned here.
-                               o.home.preferences = std::shared_ptr<Preferences>(
-                                   std::shared_ptr<Preferences>(),
-                                   c.service(kFamilyDeviceServices)->preferences);
+                               o.home.preferences = runPreferences(c);
                                o.components = *c.service(widgets::kLearnerComponents);
                                o.languageCode = c.languageCode();
                                if (const auto journals = c.service(arcade::kArcadeJournalServices))

@@ -15,6 +15,7 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/family_core/family_client_copy.h"
 #include "app/features/family_core/family_copy_table.h"
+#include "app/features/family_core/family_device_services.h"
 #include "app/features/family_school_records/school_report_reader.h"
 #include "app/features/family_team_shop/kid_shop_copy.h"
 #include "app/features/family_visuals/family_picture_copy.h"
@@ -192,6 +193,7 @@
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_store.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/gamification/arcade/arcade_check_screens.h"
 #include "app/screens/gamification/arcade/arcade_launch_levels.h"
@@ -936,8 +938,10 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(arcade::kArcadePlayerEditorServices,
           std::make_shared<const arcade::ArcadePlayerEditorServices>(
               arcade::ArcadePlayerEditorServices{&arcade::ArcadeCloudService::instance(),
-                                                 &db::DBHelper::instance(),
-                                                 &gamification::RewardAccountStore::instance()}));
+                                                 std::make_shared<const arcade::ArcadePlayerStore>(
+                                                     &db::DBHelper::instance(),
+                                                     &gamification::RewardAccountStore::instance(),
+                                                     &arcade::ArcadeCloudService::instance())}));
     s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
     // The URL launcher plug-in as the evaluation results use it, and the host's share window.
     s.put(
@@ -956,6 +960,9 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(family::kSchoolReportServices, services.schoolReports);
     if (services.centreStories)
         s.put(stories::kStoryScreenServices, storyScreenServices(services));
+    s.put(family::kFamilyDeviceServices,
+          std::make_shared<const family::FamilyDeviceServices>(family::FamilyDeviceServices{
+              &Preferences::instance(), &gamification::RewardAccountStore::instance()}));
     {
         auto zovu = std::make_shared<family::ZovuHubServices>();
         zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();

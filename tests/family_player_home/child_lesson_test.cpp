@@ -1,6 +1,7 @@
 #include "app/core/detach.h"
 #include "app/core/preferences.h"
 #include "app/features/family_core/child_lesson_launch.h"
+#include "app/features/family_core/family_device_services.h"
 #include "app/features/family_core/player_client.h"
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/family_player_home/child_lesson_opener.h"
@@ -676,7 +677,7 @@ TEST_F(ChildLessonPageTest, TheLessonPageGuardsItsScopeInItsLanguage) {
     answer["activity"]["payload"]["student"]["slug"] = "kiran";
     const ChildLessonLaunch launch(SessionScopeChanges::revision(), QStringLiteral("kiran"),
                                    answer);
-    auto* page = new ChildLessonLaunchPage(launch, hubBuilder(), QStringLiteral("af"));
+    auto* page = new ChildLessonLaunchPage(launch, store.get(), hubBuilder(), QStringLiteral("af"));
     test::WidgetHarness h(page);
     EXPECT_TRUE(page->showsPreparation());
     ASSERT_TRUE(waitUntil([&] { return page->preparationPage()->retryButton()->isVisible(); }));
@@ -701,7 +702,19 @@ TEST_F(ChildLessonOpenTest, TheHomeOpensTheLessonPageUnderTheLaunchScene) {
     openHome();
     ui::ScreenRegistry screens;
     registerChildLessonScreens(screens);
-    const ui::ScreenContext context;
+    // The lesson page takes its reward accounts from its screen, here over a database of its own.
+    test::TempDatabase tmp;
+    runTask(tmp.helper().open());
+    RewardAccountStore accounts(RewardAccountStore::Dependencies{
+        &tmp.helper(), {}, []() -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        }});
+    ui::ScreenServices services;
+    services.put(family::kFamilyDeviceServices,
+                 std::make_shared<const family::FamilyDeviceServices>(
+                     family::FamilyDeviceServices{nullptr, &accounts}));
+    ui::ScreenContext context;
+    context.services = &services;
     auto* nav = new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
                                    [&](const QString& name, const QVariantMap& options) {
                                        return (*screens.find(name))(context, options);

@@ -1,6 +1,8 @@
+#include "app/api/session_links.h"
 #include "app/core/detach.h"
 #include "app/core/preferences.h"
 #include "app/features/family_core/player_client.h"
+#include "app/features/family_player_home/child_lesson_preparation.h"
 #include "app/features/family_player_home/player_home_state.h"
 #include "app/services/scope_changes.h"
 #include "app/services/secure_store.h"
@@ -93,6 +95,15 @@ protected:
 };
 
 // No player credential on the device: the reconnect state at once, and nothing is sent.
+// The home's cache and the lesson's reward accounts come from the caller: made without them,
+// each refuses rather than read the run's own.
+TEST(PlayerHomeWithoutItsStores, IsRefused) {
+    EXPECT_THROW(PlayerHomeController(PlayerHomeOptions{}), api::MissingLinksError);
+    ChildLessonPreparationOptions lesson;
+    lesson.studentId = QStringLiteral("kiran");
+    EXPECT_THROW(ChildLessonPreparation{std::move(lesson)}, api::MissingLinksError);
+}
+
 TEST_F(PlayerHomeState, WithoutACredentialItDisconnectsAndSendsNothing) {
     PlayerHomeOptions o = homeOptions();
     o.cacheKey = nullptr; // the real key of the token store, which holds nothing

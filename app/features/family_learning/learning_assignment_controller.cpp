@@ -1,5 +1,6 @@
 #include "app/features/family_learning/learning_assignment_controller.h"
 
+#include "app/api/session_links.h"
 #include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/core/log.h"
@@ -41,6 +42,8 @@ bool assignmentRefusalSettles(std::exception_ptr error) {
 
 LearningAssignmentController::LearningAssignmentController(Options options, QObject* parent)
     : QObject(parent), o_(std::move(options)), revision_(SessionScopeChanges::revision()) {
+    if (!o_.preferences)
+        throw api::MissingLinksError(QStringLiteral("The assignments need the preferences"));
     if (!o_.scope)
         o_.scope = [] { return resolveCurrentSyncScope(); };
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
@@ -59,7 +62,7 @@ QString LearningAssignmentController::pendingKeyFor(const QString& scope, const 
 }
 
 Preferences& LearningAssignmentController::preferences() const {
-    return o_.preferences ? *o_.preferences : Preferences::instance();
+    return *o_.preferences;
 }
 
 bool LearningAssignmentController::current() const {

@@ -35,7 +35,7 @@ struct LearningAssignmentControllerOptions {
     // Not owned in the sense of closing: its creator closes it.
     std::shared_ptr<FamilyRepository> client;
     QString path;
-    // None: the process-wide preferences.
+    // Where the waiting command is kept; required.
     Preferences* preferences = nullptr;
     // The current sync scope; none: resolveCurrentSyncScope.
     std::function<QCoro::Task<std::optional<QString>>()> scope;

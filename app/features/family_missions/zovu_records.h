@@ -10,9 +10,9 @@
 namespace tessaly::family {
 
 // The Zovu home and its items as the hub and the pages read them. Each is read once from the
-// family back-end's answer (zovu_records_json.h); a number that is not a whole JSON number reads
-// as absent, a missing list as empty. The answer itself stays inside, for the logic that sends
-// parts of it back.
+// family back-end's answer (`readZovuHome` and the other readers in zovu_wire.h); a number that
+// is not a whole JSON number reads as absent, a missing list as empty. The answer itself stays
+// inside, for the logic that sends parts of it back.
 
 // What a mission asks for.
 struct ZovuActivity {

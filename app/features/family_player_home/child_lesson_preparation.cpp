@@ -1,6 +1,7 @@
 #include "app/features/family_player_home/child_lesson_preparation.h"
 
 #include "app/api/path_segment.h"
+#include "app/api/session_links.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -34,7 +35,11 @@ bool holdsUsableAccount(const std::optional<RewardAccountState>& state) {
 
 ChildLessonPreparation::ChildLessonPreparation(ChildLessonPreparationOptions options,
                                                QObject* parent)
-    : QObject(parent), options_(std::move(options)) {}
+    : QObject(parent), options_(std::move(options)) {
+    if (!options_.accounts)
+        throw api::MissingLinksError(
+            QStringLiteral("The lesson preparation needs the rewards account store"));
+}
 
 ChildLessonPreparation::~ChildLessonPreparation() {
     ++generation_;
@@ -76,7 +81,7 @@ QCoro::Task<void> ChildLessonPreparation::prepare() {
 }
 
 RewardAccountStore& ChildLessonPreparation::accounts() const {
-    return options_.accounts ? *options_.accounts : RewardAccountStore::instance();
+    return *options_.accounts;
 }
 
 ChildRewardsRepository& ChildLessonPreparation::api() {

@@ -26,7 +26,7 @@ struct ChildLessonPreparationOptions {
     int revision = 0;
     // The reward account document of the start answer, when it had one.
     std::optional<Json> rewardAccount;
-    // None: the process-wide store.
+    // Required: the preparation refuses to be made without it.
     gamification::RewardAccountStore* accounts = nullptr;
     // The options of the child rewards client (a centre learner's); its base path is set.
     FamilyRepositoryOptions repository;

@@ -1,5 +1,6 @@
 #include "app/features/family_player_home/player_home_state.h"
 
+#include "app/api/session_links.h"
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
@@ -46,6 +47,8 @@ std::optional<QString> homeLessonAssignmentOf(const std::optional<Json>& home) {
 
 PlayerHomeController::PlayerHomeController(PlayerHomeOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
+    if (!options_.preferences)
+        throw api::MissingLinksError(QStringLiteral("The player home needs the preferences"));
     options_.repository.basePath = QStringLiteral("/player");
     refreshTimer_.setInterval(kRefreshMs);
     connect(&refreshTimer_, &QTimer::timeout, this, &PlayerHomeController::refreshLesson);
@@ -130,7 +133,7 @@ bool PlayerHomeController::sessionStable() const {
 }
 
 Preferences& PlayerHomeController::preferences() const {
-    return options_.preferences ? *options_.preferences : Preferences::instance();
+    return *options_.preferences;
 }
 
 PlayerRepository& PlayerHomeController::api() {

@@ -28,7 +28,7 @@ struct PlayerHomeOptions {
     FamilyRepositoryOptions repository;
     // The home's cache key; none: playerCacheKey.
     std::function<QCoro::Task<std::optional<QString>>()> cacheKey;
-    // Where the cached home lives; none: Preferences::instance().
+    // Where the cached home lives; required.
     std::shared_ptr<Preferences> preferences;
     // The outbox state of a home lesson ("submitted", "pending" or none) and the drain that
     // sends it; none for both: the process-wide NodeSyncService, whose home-lesson counter
@@ -48,7 +48,7 @@ struct PlayerHomeOptions {
 class PlayerHomeController : public QObject {
     Q_OBJECT
 public:
-    explicit PlayerHomeController(PlayerHomeOptions options = {}, QObject* parent = nullptr);
+    explicit PlayerHomeController(PlayerHomeOptions options, QObject* parent = nullptr);
     ~PlayerHomeController() override;
 
     // Begins listening and runs the first load, which shows the cached copy.

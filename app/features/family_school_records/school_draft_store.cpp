@@ -1,5 +1,6 @@
 #include "app/features/family_school_records/school_draft_store.h"
 
+#include "app/api/session_links.h"
 #include "app/core/preferences.h"
 
 #include <QDir>
@@ -67,14 +68,17 @@ void writeSchoolAttachment(const QString& folder, const QByteArray& bytes) {
 
 } // namespace
 
-SchoolDraftStore::SchoolDraftStore()
-    : supportFolder_(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {}
-
 SchoolDraftStore::SchoolDraftStore(Preferences* preferences, QString supportFolder)
-    : preferences_(preferences), supportFolder_(std::move(supportFolder)) {}
+    : preferences_(preferences),
+      supportFolder_(supportFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                         : std::move(supportFolder)) {
+    if (!preferences_)
+        throw api::MissingLinksError(QStringLiteral("The school drafts need the preferences"));
+}
 
 Preferences& SchoolDraftStore::preferences() const {
-    return preferences_ ? *preferences_ : Preferences::instance();
+    return *preferences_;
 }
 
 QString SchoolDraftStore::preferenceKey(const QString& key) {

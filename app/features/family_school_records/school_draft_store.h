@@ -29,10 +29,9 @@ public:
 // No state of its own; UI thread only.
 class SchoolDraftStore {
 public:
-    // Over the process-wide preferences and the application's data folder.
-    SchoolDraftStore();
-    // Over these preferences (kept by the caller for the store's life) and a support folder.
-    SchoolDraftStore(Preferences* preferences, QString supportFolder);
+    // Over these preferences (kept by the caller for the store's life; refused when missing) and
+    // a support folder, by default the application's data folder.
+    explicit SchoolDraftStore(Preferences* preferences, QString supportFolder = {});
 
     static QString preferenceKey(const QString& key);
     QString directory(const QString& key) const;

@@ -1,5 +1,6 @@
 #include "app/features/family_school_records/school_records_controller.h"
 
+#include "app/api/session_links.h"
 #include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/features/family_core/family_repository.h"
@@ -57,7 +58,7 @@ QString schoolFailureCode(std::exception_ptr error) {
 SchoolRecordsController::SchoolRecordsController(Options options, QObject* parent)
     : QObject(parent), o_(std::move(options)), revision_(SessionScopeChanges::revision()) {
     if (!o_.drafts)
-        o_.drafts = std::make_shared<SchoolDraftStore>();
+        throw api::MissingLinksError(QStringLiteral("The school records need their draft store"));
     if (!o_.scope)
         o_.scope = [] { return resolveCurrentSyncScope(); };
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,

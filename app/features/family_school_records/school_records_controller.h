@@ -33,7 +33,7 @@ struct SchoolRecordsControllerOptions {
     // "/app/arcade", read only).
     QString path;
     bool parent = false;
-    // None: the store over the process-wide preferences and the application's data folder.
+    // Required: the controller refuses to be made without it.
     std::shared_ptr<SchoolDraftStore> drafts;
     // The current sync scope; none: resolveCurrentSyncScope.
     std::function<QCoro::Task<std::optional<QString>>()> scope;

@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/core/platform/ui_platform.h"
+#include "app/features/family_core/family_device_services.h"
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/play/hub/play_hub_services.h"
 #include "app/screens/family_kid_mode/kid_launch_overlay.h"
@@ -216,6 +217,7 @@ void ChildLessonPreparationPage::refresh() {
 // ---- launch page -------------------------------------------------------------------------------
 
 ChildLessonLaunchPage::ChildLessonLaunchPage(const ChildLessonLaunch& launch,
+                                             gamification::RewardAccountStore* accounts,
                                              ChildLessonHubBuilder builder,
                                              const QString& languageCode, QWidget* parent)
     : QWidget(parent), launch_(launch) {
@@ -228,6 +230,7 @@ ChildLessonLaunchPage::ChildLessonLaunchPage(const ChildLessonLaunch& launch,
     options.studentId = launch.studentId();
     options.revision = launch.revision();
     options.rewardAccount = launch.rewardAccount();
+    options.accounts = accounts;
     preparation_ = new ChildLessonPreparationPage(std::move(options), std::move(builder));
     stack_->addWidget(preparation_);
 
@@ -304,7 +307,8 @@ void registerChildLessonScreens(ui::ScreenRegistry& r) {
         ChildLessonHubBuilder hub = [c, opening]() -> QWidget* {
             return new play::ZaveDovudu(c, *c.service(play::kPlayHubServices), opening);
         };
-        return new ChildLessonLaunchPage(launch, std::move(hub), c.languageCode());
+        return new ChildLessonLaunchPage(launch, c.service(kFamilyDeviceServices)->accounts,
+                                         std::move(hub), c.languageCode());
     });
 }
 

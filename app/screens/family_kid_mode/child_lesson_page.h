@@ -74,7 +74,8 @@ private:
 class ChildLessonLaunchPage : public QWidget {
     Q_OBJECT
 public:
-    ChildLessonLaunchPage(const ChildLessonLaunch& launch, ChildLessonHubBuilder builder,
+    ChildLessonLaunchPage(const ChildLessonLaunch& launch,
+                          gamification::RewardAccountStore* accounts, ChildLessonHubBuilder builder,
                           const QString& languageCode, QWidget* parent = nullptr);
 
     const ChildLessonLaunch& launch() const { return launch_; }

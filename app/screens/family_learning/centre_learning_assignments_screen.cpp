@@ -1,6 +1,7 @@
 #include "app/screens/family_learning/centre_learning_assignments_screen.h"
 
 #include "app/api/api_errors.h"
+#include "app/features/family_core/family_device_services.h"
 #include "app/features/family_learning/learning_assignment_controller.h"
 #include "app/screens/family_kit/family_copy.h"
 #include "app/screens/family_kit/session_scoped_content.h"
@@ -21,10 +22,12 @@ using namespace school_ui;
 void registerCentreLearningAssignmentsScreens(ui::ScreenRegistry& registry) {
     registry.addPushedOnly(QStringLiteral("CentreLearningAssignmentsScreen"),
                            [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
+                               CentreAssignmentsHooks hooks;
+                               hooks.preferences = c.service(kFamilyDeviceServices)->preferences;
                                return new CentreLearningAssignmentsScreen(
                                    o.value(QStringLiteral("studentSlug")).toString(),
                                    o.value(QStringLiteral("studentName")).toString(),
-                                   c.languageCode());
+                                   c.languageCode(), std::move(hooks));
                            });
 }
 

@@ -39,7 +39,7 @@ struct LearningAssignmentsPanelOptions {
     // A controller the host made on the same repository and path and disposes itself; none:
     // the panel makes its own, reads on every opening and disposes it when it goes.
     LearningAssignmentController* controller = nullptr;
-    // For an owned controller: none gives the process-wide preferences and the current scope.
+    // For an owned controller: the preferences (required) and the scope (none: the current one).
     Preferences* preferences = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> scope;
 };

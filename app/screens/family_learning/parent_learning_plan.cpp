@@ -1,6 +1,7 @@
 #include "app/screens/family_learning/parent_learning_plan.h"
 
 #include "app/core/log.h"
+#include "app/features/family_core/family_device_services.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/learning_paths.h"
 #include "app/features/family_core/session_scope_rules.h"
@@ -81,7 +82,8 @@ void registerParentLearningPlanScreens(ui::ScreenRegistry& registry) {
                                        journals = held->journals;
                                auto* page = new ParentLearningPlan(
                                    ui::screenArgument(o, kParentLearningPlanArguments),
-                                   std::move(journals));
+                                   std::move(journals),
+                                   c.service(kFamilyDeviceServices)->preferences);
                                ui::opensInLanguage(page, c.languageCode());
                                return page;
                            });
@@ -89,9 +91,9 @@ void registerParentLearningPlanScreens(ui::ScreenRegistry& registry) {
 
 ParentLearningPlan::ParentLearningPlan(ParentLearningPlanArguments arguments,
                                        std::shared_ptr<arcade::ArcadeJournals> journals,
-                                       QWidget* parent)
+                                       Preferences* preferences, QWidget* parent)
     : QWidget(parent), in_(std::move(arguments)), journals_(std::move(journals)),
-      revision_(SessionScopeChanges::revision()) {
+      preferences_(preferences), revision_(SessionScopeChanges::revision()) {
     setObjectName(QStringLiteral("ParentLearningPlan"));
     applyLook(this);
     if (!in_.repository)
@@ -645,6 +647,7 @@ void ParentLearningPlan::renderCentre() {
     o.repository = in_.repository;
     o.path = *path;
     o.view = AssignmentsView::family;
+    o.preferences = preferences_;
     o.onPlay = [this](const LearningAssignment& item) {
         play(gameIntent(item.gameId, item.difficulty.value_or(1), item.language));
     };

@@ -25,6 +25,9 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
+namespace tessaly {
+class Preferences;
+}
 namespace tessaly::arcade {
 class ArcadeJournals;
 }
@@ -56,8 +59,10 @@ void registerParentLearningPlanScreens(ui::ScreenRegistry& registry);
 class ParentLearningPlan : public QWidget {
     Q_OBJECT
 public:
+    // `preferences` keep the assigned practice's waiting command; required.
     ParentLearningPlan(ParentLearningPlanArguments arguments,
-                       std::shared_ptr<arcade::ArcadeJournals> journals, QWidget* parent = nullptr);
+                       std::shared_ptr<arcade::ArcadeJournals> journals, Preferences* preferences,
+                       QWidget* parent = nullptr);
     ~ParentLearningPlan() override;
 
     bool current() const;
@@ -104,6 +109,7 @@ private:
 
     ParentLearningPlanArguments in_;
     std::shared_ptr<arcade::ArcadeJournals> journals_;
+    Preferences* preferences_ = nullptr;
     int revision_ = 0;
     bool changed_ = false;
     std::optional<FamilyPlayer> loadedPlayer_;

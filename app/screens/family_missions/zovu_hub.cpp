@@ -198,6 +198,7 @@ ZovuHub::ZovuHub(ZovuHubArguments arguments, const ZovuHubServices& services,
     o.playerId = args_.playerId;
     o.recovery = services.recovery;
     assignmentScope_ = services.scope;
+    assignmentPreferences_ = services.recovery.preferences;
     preparationDeps_ = services.arcadePreparation;
     controller_ = std::make_unique<ZovuController>(std::move(o));
     connect(controller_.get(), &ZovuController::changed, this, &ZovuHub::changed);
@@ -405,6 +406,7 @@ LearningAssignmentController* ZovuHub::assignments() {
         o.client = controller_->repository();
         o.path = QStringLiteral("/learning/assignments-v1");
         o.scope = assignmentScope_;
+        o.preferences = assignmentPreferences_;
         assignments_ = new LearningAssignmentController(std::move(o), this);
     }
     return assignments_;

@@ -337,6 +337,7 @@ private:
     LearningAssignmentController* assignments_ = nullptr;
     std::unique_ptr<notifications::PushInboxBinding> pushInbox_;
     std::function<QCoro::Task<std::optional<QString>>()> assignmentScope_;
+    Preferences* assignmentPreferences_ = nullptr;
     bool building_ = false;
     bool filling_ = false;
     bool builtLocked_ = false;

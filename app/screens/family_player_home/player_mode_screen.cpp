@@ -924,10 +924,12 @@ namespace {
 
 // The centre's missions of the child, over the page's own client and controller: they go with
 // the page. Playing one at its level waits for the arcade's level launch.
-QWidget* centreAssignmentsPanel(const FamilyRepositoryOptions& repository, QString playerId) {
+QWidget* centreAssignmentsPanel(const FamilyRepositoryOptions& repository, QString playerId,
+                                Preferences* preferences) {
     auto client = std::make_shared<PlayerRepository>(repository);
     LearningAssignmentController::Options co;
     co.client = client;
+    co.preferences = preferences;
     co.path = assignmentsChildPath();
     co.scope = repository.scope;
     auto* controller = new LearningAssignmentController(std::move(co));
@@ -966,7 +968,8 @@ void PlayerModeScreen::openMissionsPage() {
             const Json* shown = self->home_->home() ? &*self->home_->home() : nullptr;
             cards.push_back(centreAssignmentsPanel(
                 self->options_.home.repository,
-                shown ? json::toQString(json::member(*shown, "playerId")) : QString()));
+                shown ? json::toQString(json::member(*shown, "playerId")) : QString(),
+                self->options_.home.preferences.get()));
         } else {
             auto* empty = new ZovuEmpty(
                 family.text(QStringLiteral("No centre missions yet")),

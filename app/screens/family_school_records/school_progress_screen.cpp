@@ -1,6 +1,8 @@
 #include "app/screens/family_school_records/school_progress_screen.h"
 
 #include "app/core/detach.h"
+#include "app/features/family_core/family_device_services.h"
+#include "app/features/family_school_records/school_draft_store.h"
 #include "app/features/family_school_records/school_progress_timeline.h"
 #include "app/features/family_school_records/school_records_controller.h"
 #include "app/features/family_school_records/school_report_reader.h"
@@ -61,7 +63,11 @@ void registerSchoolProgressScreens(ui::ScreenRegistry& registry) {
                                 ? o.value(QStringLiteral("parentView")).toBool()
                                 : !o.value(QStringLiteral("staffView"), true).toBool();
             const auto services = c.service(kSchoolReportServices);
-            return new SchoolProgressScreen(std::move(in), services->reader, c.languageCode(), {},
+            SchoolProgressHooks hooks;
+            hooks.drafts =
+                std::make_shared<SchoolDraftStore>(c.service(kFamilyDeviceServices)->preferences);
+            return new SchoolProgressScreen(std::move(in), services->reader, c.languageCode(),
+                                            std::move(hooks),
                                             c.navigator ? c.navigator->context() : nullptr);
         });
 }

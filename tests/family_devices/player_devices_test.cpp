@@ -317,8 +317,8 @@ TEST_F(PlayerDevicesTest, AScopeChangeLeavesOnlyTheFinalPanel) {
     EXPECT_EQ(int(server.requests().size()), before);
 }
 
-// The page lists only object entries; a member of the wrong type reads as "", as the card
-// showed it, and pairing is on only for a literal true.
+// The page lists only object entries; a number reads as its digits and a null as "", as the
+// card showed them, and pairing is on only for a literal true.
 TEST(PlayerDeviceRecords, ReadOnlyTextAndObjects) {
     const PlayerDevicePage page = readPlayerDevicePage(Json{
         {"items",
@@ -329,7 +329,7 @@ TEST(PlayerDeviceRecords, ReadOnlyTextAndObjects) {
     EXPECT_EQ(page.items[0].sessionId, "s-1");
     EXPECT_EQ(page.items[0].deviceName, "Tablet");
     EXPECT_EQ(page.items[0].status, "active");
-    EXPECT_EQ(page.items[1].sessionId, "");
+    EXPECT_EQ(page.items[1].sessionId, "3");
     EXPECT_EQ(page.items[1].deviceName, "");
     EXPECT_FALSE(page.nextCursor) << "a blank cursor ends the list";
     EXPECT_EQ(readPlayerDevicePage(Json{{"items", "x"}, {"nextCursor", " c2 "}}).nextCursor,
@@ -338,7 +338,7 @@ TEST(PlayerDeviceRecords, ReadOnlyTextAndObjects) {
     const PlayerPairingCode code = readPlayerPairingCode(
         Json{{"id", "p-1"}, {"code", 123456}, {"qr", "tessaly://pair"}, {"expiresAt", nullptr}});
     EXPECT_EQ(code.id, "p-1");
-    EXPECT_EQ(code.code, "") << "digits sent as a number are no code";
+    EXPECT_EQ(code.code, "123456");
     EXPECT_EQ(code.qr, "tessaly://pair");
     EXPECT_EQ(code.expiresAt, "");
 

@@ -10,7 +10,8 @@ namespace tessaly::family {
 
 class FamilyRepository;
 
-// One device signed in as a child. A member that is missing or not text reads as "".
+// One device signed in as a child. A number or a boolean member reads as its text, anything
+// else that is no text as "".
 struct PlayerDevice {
     QString sessionId;
     QString deviceName;
@@ -23,7 +24,7 @@ struct PlayerDevicePage {
     std::optional<QString> nextCursor; // non-blank, else none
 };
 
-// A one-use login code as issued. A member that is missing or not text reads as "".
+// A one-use login code as issued; its members read as PlayerDevice's do.
 struct PlayerPairingCode {
     QString id;
     QString code;

@@ -90,7 +90,8 @@ async::OwnedTask FamilyHomeDemoPage::start() {
         try {
             auto read = homes_->request(QStringLiteral("/player-homes/") +
                                         api::pathSegment(*player.studentSlug));
-            playerHomes_.insert(*player.studentSlug, co_await std::move(read));
+            playerHomes_.insert(*player.studentSlug,
+                                PlayerHomeLesson::fromPlayerHome(co_await std::move(read)));
         } catch (...) {
             demoHomeLog(QStringLiteral("the player home of ") + *player.studentSlug +
                         QStringLiteral(" could not be read: ") +
@@ -118,8 +119,7 @@ async::OwnedTask FamilyHomeDemoPage::refreshSchedule(bool force) {
 std::optional<LearningWorld> FamilyHomeDemoPage::worldOf(const FamilyPlayer& player) const {
     if (!player.studentSlug || !playerHomes_.contains(*player.studentSlug))
         return std::nullopt;
-    const PlayerHomeLesson facts =
-        PlayerHomeLesson::fromPlayerHome(playerHomes_.value(*player.studentSlug));
+    const PlayerHomeLesson& facts = *playerHomes_.constFind(*player.studentSlug);
     const std::optional<LearningProviderIdentity>& provider = facts.card.provider;
     if (!provider)
         return std::nullopt;

@@ -245,8 +245,12 @@ TEST(TeamRewardEditorForm, StartsFromTheRewardOrTheNewRewardDefaults) {
     EXPECT_FALSE(fresh.saveButton()->isEnabled()) << "no canSave: nothing to save into";
 
     TeamRewardEditorInput input;
-    input.reward = Json{{"id", "ice"}, {"title", "Ice cream"}, {"description", "One scoop"},
-                        {"price", 25}, {"stock", nullptr},     {"visualId", "reward_pizza"}};
+    input.reward = TeamRewardFields::fromJson(Json{{"id", "ice"},
+                                                   {"title", "Ice cream"},
+                                                   {"description", "One scoop"},
+                                                   {"price", 25},
+                                                   {"stock", nullptr},
+                                                   {"visualId", "reward_pizza"}});
     TeamRewardEditor edited(input);
     EXPECT_EQ(edited.nameField()->text(), QStringLiteral("Ice cream"));
     EXPECT_EQ(edited.priceField()->text(), QStringLiteral("25"));
@@ -610,9 +614,10 @@ TEST_F(TeamShopScreenTest, ChildButtonReadsTheStateOfItsItem) {
         SCOPED_TRACE(row.name);
         Json s = shop;
         s["available"] = row.available;
-        EXPECT_EQ(
-            TeamShopScreen::childButtonLabel(screenItem("ice"), s, row.loading, row.requested),
-            row.label);
+        EXPECT_EQ(TeamShopScreen::childButtonLabel(TeamShopItem::fromJson(screenItem("ice")),
+                                                   *TeamShopShelf::fromJson(s).available,
+                                                   row.loading, row.requested),
+                  row.label);
     }
     for (const auto& [status, line] :
          {std::pair{"PENDING", "Waiting for approval"},

@@ -311,7 +311,11 @@ QList<ParentHomeOccurrence> ParentHomeOccurrence::upcoming(const QList<Json>& ro
             if (keys.contains(key))
                 continue;
             keys.insert(key);
-            out.append(ParentHomeOccurrence{row, start, end, zoneName});
+            out.append(ParentHomeOccurrence{row, start, end, zoneName,
+                                            json::toQString(json::member(row, "key")),
+                                            json::toQString(json::member(row, "title")),
+                                            json::toQString(json::member(row, "linkedStudentName")),
+                                            json::toQString(json::member(row, "worldName"))});
         } catch (...) {
             continue;
         }

@@ -68,7 +68,17 @@ FamilyLinkCandidate FamilyLinkCandidate::fromJson(const Json& json) {
     if (!source.is_object())
         badFamilyRecord("candidate", "source");
     candidate.source = source;
+    const Json& kind = json::member(source, "kind");
+    candidate.student = kind.is_string() && kind.get<std::string>() == "student";
     return candidate;
+}
+
+FamilyPictureActivity FamilyPictureActivity::fromJson(const Json& activity) {
+    const auto text = [&activity](const char* key) {
+        const Json& value = json::member(activity, key);
+        return value.is_string() ? json::toQString(value) : QString();
+    };
+    return {text("kind"), text("game")};
 }
 
 std::optional<int> parseSchoolGrade(const Json& profile) {

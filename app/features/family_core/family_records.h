@@ -27,8 +27,18 @@ struct FamilySummary {
 struct FamilyLinkCandidate {
     QString displayName;
     Json source = Json::object(); // sent back unchanged by link
+    bool student = false;         // the source's "kind" is "student" (a centre's learner)
 
     static FamilyLinkCandidate fromJson(const Json& json);
+};
+
+// The activity of a reward, chore or planned item as its picture tells them apart: "kind" and
+// "game" as text. Anything else, and an activity that is no object, reads as "".
+struct FamilyPictureActivity {
+    QString kind; // "lesson", "arcade", "arcade_practice"
+    QString game;
+
+    static FamilyPictureActivity fromJson(const Json& activity);
 };
 
 struct FamilyPlayer {

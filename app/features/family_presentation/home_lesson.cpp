@@ -56,6 +56,34 @@ bool homeLessonPlayable(const Json& assignment) {
     return homeLessonOpen(homeLessonStatus(assignment));
 }
 
+PlayerHomeLesson PlayerHomeLesson::fromPlayerHome(const Json& home) {
+    const auto objects = [&home](const char* key) {
+        std::vector<Json> out;
+        const Json& list = json::member(home, key);
+        if (list.is_array())
+            for (const Json& entry : list)
+                if (entry.is_object())
+                    out.push_back(entry);
+        return out;
+    };
+    const std::vector<Json> candidates = objects("assignments");
+    PlayerHomeLesson facts;
+    facts.card.provider = LearningProviderIdentity::fromPlayerHome(home);
+    facts.card.homeLesson = homeLessonPresentation(candidates, objects("recent"));
+    facts.centreId = json::toQString(json::member(json::member(home, "learningWorld"), "centreId"));
+    if (const std::optional<Json>& lesson = facts.card.homeLesson) {
+        facts.ready = json::member(*lesson, "isNew") == Json(true) &&
+                      json::member(*lesson, "available") == Json(true);
+        facts.assignmentId = json::toQString(json::member(*lesson, "assignmentId"));
+        for (const Json& candidate : candidates)
+            if (json::toQString(json::member(candidate, "id")) == facts.assignmentId) {
+                facts.franchiseId = json::toQString(json::member(candidate, "franchiseId"));
+                facts.assignmentDay = json::toQString(json::member(candidate, "assignmentDay"));
+            }
+    }
+    return facts;
+}
+
 std::optional<Json> homeLessonPresentation(const std::vector<Json>& candidates,
                                            const std::vector<Json>& recent) {
     QSet<QString> recentIds;

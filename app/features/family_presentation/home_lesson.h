@@ -45,6 +45,19 @@ struct HomeLessonCardInput {
     std::optional<LearningProviderIdentity> provider;
 };
 
+// What a player home answer gives the learning world it shows, read once.
+struct PlayerHomeLesson {
+    HomeLessonCardInput card; // the home lesson of "assignments" and "recent", and the provider
+    bool ready = false;       // the lesson is new and available
+    QString centreId;         // "learningWorld"."centreId"; "" when not text
+    QString assignmentId;     // the lesson's; "" without one
+    // Of the last assignment whose id is the lesson's; none when no assignment matches.
+    std::optional<QString> franchiseId;
+    std::optional<QString> assignmentDay;
+
+    static PlayerHomeLesson fromPlayerHome(const Json& home);
+};
+
 HomeLessonCardView homeLessonCardView(const std::optional<Json>& homeLesson, bool hasPlay,
                                       bool showingSaved, bool preparing);
 

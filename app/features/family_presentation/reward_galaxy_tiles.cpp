@@ -89,6 +89,17 @@ RewardGalaxyTile razurTile(const ArcadeCosmetic& item, const RewardGalaxyTileInp
 
 } // namespace
 
+RewardGalaxyHome RewardGalaxyHome::fromJson(const Json& home) {
+    RewardGalaxyHome out;
+    out.playerId = json::toQString(json::member(json::member(home, "player"), "playerId"));
+    for (const Json& row : json::member(json::member(home, "rewards"), "items"))
+        out.familyRewards.append(row);
+    out.zovuBalance = json::asWhole<qint64>(json::member(json::member(home, "earned"), "balance"));
+    out.razurUnits =
+        json::asWhole<qint64>(json::member(json::member(home, "progress"), "balanceRazurUnits"));
+    return out;
+}
+
 QList<RewardGalaxyTile> rewardGalaxyTiles(const RewardGalaxyTileInput& in) {
     QList<RewardGalaxyTile> family;
     if (in.filter != u"Tessaly")

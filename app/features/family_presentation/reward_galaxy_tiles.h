@@ -24,6 +24,16 @@ struct RewardGalaxyTileInput {
     bool busy = false;
 };
 
+// What the reward galaxy page shows of the Zovu home answer, read once.
+struct RewardGalaxyHome {
+    QString playerId;                  // "player"."playerId"; "" when not text
+    QList<Json> familyRewards;         // "rewards"."items" as they stand
+    std::optional<qint64> zovuBalance; // "earned"."balance" when a whole number
+    std::optional<qint64> razurUnits;  // "progress"."balanceRazurUnits" when a whole number
+
+    static RewardGalaxyHome fromJson(const Json& home);
+};
+
 struct RewardGalaxyTile {
     bool family = false;
     QString id;

@@ -126,12 +126,78 @@ QList<TeamRewardOffer> TeamShopController::verifyAnswer(const Json& answer, bool
     return offers;
 }
 
+TeamShopItem TeamShopItem::fromJson(const Json& row) {
+    TeamShopItem item;
+    item.id = shopText(row, "id");
+    if (const Json& catalogue = json::member(row, "catalogueId"); catalogue.is_string())
+        item.catalogueId = json::toQString(catalogue);
+    item.available = json::member(row, "available") == Json(true);
+    item.title = shopText(row, "title");
+    item.description = shopText(row, "description");
+    if (const Json& visual = json::member(row, "visualId"); visual.is_string())
+        item.visualId = json::toQString(visual);
+    item.price = shopIntegerOr(row, "price", 0);
+    // A null stock still counts: the badge then reads "0 in stock".
+    item.counted = row.is_object() && row.contains("remaining");
+    item.remaining = json::asWhole<qint64>(json::member(row, "remaining"));
+    item.row = row;
+    return item;
+}
+
+TeamShopOrder TeamShopOrder::fromJson(const Json& row) {
+    TeamShopOrder order;
+    order.id = shopText(row, "id");
+    order.itemId = shopText(row, "itemId");
+    order.status = shopText(row, "status");
+    order.title = shopText(row, "title");
+    order.playerName = shopText(row, "playerName");
+    if (const Json& visual = json::member(row, "visualId"); visual.is_string())
+        order.visualId = json::toQString(visual);
+    order.price = shopIntegerOr(row, "price", 0);
+    return order;
+}
+
+TeamShopShelf TeamShopShelf::fromJson(const Json& answer) {
+    TeamShopShelf shelf;
+    for (const Json& row : json::member(answer, "items"))
+        if (row.is_object())
+            shelf.items.append(TeamShopItem::fromJson(row));
+    for (const Json& row : json::member(answer, "orders"))
+        if (row.is_object())
+            shelf.orders.append(TeamShopOrder::fromJson(row));
+    shelf.available = json::asWhole<qint64>(json::member(answer, "available"));
+    shelf.spent = json::asWhole<qint64>(json::member(answer, "spent"));
+    shelf.reserved = json::asWhole<qint64>(json::member(answer, "reserved"));
+    shelf.moreOrders = json::member(answer, "nextCursor").is_string();
+    return shelf;
+}
+
+TeamRewardFields TeamRewardFields::fromJson(const Json& reward) {
+    TeamRewardFields fields;
+    if (const Json& id = json::member(reward, "id"); id.is_string())
+        fields.id = json::toQString(id);
+    fields.title = shopText(reward, "title");
+    fields.description = shopText(reward, "description");
+    if (const Json& visual = json::member(reward, "visualId"); visual.is_string())
+        fields.visualId = json::toQString(visual);
+    const Json& price = json::member(reward, "price");
+    fields.priced = !price.is_null();
+    fields.price = json::asWhole<qint64>(price);
+    fields.stock = json::asWhole<qint64>(json::member(reward, "stock"));
+    return fields;
+}
+
+void TeamShopController::setShop(std::optional<Json> shop) {
+    shop_ = std::move(shop);
+    shelf_ = shop_ ? TeamShopShelf::fromJson(*shop_) : TeamShopShelf{};
+}
+
 TeamShopController::TeamShopController(TeamShopOptions options, QObject* parent)
     : QObject(parent), o_(std::move(options)), revision_(SessionScopeChanges::revision()) {
     loading_ = true;
     connect(&SessionScopeChanges::instance(), &SessionScopeChanges::revisionChanged, this,
             [this](int) { onScopeChanged(); });
-    shop_ = ZovuPresentationCache::read(cacheKey());
+    setShop(ZovuPresentationCache::read(cacheKey()));
     shown_ = shop_.has_value();
     if (o_.parent && shop_ && json::member(*shop_, "stockCatalogue").is_object()) {
         try {
@@ -224,7 +290,7 @@ void TeamShopController::keepPending(std::optional<Json> pending) {
 void TeamShopController::onScopeChanged() {
     if (disposed_)
         return;
-    shop_.reset();
+    setShop(std::nullopt);
     offers_.clear();
     notice_.reset();
     pending_.reset();
@@ -278,9 +344,9 @@ QCoro::Task<void> TeamShopController::load(bool more) {
             for (const Json& order : (*answer)["orders"])
                 orders.push_back(order);
             merged["orders"] = std::move(orders);
-            shop_ = std::move(merged);
+            setShop(std::move(merged));
         } else {
-            shop_ = std::move(answer);
+            setShop(std::move(answer));
         }
         error_.reset();
         ZovuPresentationCache::remember(cacheKey(), *shop_);
@@ -288,7 +354,7 @@ QCoro::Task<void> TeamShopController::load(bool more) {
         const ShopFailure f = shopFailureOf(failure);
         if (f.family && f.status && (*f.status == 401 || *f.status == 403 || *f.status == 404)) {
             ZovuPresentationCache::forget(cacheKey());
-            shop_.reset();
+            setShop(std::nullopt);
             offers_.clear();
         }
         error_ = f.family ? f.message : shop_texts::kConnect;

@@ -35,6 +35,64 @@ inline const QString kPurchased = QStringLiteral("Purchased! Your reward is read
 inline const QString kRequestSent = QStringLiteral("Request sent to your parent.");
 } // namespace team_shop_text
 
+// A reward on the shop's shelves as its tile shows it, read once from the answer. A text or
+// a number that is missing or of another type reads as "" or 0.
+struct TeamShopItem {
+    QString id;
+    std::optional<QString> catalogueId; // text: a ready-made reward stocked from the collection
+    bool available = false;             // exactly true; else hidden
+    QString title;
+    QString description;
+    std::optional<QString> visualId; // when text
+    qint64 price = 0;
+    bool counted = false;            // "remaining" is there: the stock can run out
+    std::optional<qint64> remaining; // when a whole number
+    Json row;                        // as answered: what buy, archive and edit are given
+
+    static TeamShopItem fromJson(const Json& row);
+    bool operator==(const TeamShopItem&) const = default;
+};
+
+// A reward request of the shop, read once from the answer as TeamShopItem is.
+struct TeamShopOrder {
+    QString id;
+    QString itemId;
+    QString status; // "PENDING", "APPROVED", "DECLINED", "CANCELLED"
+    QString title;
+    QString playerName;
+    std::optional<QString> visualId; // when text
+    qint64 price = 0;
+
+    static TeamShopOrder fromJson(const Json& row);
+    bool operator==(const TeamShopOrder&) const = default;
+};
+
+// What the shop's screen shows of the current answer: its object rows in order.
+struct TeamShopShelf {
+    QList<TeamShopItem> items;
+    QList<TeamShopOrder> orders;
+    // The child's Raviz to spend, spent and held for requests, when whole numbers.
+    std::optional<qint64> available;
+    std::optional<qint64> spent;
+    std::optional<qint64> reserved;
+    bool moreOrders = false; // "nextCursor" is text
+
+    static TeamShopShelf fromJson(const Json& answer);
+};
+
+// The reward the editor starts from: an item of the shop or a template.
+struct TeamRewardFields {
+    std::optional<QString> id; // when text: the item it saves over
+    QString title;
+    QString description;
+    std::optional<QString> visualId; // when text
+    bool priced = false;             // "price" is there and not null
+    std::optional<qint64> price;     // when a whole number
+    std::optional<qint64> stock;     // when a whole number
+
+    static TeamRewardFields fromJson(const Json& reward);
+};
+
 // What the buy dialog shows, worked out afresh from the current answer each time it is built.
 struct TeamShopBuyDialog {
     QString title;
@@ -102,6 +160,8 @@ public:
 
     const TeamShopOptions& options() const { return o_; }
     const std::optional<Json>& shop() const { return shop_; }
+    // The current answer's rows; empty without one.
+    const TeamShopShelf& shelf() const { return shelf_; }
     const QList<TeamRewardOffer>& offers() const { return offers_; }
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& notice() const { return notice_; }
@@ -156,6 +216,7 @@ Q_SIGNALS:
 
 private:
     void updateDetails();
+    void setShop(std::optional<Json> shop);
     void onScopeChanged();
     void keepPending(std::optional<Json> pending);
     QCoro::Task<void> openEditorOnce();
@@ -164,6 +225,7 @@ private:
     int revision_ = 0;
     int details_ = 0;
     std::optional<Json> shop_;
+    TeamShopShelf shelf_;
     std::optional<QString> error_;
     std::optional<QString> notice_;
     bool stockUp_ = false;

@@ -721,8 +721,10 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
                 picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         top->addWidget(avatar, 0, Qt::AlignTop);
     } else {
-        auto* picture = new FamilyPicture(entryText(entry, "visualId"),
-                                          json::member(entry, "activity"), !learningRow, 56, frame);
+        auto* picture =
+            new FamilyPicture(entryText(entry, "visualId"),
+                              FamilyPictureActivity::fromJson(json::member(entry, "activity")),
+                              !learningRow, 56, frame);
         top->addWidget(picture, 0, Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout();

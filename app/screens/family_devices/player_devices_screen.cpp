@@ -170,7 +170,7 @@ void PlayerDevicesScreen::applicationStateChanged(Qt::ApplicationState state) {
     render();
 }
 
-async::OwnedTask PlayerDevicesScreen::run(Action action, Json device) {
+async::OwnedTask PlayerDevicesScreen::run(Action action, PlayerDevice device) {
     if (accountChanged_ || busy_)
         co_return;
     const int generation = ++generation_;
@@ -185,40 +185,33 @@ async::OwnedTask PlayerDevicesScreen::run(Action action, Json device) {
         case Action::Load:
         case Action::LoadMore: {
             const bool more = action == Action::LoadMore;
-            auto capabilities = client.request(QStringLiteral("/capabilities"));
             std::optional<QString> after;
             if (more)
                 after = devicesCursor_;
-            auto page = client.request(path_ + QStringLiteral("/devices"), after);
-            const Json caps = co_await std::move(capabilities);
-            const Json list = co_await std::move(page);
+            auto load = loadPlayerDevices(api_, path_, after);
+            PlayerDevicesLoad answer = co_await std::move(load);
             if (generation != generation_)
                 co_return;
-            const Json& flag = json::member(caps, "playerPairing");
-            pairingEnabled_ = flag.is_boolean() && flag.get<bool>();
-            QList<Json> devices = more ? devices_ : QList<Json>();
-            const Json& items = json::member(list, "items");
-            if (items.is_array())
-                for (const Json& item : items)
-                    if (item.is_object())
-                        devices.append(item);
-            devices_ = std::move(devices);
-            devicesCursor_ = json::readNonBlank(list, {"nextCursor"});
+            pairingEnabled_ = answer.pairingEnabled;
+            if (more)
+                devices_.append(answer.page.items);
+            else
+                devices_ = std::move(answer.page.items);
+            devicesCursor_ = std::move(answer.page.nextCursor);
             break;
         }
         case Action::Add: {
-            auto create =
-                client.request(path_ + QStringLiteral("/pairing"), std::nullopt, Json::object());
-            const Json record = co_await std::move(create);
+            auto create = issuePlayerPairingCode(api_, path_);
+            PlayerPairingCode record = co_await std::move(create);
             if (generation != generation_)
                 co_return;
-            showCode(record);
+            showCode(std::move(record));
             break;
         }
         case Action::Cancel: {
             if (!pairing_)
                 break;
-            const QString id = json::readString(*pairing_, {"id"}, {});
+            const QString id = pairing_->id;
             auto withdraw = client.request(path_ + QStringLiteral("/pairing/") +
                                                encodedSegment(id) + QStringLiteral("/revoke"),
                                            std::nullopt, Json::object());
@@ -229,7 +222,7 @@ async::OwnedTask PlayerDevicesScreen::run(Action action, Json device) {
             break;
         }
         case Action::Remove: {
-            const QString session = json::readString(device, {"sessionId"}, {});
+            const QString session = device.sessionId;
             auto revoke = client.request(path_ + QStringLiteral("/devices/") +
                                              encodedSegment(session) + QStringLiteral("/revoke"),
                                          std::nullopt, Json::object());
@@ -260,11 +253,10 @@ async::OwnedTask PlayerDevicesScreen::run(Action action, Json device) {
     }
 }
 
-void PlayerDevicesScreen::showCode(const Json& record) {
+void PlayerDevicesScreen::showCode(PlayerPairingCode record) {
     expiry_->stop();
-    pairing_ = record;
-    const QDateTime expires =
-        QDateTime::fromString(json::readString(record, {"expiresAt"}, {}), Qt::ISODateWithMs);
+    const QDateTime expires = QDateTime::fromString(record.expiresAt, Qt::ISODateWithMs);
+    pairing_ = std::move(record);
     // An expiry that cannot be read counts as past: a code is never shown without one.
     const qint64 delay = expires.isValid()
                              ? std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(expires))
@@ -284,8 +276,8 @@ QCoro::Task<bool> PlayerDevicesScreen::askRemove(QString deviceName) {
     co_return answer == 1;
 }
 
-async::OwnedTask PlayerDevicesScreen::remove(Json device) {
-    auto ask = askRemove(json::readString(device, {"deviceName"}, {}));
+async::OwnedTask PlayerDevicesScreen::remove(PlayerDevice device) {
+    auto ask = askRemove(device.deviceName);
     const bool yes = co_await std::move(ask);
     if (!yes || accountChanged_)
         co_return;
@@ -377,13 +369,12 @@ QWidget* PlayerDevicesScreen::buildBody() {
                                      inner));
         auto* qr = new PairingQrView(inner);
         qr->setFixedSize(PairingQrView::kMaxSide, PairingQrView::kMaxSide);
-        qr->setText(json::readString(*pairing_, {"qr"}, {}));
+        qr->setText(pairing_->qr);
         code->addWidget(qr, 0, Qt::AlignHCenter);
-        QLabel* digits =
-            devicesLabel(json::readString(*pairing_, {"code"}, {}), "player-devices-code",
-                         QStringLiteral("color: #F5F6FF; font-size: 34px; "
-                                        "font-weight: 800;"),
-                         inner);
+        QLabel* digits = devicesLabel(pairing_->code, "player-devices-code",
+                                      QStringLiteral("color: #F5F6FF; font-size: 34px; "
+                                                     "font-weight: 800;"),
+                                      inner);
         QFont spaced = digits->font();
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 6);
         digits->setFont(spaced);
@@ -418,8 +409,8 @@ QWidget* PlayerDevicesScreen::buildBody() {
         empty->setObjectName(QStringLiteral("player-devices-empty"));
         column->addWidget(empty);
     }
-    for (const Json& device : devices_) {
-        const QString status = json::readString(device, {"status"}, {});
+    for (const PlayerDevice& device : devices_) {
+        const QString& status = device.status;
         auto* details = new QWidget;
         auto* lines = new QVBoxLayout(details);
         lines->setContentsMargins(0, 0, 0, 0);
@@ -436,8 +427,8 @@ QWidget* PlayerDevicesScreen::buildBody() {
             lines->addWidget(remove, 0, Qt::AlignLeft);
         }
         ZovuExpandableCardOptions card;
-        card.id = json::readString(device, {"sessionId"}, {});
-        card.title = json::readString(device, {"deviceName"}, {});
+        card.id = device.sessionId;
+        card.title = device.deviceName;
         card.status = t(status);
         card.group = group_;
         card.icon = devicesGlyph(DevicesGlyph::Device, kDevicesAccent);

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
+#include "app/features/family_core/player_devices.h"
 
 #include <QList>
 #include <QPointer>
@@ -46,8 +47,8 @@ public:
     bool accountChanged() const { return accountChanged_; }
     bool foreground() const { return foreground_; }
     bool pairingEnabled() const { return pairingEnabled_; }
-    const std::optional<Json>& pairing() const { return pairing_; }
-    const QList<Json>& devices() const { return devices_; }
+    const std::optional<PlayerPairingCode>& pairing() const { return pairing_; }
+    const QList<PlayerDevice>& devices() const { return devices_; }
     const std::optional<QString>& error() const { return error_; }
     ZovuCardGroup* cardGroup() const { return group_; }
 
@@ -58,9 +59,9 @@ private:
     enum class Action { Load, LoadMore, Add, Cancel, Remove };
 
     FamilyRepository& api();
-    async::OwnedTask run(Action action, Json device = {});
-    void showCode(const Json& record);
-    async::OwnedTask remove(Json device);
+    async::OwnedTask run(Action action, PlayerDevice device = {});
+    void showCode(PlayerPairingCode record);
+    async::OwnedTask remove(PlayerDevice device);
     QCoro::Task<bool> askRemove(QString deviceName);
     void changed();
     void applicationStateChanged(Qt::ApplicationState state);
@@ -71,8 +72,8 @@ private:
     PlayerDevicesInput input_;
     std::shared_ptr<FamilyRepository> api_;
     QString path_;
-    QList<Json> devices_;
-    std::optional<Json> pairing_;
+    QList<PlayerDevice> devices_;
+    std::optional<PlayerPairingCode> pairing_;
     std::optional<QString> devicesCursor_;
     std::optional<QString> error_;
     bool busy_ = false;

@@ -43,16 +43,6 @@ QWidget* familyHomePortrait(const widgets::LearnerComponentServices& services,
     return new FamilyPlayerAvatar(services, player, size);
 }
 
-std::vector<Json> demoHomeList(const Json& home, const char* key) {
-    std::vector<Json> out;
-    const Json& list = json::member(home, key);
-    if (list.is_array())
-        for (const Json& entry : list)
-            if (entry.is_object())
-                out.push_back(entry);
-    return out;
-}
-
 // Which learner the card actions open: a centre learner by slug, a home player by its id.
 Json cardSource(const FamilyPlayer& player) {
     if (player.sourceKind == QLatin1String("student") && player.studentSlug)
@@ -100,7 +90,8 @@ async::OwnedTask FamilyHomeDemoPage::start() {
         try {
             auto read = homes_->request(QStringLiteral("/player-homes/") +
                                         api::pathSegment(*player.studentSlug));
-            playerHomes_.insert(*player.studentSlug, co_await std::move(read));
+            playerHomes_.insert(*player.studentSlug,
+                                PlayerHomeLesson::fromPlayerHome(co_await std::move(read)));
         } catch (...) {
             demoHomeLog(QStringLiteral("the player home of ") + *player.studentSlug +
                         QStringLiteral(" could not be read: ") +
@@ -128,18 +119,14 @@ async::OwnedTask FamilyHomeDemoPage::refreshSchedule(bool force) {
 std::optional<LearningWorld> FamilyHomeDemoPage::worldOf(const FamilyPlayer& player) const {
     if (!player.studentSlug || !playerHomes_.contains(*player.studentSlug))
         return std::nullopt;
-    const Json home = playerHomes_.value(*player.studentSlug);
-    const auto provider = LearningProviderIdentity::fromPlayerHome(home);
+    const PlayerHomeLesson& facts = *playerHomes_.constFind(*player.studentSlug);
+    const std::optional<LearningProviderIdentity>& provider = facts.card.provider;
     if (!provider)
         return std::nullopt;
-    const std::optional<Json> lesson =
-        homeLessonPresentation(demoHomeList(home, "assignments"), demoHomeList(home, "recent"));
-    const bool ready = lesson && json::member(*lesson, "isNew") == Json(true) &&
-                       json::member(*lesson, "available") == Json(true);
+    const bool ready = facts.ready;
     const ui::TessalyCopy copy = ui::TessalyCopy::of(this);
     LearningWorld w;
-    w.key = provider->tenantId() + QStringLiteral(":") +
-            json::toQString(json::member(json::member(home, "learningWorld"), "centreId"));
+    w.key = provider->tenantId() + QStringLiteral(":") + facts.centreId;
     w.name = provider->displayName();
     w.logoUrl = provider->logoUrl();
     w.playerName = player.displayName;
@@ -152,10 +139,7 @@ std::optional<LearningWorld> FamilyHomeDemoPage::worldOf(const FamilyPlayer& pla
     w.colour = QColor::fromRgba(zovu::kSky);
     w.provider = provider;
     w.needsAttention = ready;
-    HomeLessonCardInput card;
-    card.homeLesson = lesson;
-    card.provider = provider;
-    w.lessonCard = card;
+    w.lessonCard = facts.card;
     const widgets::LearnerComponentServices services = services_;
     const FamilyPlayer shown = player;
     w.avatar = [services, shown] { return familyHomePortrait(services, shown, 52); };
@@ -207,10 +191,10 @@ QList<FamilyAttention> FamilyHomeDemoPage::attention() const {
     for (const ParentHomeOccurrence& occurrence :
          ParentHomeOccurrence::upcoming(schedule_->rows(), QDateTime::currentDateTime())) {
         FamilyAttention a;
-        a.id = QStringLiteral("lesson-") + json::toQString(json::member(occurrence.entry, "key"));
-        a.title = json::toQString(json::member(occurrence.entry, "title"));
-        a.detail = json::toQString(json::member(occurrence.entry, "linkedStudentName"));
-        a.worldName = json::toQString(json::member(occurrence.entry, "worldName"));
+        a.id = QStringLiteral("lesson-") + occurrence.key;
+        a.title = occurrence.title;
+        a.detail = occurrence.linkedStudentName;
+        a.worldName = occurrence.worldName;
         a.icon = ui::glyphIcon(QStringLiteral("▦"), 24, QColor::fromRgba(zovu::kLavender));
         a.startsAt = occurrence.start;
         a.endsAt = occurrence.end;

@@ -4,6 +4,7 @@
 #include "app/core/owned_task.h"
 #include "app/features/family_core/family_records.h"
 #include "app/features/family_presentation/family_records.h"
+#include "app/features/family_presentation/home_lesson.h"
 #include "app/widgets/player_portrait.h"
 
 #include <QCoro/QCoroTask>
@@ -53,7 +54,7 @@ private:
     FamilyStarsController* stars_;
     ParentHomeSchedule* schedule_;
     std::unique_ptr<FamilyRepository> homes_;
-    QHash<QString, Json> playerHomes_; // by learner slug
+    QHash<QString, PlayerHomeLesson> playerHomes_; // by learner slug
     ParentFamilyHome* home_ = nullptr;
 };
 

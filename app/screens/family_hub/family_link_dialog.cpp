@@ -109,8 +109,7 @@ void FamilyLinkDialog::fill() {
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(14, 8, 14, 8);
         lines->setSpacing(2);
-        const Json& kind = json::member(candidate.source, "kind");
-        const bool student = kind.is_string() && kind.get<std::string>() == "student";
+        const bool student = candidate.student;
         QLabel* name = linkLabel(candidate.displayName, "family-link-name",
                                  QStringLiteral("color: #F5F6FF; font-size: 15px; "
                                                 "font-weight: 700; background: transparent;"),

@@ -24,11 +24,6 @@ namespace tessaly::family {
 
 namespace {
 
-QString pictureJsonText(const Json& object, const char* key) {
-    const Json& value = json::member(object, key);
-    return value.is_string() ? json::toQString(value) : QString();
-}
-
 QLabel* pictureLabel(const QString& text, QWidget* parent, int pixelSize, int weight,
                      QColor colour) {
     auto* label = new QLabel(parent);
@@ -86,16 +81,14 @@ QIcon familyGlyphIcon(const QString& icon, QColor colour) {
     return result;
 }
 
-FamilyPictureContent FamilyPicture::contentFor(const QString& visualId, const Json& activity,
-                                               bool chore) {
-    const Json none = Json::object();
-    const Json& a = activity.is_object() ? activity : none;
-    QString game = pictureJsonText(a, "game");
+FamilyPictureContent FamilyPicture::contentFor(const QString& visualId,
+                                               const FamilyPictureActivity& activity, bool chore) {
+    QString game = activity.game;
     // The word game is stored under its old name in family activities.
     if (game == QStringLiteral("quandra"))
         game = QStringLiteral("hangman");
     const arcade::ArcadeGameDefinition* definition = arcade::ArcadeGameRepository::byId(game);
-    const QString kind = pictureJsonText(a, "kind");
+    const QString& kind = activity.kind;
     const bool practice = kind == QStringLiteral("arcade_practice");
     const bool inCatalogue = FamilyVisualLibrary::byId(visualId) != nullptr;
     const bool lesson = kind == QStringLiteral("lesson");
@@ -126,7 +119,8 @@ FamilyPictureContent FamilyPicture::contentFor(const QString& visualId, const Js
     return content;
 }
 
-FamilyPicture::FamilyPicture(QString visualId, Json activity, bool chore, int size, QWidget* parent)
+FamilyPicture::FamilyPicture(QString visualId, FamilyPictureActivity activity, bool chore, int size,
+                             QWidget* parent)
     : QWidget(parent), content_(contentFor(visualId, activity, chore)), size_(std::max(1, size)) {
     setObjectName(QStringLiteral("family-picture"));
     setFixedSize(size_, size_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/features/family_core/family_records.h"
 
 #include <QColor>
 #include <QFrame>
@@ -33,16 +34,15 @@ struct FamilyPictureContent {
     bool practice = false;
 };
 
-// The circular picture of a reward, chore or planned activity. `activity` is the item's
-// activity object as the back-end sends it ("kind", "game"); anything else counts as none.
+// The circular picture of a reward, chore or planned activity; an empty activity is none.
 class FamilyPicture : public QWidget {
     Q_OBJECT
 public:
-    FamilyPicture(QString visualId, Json activity = {}, bool chore = false, int size = 64,
-                  QWidget* parent = nullptr);
+    FamilyPicture(QString visualId, FamilyPictureActivity activity = {}, bool chore = false,
+                  int size = 64, QWidget* parent = nullptr);
 
-    static FamilyPictureContent contentFor(const QString& visualId, const Json& activity,
-                                           bool chore);
+    static FamilyPictureContent contentFor(const QString& visualId,
+                                           const FamilyPictureActivity& activity, bool chore);
     const FamilyPictureContent& content() const { return content_; }
     int pictureSize() const { return size_; }
     // True while the practice artwork is shown instead of the glyph.
@@ -68,7 +68,7 @@ struct FamilyVisualPromiseInput {
     QString visualId;
     std::optional<QString> recipient;
     std::optional<QString> note;
-    Json activity;
+    FamilyPictureActivity activity;
     bool chore = false;
 };
 

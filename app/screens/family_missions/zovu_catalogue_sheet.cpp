@@ -40,14 +40,10 @@ std::optional<ZovuActivity> catalogueFirstActivity(const ZovuCatalogueIdea& idea
 }
 
 // The picture and copy of an activity, read from its typed fields.
-Json catalogueActivityJson(const std::optional<ZovuActivity>& activity) {
+FamilyPictureActivity cataloguePictureActivity(const std::optional<ZovuActivity>& activity) {
     if (!activity)
-        return Json();
-    Json a = Json::object();
-    a["kind"] = activity->kind.toStdString();
-    if (activity->game)
-        a["game"] = activity->game->toStdString();
-    return a;
+        return {};
+    return {activity->kind, activity->game.value_or(QString())};
 }
 
 ZovuMissionActivity catalogueCopyActivity(const ZovuActivity& a) {
@@ -246,7 +242,7 @@ QWidget* ZovuCatalogueSheet::ideaPanel(int index) {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const Json activity = catalogueActivityJson(catalogueFirstActivity(idea));
+    const FamilyPictureActivity activity = cataloguePictureActivity(catalogueFirstActivity(idea));
     row->addWidget(new FamilyPicture(idea.visualId.value_or(QString()), activity, false, 76));
     auto* texts = new QVBoxLayout;
     texts->addWidget(catalogueLine(idea.name, content, ZovuText::TitleLarge));
@@ -284,7 +280,7 @@ QWidget* ZovuCatalogueSheet::selectedView() {
     promise.callToAction = QStringLiteral("Ask for it");
     promise.visualId = selected_->visualId.value_or(QString());
     const std::optional<ZovuActivity> activity = catalogueFirstActivity(*selected_);
-    promise.activity = catalogueActivityJson(activity);
+    promise.activity = cataloguePictureActivity(activity);
     for (const FamilyPlayer& p : inputs_.players)
         if (p.playerId == player_)
             promise.recipient = p.displayName;

@@ -85,14 +85,10 @@ FamilyActionCard* zovuPartsCard(const QString& name, const QString& title, const
     return card;
 }
 
-Json zovuPartsActivity(const ZovuMission& mission) {
-    Json activity = Json::object();
+FamilyPictureActivity zovuPartsActivity(const ZovuMission& mission) {
     if (!mission.activity)
-        return activity;
-    activity["kind"] = json::str(mission.activity->kind);
-    if (mission.activity->game)
-        activity["game"] = json::str(*mission.activity->game);
-    return activity;
+        return {};
+    return {mission.activity->kind, mission.activity->game.value_or(QString())};
 }
 
 // A card's details are made when it first opens: a list of many cards makes only headers.
@@ -729,7 +725,7 @@ QWidget* zovuRewardCard(ZovuHub& hub, const ZovuReward& reward) {
                (reward.available() ? QStringLiteral("Family reward") : QStringLiteral("Archived"));
     o.group = hub.cardGroup();
     o.icon = zovuPartsIcon("surprise");
-    o.picture = new FamilyPicture(reward.visualId.value_or(QString()), Json(), false, 52);
+    o.picture = new FamilyPicture(reward.visualId.value_or(QString()), {}, false, 52);
     o.accent = zovuPartsInk(zovu::kPeach);
     o.details = zovuPartsColumn(details);
     auto* card = new ZovuExpandableCard(std::move(o));

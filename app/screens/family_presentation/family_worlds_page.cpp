@@ -18,20 +18,6 @@
 
 namespace tessaly::family {
 
-namespace {
-
-std::vector<Json> worldsPageList(const Json& home, const char* key) {
-    std::vector<Json> out;
-    const Json& list = json::member(home, key);
-    if (list.is_array())
-        for (const Json& entry : list)
-            if (entry.is_object())
-                out.push_back(entry);
-    return out;
-}
-
-} // namespace
-
 FamilyWorldsPage::FamilyWorldsPage(FamilyWorldsSample sample,
                                    widgets::LearnerComponentServices services, QWidget* parent)
     : QWidget(parent), sample_(std::move(sample)), services_(std::move(services)) {
@@ -60,29 +46,21 @@ void FamilyWorldsPage::build() {
         };
     };
 
-    const Json home = sample.home.value_or(Json::object());
-    const auto provider = LearningProviderIdentity::fromPlayerHome(home);
-    const std::vector<Json> candidates = worldsPageList(home, "assignments");
-    const std::vector<Json> recent = worldsPageList(home, "recent");
-    const std::optional<Json> lesson = homeLessonPresentation(candidates, recent);
+    const PlayerHomeLesson facts =
+        PlayerHomeLesson::fromPlayerHome(sample.home.value_or(Json::object()));
+    const std::optional<LearningProviderIdentity>& provider = facts.card.provider;
+    const std::optional<Json>& lesson = facts.card.homeLesson;
 
     // "/play" with the assignment, as the play hub reads a home lesson.
     QVariantMap play{{QStringLiteral("studentId"), sample.slug},
                      {QStringLiteral("isDoAtHome"), true}};
     if (lesson)
-        play.insert(QStringLiteral("assignmentId"),
-                    json::toQString(json::member(*lesson, "assignmentId")));
-    for (const Json& candidate : candidates)
-        if (lesson && json::toQString(json::member(candidate, "id")) ==
-                          json::toQString(json::member(*lesson, "assignmentId"))) {
-            play.insert(QStringLiteral("franchiseId"),
-                        json::toQString(json::member(candidate, "franchiseId")));
-            play.insert(QStringLiteral("assignmentDay"),
-                        json::toQString(json::member(candidate, "assignmentDay")));
-        }
-    HomeLessonCardInput card;
-    card.homeLesson = lesson;
-    card.provider = provider;
+        play.insert(QStringLiteral("assignmentId"), facts.assignmentId);
+    if (facts.franchiseId)
+        play.insert(QStringLiteral("franchiseId"), *facts.franchiseId);
+    if (facts.assignmentDay)
+        play.insert(QStringLiteral("assignmentDay"), *facts.assignmentDay);
+    HomeLessonCardInput card = facts.card;
     card.onPlay = [self, play] {
         if (auto* navigator = self ? app::Navigator::of(self) : nullptr)
             navigator->pushNamed(QStringLiteral("/play"), play);
@@ -91,13 +69,11 @@ void FamilyWorldsPage::build() {
     std::optional<LearningWorld> world;
     if (provider) {
         LearningWorld w;
-        w.key = provider->tenantId() + QStringLiteral(":") +
-                json::toQString(json::member(json::member(home, "learningWorld"), "centreId"));
+        w.key = provider->tenantId() + QStringLiteral(":") + facts.centreId;
         w.name = provider->displayName();
         w.logoUrl = provider->logoUrl();
         w.playerName = sample.name;
-        const bool ready = lesson && json::member(*lesson, "isNew") == Json(true) &&
-                           json::member(*lesson, "available") == Json(true);
+        const bool ready = facts.ready;
         // A page showing the world writes its status again on a language switch.
         w.relabel = [ready](LearningWorld& world, const QString& language) {
             world.status =

@@ -83,12 +83,12 @@ RewardGalaxyPage::~RewardGalaxyPage() {
 async::OwnedTask RewardGalaxyPage::load() {
     try {
         auto read = repository_->request(QStringLiteral("/zovu"));
-        home_ = co_await std::move(read);
+        home_ = RewardGalaxyHome::fromJson(co_await std::move(read));
     } catch (...) {
         status_->setText(userErrorText(std::current_exception()));
         co_return;
     }
-    playerId_ = json::toQString(json::member(json::member(home_, "player"), "playerId"));
+    playerId_ = home_.playerId;
     if (KidAppearanceController::canHaveAccount(playerId_)) {
         appearance_ = new KidAppearanceController(playerId_, {}, this);
         connect(appearance_, &KidAppearanceController::changed, this,
@@ -102,13 +102,11 @@ async::OwnedTask RewardGalaxyPage::load() {
 
 void RewardGalaxyPage::showGalaxy() {
     RewardGalaxyInput in;
-    for (const Json& row : json::member(json::member(home_, "rewards"), "items"))
-        in.familyRewards.append(row);
-    in.zovuBalance = json::asWhole<qint64>(json::member(json::member(home_, "earned"), "balance"));
+    in.familyRewards = home_.familyRewards;
+    in.zovuBalance = home_.zovuBalance;
     in.canAct = true;
-    const Json& units = json::member(json::member(home_, "progress"), "balanceRazurUnits");
-    if (const std::optional<qint64> razur = json::asWhole<qint64>(units))
-        in.razurText = arcade::DodarAderur::formatUnits(*razur);
+    if (home_.razurUnits)
+        in.razurText = arcade::DodarAderur::formatUnits(*home_.razurUnits);
     if (appearance_ && appearance_->wallet()) {
         in.wallet = appearance_->wallet();
         // The store is read and changed only for a wallet of the rewards account.

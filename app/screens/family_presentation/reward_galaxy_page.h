@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/family_presentation/reward_galaxy_tiles.h"
 #include "app/ui/screen_registry.h"
 #include "app/widgets/player_portrait.h"
 
@@ -38,7 +39,7 @@ private:
     widgets::LearnerComponentServices services_;
     std::unique_ptr<PlayerRepository> repository_;
     KidAppearanceController* appearance_ = nullptr;
-    Json home_;
+    RewardGalaxyHome home_;
     QString playerId_;
     QVBoxLayout* body_;
     QLabel* status_;

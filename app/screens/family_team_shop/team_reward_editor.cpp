@@ -56,10 +56,8 @@ QLineEdit* rewardEditorField(const QString& name, const QString& label, int maxL
     return field;
 }
 
-QString rewardEditorNumberText(const Json& value) {
-    if (const std::optional<qint64> n = json::asWhole<qint64>(value))
-        return QString::number(*n);
-    return QString();
+QString rewardEditorNumberText(const std::optional<qint64>& value) {
+    return value ? QString::number(*value) : QString();
 }
 
 } // namespace
@@ -83,9 +81,8 @@ QString TeamRewardEditor::stockError(const QString& text) {
 TeamRewardEditor::TeamRewardEditor(TeamRewardEditorInput input, QWidget* parent)
     : QWidget(parent), input_(std::move(input)) {
     setObjectName(QStringLiteral("team-reward-editor"));
-    const Json reward = input_.reward.value_or(Json::object());
-    const Json& visual = json::member(reward, "visualId");
-    visual_ = visual.is_string() ? json::toQString(visual) : kDefaultVisual;
+    const TeamRewardFields reward = input_.reward.value_or(TeamRewardFields{});
+    visual_ = reward.visualId.value_or(kDefaultVisual);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,11 +131,10 @@ TeamRewardEditor::TeamRewardEditor(TeamRewardEditorInput input, QWidget* parent)
     price_->setInputMethodHints(Qt::ImhDigitsOnly);
     stock_->setInputMethodHints(Qt::ImhDigitsOnly);
 
-    name_->setText(json::toQString(json::member(reward, "title")));
-    description_->setText(json::toQString(json::member(reward, "description")));
-    const Json& price = json::member(reward, "price");
-    price_->setText(price.is_null() ? QStringLiteral("10") : rewardEditorNumberText(price));
-    stock_->setText(rewardEditorNumberText(json::member(reward, "stock")));
+    name_->setText(reward.title);
+    description_->setText(reward.description);
+    price_->setText(reward.priced ? rewardEditorNumberText(reward.price) : QStringLiteral("10"));
+    stock_->setText(rewardEditorNumberText(reward.stock));
 
     blocked_ = rewardEditorLabel(QString(), 13, QFont::DemiBold, zovu::kPeach, this);
     blocked_->setObjectName(QStringLiteral("team-reward-blocked"));
@@ -170,7 +166,7 @@ void TeamRewardEditor::setVisual(const QString& visualId) {
 }
 
 void TeamRewardEditor::showPicture() {
-    FamilyPicture picture(visual_, Json(), false, 36);
+    FamilyPicture picture(visual_, {}, false, 36);
     picture.resize(36, 36);
     // Drawn on nothing, so the sheet's dark ground shows around the circle.
     QPixmap pixmap(QSize(72, 72));

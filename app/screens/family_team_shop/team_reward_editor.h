@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,9 +20,8 @@ namespace tessaly::family {
 class ZovuSheet;
 
 struct TeamRewardEditorInput {
-    // The reward to edit or start from: "id" (an item of the shop), "title", "description",
-    // "price", "stock", "visualId"; none for a new reward.
-    std::optional<Json> reward;
+    // The reward to edit or start from; none for a new reward.
+    std::optional<TeamRewardFields> reward;
     // Asked again whenever refreshSaveArea() runs.
     std::function<bool()> canSave;
     std::function<QString()> blockedMessage;

@@ -45,14 +45,6 @@ namespace tessaly::family {
 
 namespace {
 
-QString shopScreenText(const Json& object, const char* key) {
-    return json::toQString(json::member(object, key));
-}
-
-std::optional<qint64> shopScreenInteger(const Json& object, const char* key) {
-    return json::asWhole<qint64>(json::member(object, key));
-}
-
 // In an ink of its own rather than a style sheet of its own: the page's texts keep their shaped
 // lines and measures, and hundreds of order cards style none of them.
 QLabel* shopScreenLabel(const QString& text, double size, int weight, QRgb colour,
@@ -455,9 +447,12 @@ QCoro::Task<std::optional<Json>> teamShopEditReward(QPointer<TeamShopScreen> scr
     if (!screen)
         co_return std::nullopt;
     TeamShopController* shop = screen->controller_;
+    std::optional<TeamRewardFields> fields;
+    if (reward)
+        fields = TeamRewardFields::fromJson(*reward);
     TeamRewardEditorInput input;
-    input.reward = reward;
-    input.canSave = [screen, reward] { return screen && screen->canSaveReward(reward); };
+    input.reward = fields;
+    input.canSave = [screen, fields] { return screen && screen->canSaveReward(fields); };
     input.blockedMessage = [screen] { return screen ? screen->rewardBlockedMessage() : QString(); };
     auto opened = [screen, shop](TeamRewardEditor* editor) {
         if (!screen)
@@ -471,15 +466,15 @@ QCoro::Task<std::optional<Json>> teamShopEditReward(QPointer<TeamShopScreen> scr
     };
     auto asking = TeamRewardEditor::ask(screen, shop->revision(), std::move(input), opened);
     const std::optional<Json> result = co_await std::move(asking);
-    if (!result || !screen || !screen->canSaveReward(reward))
+    if (!result || !screen || !screen->canSaveReward(fields))
         co_return std::nullopt;
+    const std::optional<QString> id = fields ? fields->id : std::nullopt;
     Json command = Json::object();
-    const Json& id = reward ? json::member(*reward, "id") : Json();
-    command["itemId"] = id.is_string() && !id.get<std::string>().empty()
-                            ? id
-                            : json::str(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    for (const char* key : {"title", "description", "price", "stock", "visualId"})
-        command[key] = json::member(*result, key);
+    command["itemId"] =
+        json::str(id && !id->isEmpty() ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // The editor's members, in the order it writes them.
+    for (const auto& [key, value] : result->items())
+        command[key] = value;
     co_return command;
 }
 
@@ -640,26 +635,25 @@ QString TeamShopScreen::orderStatusLine(const QString& status) {
     return QStringLiteral("Check status");
 }
 
-QString TeamShopScreen::childButtonLabel(const Json& item, const Json& shop, bool loading,
+QString TeamShopScreen::childButtonLabel(const TeamShopItem& item, qint64 available, bool loading,
                                          bool requested) {
     if (loading)
         return QStringLiteral("View reward");
     if (requested)
         return QStringLiteral("Request sent");
-    const qint64 price = shopScreenInteger(item, "price").value_or(0);
-    if (shopScreenInteger(shop, "available").value_or(0) >= price)
+    const qint64 price = item.price;
+    if (available >= price)
         return QStringLiteral("Buy for ") + QString::number(price) + QStringLiteral(" Raviz");
     return QStringLiteral("Keep saving");
 }
 
-bool TeamShopScreen::canSaveReward(const std::optional<Json>& reward) const {
+bool TeamShopScreen::canSaveReward(const std::optional<TeamRewardFields>& reward) const {
     if (!controller_->canAct() || !controller_->canManage())
         return false;
-    const Json& id = reward ? json::member(*reward, "id") : Json();
-    if (!id.is_string())
+    if (!reward || !reward->id)
         return true;
-    for (const Json& item : json::member(*controller_->shop(), "items"))
-        if (item.is_object() && json::member(item, "id") == id)
+    for (const TeamShopItem& item : controller_->shelf().items)
+        if (item.id == *reward->id)
             return true;
     return false;
 }
@@ -933,10 +927,9 @@ void TeamShopScreen::rebuild() {
                          controller_->current());
     const TeamShopController& c = *controller_;
     requested_.clear();
-    if (c.shop())
-        for (const Json& order : json::member(*c.shop(), "orders"))
-            if (order.is_object() && shopScreenText(order, "status") == u"PENDING")
-                requested_.insert(shopScreenText(order, "itemId"));
+    for (const TeamShopOrder& order : c.shelf().orders)
+        if (order.status == u"PENDING")
+            requested_.insert(order.itemId);
     // Every kept card is looked at again below.
     lagging_.clear();
     catchUpTimer_.stop();
@@ -1198,13 +1191,12 @@ TeamRewardGrid* TeamShopScreen::grid(QPointer<TeamRewardGrid>& slot, const QStri
     return slot;
 }
 
-std::optional<TeamRewardOffer> TeamShopScreen::offerOf(const Json& item) const {
-    if (!arguments_.parent || !json::member(item, "catalogueId").is_string())
+std::optional<TeamRewardOffer> TeamShopScreen::offerOf(const TeamShopItem& item) const {
+    if (!arguments_.parent || !item.catalogueId)
         return std::nullopt;
-    const QString catalogueId = shopScreenText(item, "catalogueId");
     std::optional<TeamRewardOffer> offer;
     for (const TeamRewardOffer& o : controller_->offers())
-        if (o.id == catalogueId)
+        if (o.id == *item.catalogueId)
             offer = o;
     return offer;
 }
@@ -1218,11 +1210,7 @@ void TeamShopScreen::addRewards(Pass& pass) {
                                      : t(QStringLiteral("Zovu treats · from your parent"));
         pass.part(QStringLiteral("section\x1F") + title,
                   [this, title] { return new ZovuSection(title, {}, {}, body_); });
-        QList<const Json*> items;
-        if (c.shop())
-            for (const Json& item : json::member(*c.shop(), "items"))
-                if (item.is_object())
-                    items.append(&item);
+        const QList<TeamShopItem>& items = c.shelf().items;
         if (!c.loading() && c.shop() && items.isEmpty()) {
             pass.part(QStringLiteral("empty\x1F") + language, [this, parent] {
                 auto* empty = new ZovuEmpty(
@@ -1252,12 +1240,12 @@ void TeamShopScreen::addRewards(Pass& pass) {
         TeamRewardGrid* tiles = grid(itemsGrid_, QStringLiteral("team-shop-items"));
         pass.enter(tiles);
         const std::vector<QWidget*> shown = pass.cards(
-            itemCards_, int(items.size()), [&](int i) { return shopScreenText(*items[i], "id"); },
+            itemCards_, int(items.size()), [&](int i) { return items[i].id; },
             [&](int i, const Card& card) {
-                return card.afrikaans == afrikaans_ && card.source == *items[i] &&
-                       card.offer == offerOf(*items[i]);
+                return card.afrikaans == afrikaans_ && card.item == items[i] &&
+                       card.offer == offerOf(items[i]);
             },
-            [&](int i) { return itemTile(*items[i], offerOf(*items[i]), tiles); });
+            [&](int i) { return itemTile(items[i], offerOf(items[i]), tiles); });
         tiles->setTiles(shown);
         if (!shown.empty())
             pass.member(tiles, true);
@@ -1296,31 +1284,29 @@ void TeamShopScreen::addRewards(Pass& pass) {
         pass.member(tiles, true);
 }
 
-TeamShopScreen::Card TeamShopScreen::itemTile(const Json& item,
+TeamShopScreen::Card TeamShopScreen::itemTile(const TeamShopItem& item,
                                               std::optional<TeamRewardOffer> offer, QWidget* grid) {
     const bool parent = arguments_.parent;
-    const QString id = shopScreenText(item, "id");
-    const bool readyMade = json::member(item, "catalogueId").is_string();
-    const bool available = json::member(item, "available") == Json(true);
-    const std::optional<qint64> remaining = shopScreenInteger(item, "remaining");
-    const qint64 price = shopScreenInteger(item, "price").value_or(0);
+    const QString& id = item.id;
+    const bool readyMade = item.catalogueId.has_value();
+    const bool available = item.available;
+    const std::optional<qint64>& remaining = item.remaining;
+    const qint64 price = item.price;
     const FamilyV3Copy copy(afrikaans_);
     Card card;
     card.kind = CardKind::Item;
-    card.source = item;
+    card.item = item;
     card.offer = offer;
     card.afrikaans = afrikaans_;
 
     TeamRewardTileInput in;
-    in.title = readyMade ? copy.text(shopScreenText(item, "title")) : shopScreenText(item, "title");
-    in.description = readyMade ? copy.text(shopScreenText(item, "description"))
-                               : shopScreenText(item, "description");
-    if (json::member(item, "visualId").is_string())
-        in.visualId = shopScreenText(item, "visualId");
+    in.title = readyMade ? copy.text(item.title) : item.title;
+    in.description = readyMade ? copy.text(item.description) : item.description;
+    in.visualId = item.visualId;
     in.priceLabel = QString::number(price) + QStringLiteral(" Raviz");
     if (!available)
         in.badge = t(QStringLiteral("Hidden"));
-    else if (!item.contains("remaining"))
+    else if (!item.counted)
         in.badge = t(QStringLiteral("For your Team"));
     else if (remaining && *remaining == 0)
         in.badge = t(QStringLiteral("Sold out"));
@@ -1345,26 +1331,25 @@ TeamShopScreen::Card TeamShopScreen::itemTile(const Json& item,
     } else if (parent) {
         QPushButton* edit = shopScreenButton(
             t(QStringLiteral("Edit")), TeamShopButtonKind::Outlined, QStringLiteral("edit-") + id);
-        connect(edit, &QPushButton::clicked, this, [this, item] {
-            async::detach(QStringLiteral("team-shop.edit"), controller_->edit(item));
+        connect(edit, &QPushButton::clicked, this, [this, row = item.row] {
+            async::detach(QStringLiteral("team-shop.edit"), controller_->edit(row));
         });
         in.mainButton = card.main = edit;
     } else {
         // Labelled as it will read; the state is applied below with the rest.
         const TeamShopController& c = *controller_;
-        const Json none = Json::object();
-        const QString label = childButtonLabel(item, c.shop() ? *c.shop() : none, c.loading(),
+        const QString label = childButtonLabel(item, c.shelf().available.value_or(0), c.loading(),
                                                requested_.contains(id));
         const bool translated = !label.startsWith(QStringLiteral("Buy for "));
         QPushButton* buy = shopScreenButton(
             translated ? t(label) : label, TeamShopButtonKind::Filled, QStringLiteral("buy-") + id);
-        connect(buy, &QPushButton::clicked, this, [this, item] {
-            async::detach(QStringLiteral("team-shop.buy"), controller_->buy(item));
+        connect(buy, &QPushButton::clicked, this, [this, row = item.row] {
+            async::detach(QStringLiteral("team-shop.buy"), controller_->buy(row));
         });
         in.mainButton = card.main = buy;
-        in.onTap = [self = QPointer<TeamShopScreen>(this), item] {
+        in.onTap = [self = QPointer<TeamShopScreen>(this), row = item.row] {
             if (self && self->controller_->canBrowse())
-                async::detach(QStringLiteral("team-shop.buy"), self->controller_->buy(item));
+                async::detach(QStringLiteral("team-shop.buy"), self->controller_->buy(row));
         };
     }
     if (parent) {
@@ -1373,8 +1358,8 @@ TeamShopScreen::Card TeamShopScreen::itemTile(const Json& item,
             TeamShopButtonKind::Text,
             (available ? QStringLiteral("hide-") : QStringLiteral("show-")) + id);
         if (available)
-            connect(second, &QPushButton::clicked, this, [this, item] {
-                async::detach(QStringLiteral("team-shop.archive"), controller_->archive(item));
+            connect(second, &QPushButton::clicked, this, [this, row = item.row] {
+                async::detach(QStringLiteral("team-shop.archive"), controller_->archive(row));
             });
         else
             connect(second, &QPushButton::clicked, this, [this, id] {
@@ -1391,30 +1376,23 @@ TeamShopScreen::Card TeamShopScreen::itemTile(const Json& item,
 
 void TeamShopScreen::followItemTile(const Card& card) const {
     const TeamShopController& c = *controller_;
-    const Json& item = card.source;
+    const TeamShopItem& item = card.item;
     if (arguments_.parent) {
         if (card.main)
-            card.main->setEnabled(c.canBrowse() &&
-                                  (!json::member(item, "catalogueId").is_string() || card.offer));
+            card.main->setEnabled(c.canBrowse() && (!item.catalogueId || card.offer));
         if (card.second)
             card.second->setEnabled(c.canAct());
         return;
     }
-    const QString id = shopScreenText(item, "id");
-    const bool isRequested = requested_.contains(id);
-    const bool available = json::member(item, "available") == Json(true);
-    const std::optional<qint64> remaining = shopScreenInteger(item, "remaining");
-    const qint64 price = shopScreenInteger(item, "price").value_or(0);
-    // Read in place: a copy of the whole answer per tile cost more than the tile.
-    const Json none = Json::object();
+    const bool isRequested = requested_.contains(item.id);
+    const std::optional<qint64>& remaining = item.remaining;
     const QString label =
-        childButtonLabel(item, c.shop() ? *c.shop() : none, c.loading(), isRequested);
+        childButtonLabel(item, c.shelf().available.value_or(0), c.loading(), isRequested);
     const bool translated = !label.startsWith(QStringLiteral("Buy for "));
-    const bool affordable =
-        c.shop() && shopScreenInteger(*c.shop(), "available").value_or(0) >= price;
+    const bool affordable = c.shop() && c.shelf().available.value_or(0) >= item.price;
     if (card.main) {
         shopScreenRelabel(card.main, translated ? t(label) : label);
-        card.main->setEnabled(c.canBrowse() && !isRequested && available &&
+        card.main->setEnabled(c.canBrowse() && !isRequested && item.available &&
                               (!remaining || *remaining > 0) && (c.loading() || affordable));
     }
     if (card.tile)
@@ -1465,12 +1443,12 @@ void TeamShopScreen::followOfferTile(const Card& card) const {
     card.main->setEnabled(c.canBrowse() && c.canManage());
 }
 
-TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) {
-    const QString id = shopScreenText(order, "id");
-    const QString status = shopScreenText(order, "status");
+TeamShopScreen::Card TeamShopScreen::orderCard(const TeamShopOrder& order, QWidget* box) {
+    const QString& id = order.id;
+    const QString& status = order.status;
     Card card;
     card.kind = CardKind::Order;
-    card.source = order;
+    card.order = order;
     card.afrikaans = afrikaans_;
     // The row stands straight in the panel's own layout, with no widget of its own around it:
     // hundreds of cards each spare a widget that every paint of the window walks.
@@ -1479,21 +1457,17 @@ TeamShopScreen::Card TeamShopScreen::orderCard(const Json& order, QWidget* box) 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     static_cast<QBoxLayout*>(panel->layout())->addLayout(row);
-    std::optional<QString> visual;
-    if (json::member(order, "visualId").is_string())
-        visual = shopScreenText(order, "visualId");
-    auto* picture = new TeamRewardPicture(visual);
+    auto* picture = new TeamRewardPicture(order.visualId);
     picture->setFixedPictureHeight(96);
     picture->setFixedWidth(117);
     picture->setCornerRadius(14, false);
     row->addWidget(picture, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
-    text->addWidget(shopScreenLabel(shopScreenText(order, "title"), 16, QFont::Bold, zovu::kText));
-    QString line =
-        QString::number(shopScreenInteger(order, "price").value_or(0)) + QStringLiteral(" Raviz");
+    text->addWidget(shopScreenLabel(order.title, 16, QFont::Bold, zovu::kText));
+    QString line = QString::number(order.price) + QStringLiteral(" Raviz");
     if (arguments_.parent)
-        line += QStringLiteral(" · ") + shopScreenText(order, "playerName");
+        line += QStringLiteral(" · ") + order.playerName;
     text->addWidget(shopScreenLabel(line, 13, QFont::Normal, zovu::kMuted));
     QLabel* state = shopScreenLabel(t(orderStatusLine(status)), 12, QFont::DemiBold,
                                     status == u"PENDING" ? zovu::kPeach : zovu::kLavender);
@@ -1601,11 +1575,7 @@ void TeamShopScreen::addOrders(Pass& pass) {
     const QString title = t(QStringLiteral("Orders"));
     pass.part(QStringLiteral("section\x1F") + title,
               [this, title] { return new ZovuSection(title, {}, {}, body_); });
-    QList<const Json*> orders;
-    if (c.shop())
-        for (const Json& order : json::member(*c.shop(), "orders"))
-            if (order.is_object())
-                orders.append(&order);
+    const QList<TeamShopOrder>& orders = c.shelf().orders;
     if (orders.isEmpty()) {
         const QString text = t(QStringLiteral("Your reward requests will appear here."));
         pass.part(QStringLiteral("no-orders\x1F") + text, [this, text] {
@@ -1622,15 +1592,15 @@ void TeamShopScreen::addOrders(Pass& pass) {
     TeamRewardStack* box = ordersBox_;
     pass.enter(box);
     const std::vector<QWidget*> shown = pass.cards(
-        orderCards_, int(orders.size()), [&](int i) { return shopScreenText(*orders[i], "id"); },
+        orderCards_, int(orders.size()), [&](int i) { return orders[i].id; },
         [&](int i, const Card& card) {
-            return card.afrikaans == afrikaans_ && card.source == *orders[i];
+            return card.afrikaans == afrikaans_ && card.order == orders[i];
         },
-        [&](int i) { return orderCard(*orders[i], box); });
+        [&](int i) { return orderCard(orders[i], box); });
     box->setCards(shown);
     if (!shown.empty())
         pass.member(box, true);
-    if (c.shop() && json::member(*c.shop(), "nextCursor").is_string()) {
+    if (c.shelf().moreOrders) {
         // Kept across loads: a load's start and end only turn it off and on again.
         QWidget* more = pass.part(
             QStringLiteral("more\x1F%1").arg(int(afrikaans_)),
@@ -1681,11 +1651,9 @@ QWidget* TeamShopScreen::walletsBlock() {
     const TeamShopController& c = *controller_;
     KidShopWalletsInput in;
     in.wallet = looks_ ? looks_->wallet() : std::nullopt;
-    if (c.shop()) {
-        in.available = shopScreenInteger(*c.shop(), "available");
-        in.spent = shopScreenInteger(*c.shop(), "spent");
-        in.held = shopScreenInteger(*c.shop(), "reserved");
-    }
+    in.available = c.shelf().available;
+    in.spent = c.shelf().spent;
+    in.held = c.shelf().reserved;
     in.xp = looks_ ? looks_->headerXp() : std::nullopt;
     in.checking = c.loading() || c.error().has_value();
     if (!wallets_)

@@ -74,7 +74,7 @@ public:
     // The status line of an order ("Waiting for approval", ...), in English.
     static QString orderStatusLine(const QString& status);
     // The child's main button label for an item, in English.
-    static QString childButtonLabel(const Json& item, const Json& shop, bool loading,
+    static QString childButtonLabel(const TeamShopItem& item, qint64 available, bool loading,
                                     bool requested);
 
     // Brings the page to the state now (it also follows the controller by itself). Tiles and
@@ -99,7 +99,8 @@ private:
     enum class CardKind { Item, Offer, Order };
     struct Card {
         CardKind kind = CardKind::Item;
-        Json source; // the item or order
+        TeamShopItem item;   // an item card's
+        TeamShopOrder order; // an order card's
         std::optional<TeamRewardOffer>
             offer; // the offer it shows, or a ready-made item stocks from
         bool afrikaans = false;
@@ -121,10 +122,10 @@ private:
     void addRewards(Pass& pass);
     void addGoodies(Pass& pass);
     void addOrders(Pass& pass);
-    Card itemTile(const Json& item, std::optional<TeamRewardOffer> offer, QWidget* grid);
+    Card itemTile(const TeamShopItem& item, std::optional<TeamRewardOffer> offer, QWidget* grid);
     Card offerTile(const TeamRewardOffer& offer, QWidget* grid);
     QString offerButtonLabel(const TeamRewardOffer& offer) const;
-    Card orderCard(const Json& order, QWidget* box);
+    Card orderCard(const TeamShopOrder& order, QWidget* box);
     // Brings a card's buttons to the state now.
     void follow(const Card& card) const;
     void followItemTile(const Card& card) const;
@@ -135,7 +136,7 @@ private:
     bool nearView(const QWidget* card) const;
     void catchUp();
     void catchUpNearView();
-    std::optional<TeamRewardOffer> offerOf(const Json& item) const;
+    std::optional<TeamRewardOffer> offerOf(const TeamShopItem& item) const;
     TeamRewardGrid* grid(QPointer<TeamRewardGrid>& slot, const QString& name);
 
     // The child's wallets header, the Razur looks shelves and their state.
@@ -154,7 +155,7 @@ private:
     friend QCoro::Task<std::optional<Json>> teamShopEditReward(QPointer<TeamShopScreen>,
                                                                std::optional<Json>);
 
-    bool canSaveReward(const std::optional<Json>& reward) const;
+    bool canSaveReward(const std::optional<TeamRewardFields>& reward) const;
     QString rewardBlockedMessage() const;
     QString t(const QString& key) const;
     QString f(const QString& key, const QList<QPair<QString, QString>>& values) const;

@@ -159,6 +159,10 @@ split_names=(
   "an outbox insert into a name of adjacent literals" $'void f(WriteTx& tx) {\n    tx.exec(QStringLiteral("INSERT INTO sync_" "queue (id) VALUES (?)"), {1});\n}'
   "an outbox insert into a name of added literals" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(QStringLiteral("sync_") + "queue", row);\n}'
   "an outbox delete through a variable of added literals" $'void f(WriteTx& tx) {\n    const QString table = QStringLiteral("sync_") + QLatin1String("queue");\n    tx.exec(QStringLiteral("DELETE FROM ") + table);\n}'
+  "an outbox insert into a Latin-1 name" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(QLatin1String("sync_queue"), row);\n}'
+  "an outbox insert into a string literal of the _s form" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(u"sync_queue"_s, row);\n}'
+  "an outbox insert through a variable of the _s form" $'void f(WriteTx& tx, const QVariantMap& row) {\n    const auto table = u"sync_queue"_s;\n    tx.insert(table, row);\n}'
+  "an outbox insert into a name of added _s literals" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(u"sync_"_s + u"queue"_s, row);\n}'
 )
 for ((i = 0; i < ${#split_names[@]}; i += 2)); do
   fresh

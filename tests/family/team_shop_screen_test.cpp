@@ -2,6 +2,7 @@
 #include "app/features/family_core/family_copy_table.h"
 #include "app/features/family_core/zovu_presentation_cache.h"
 #include "app/features/family_team_shop/team_shop_controller.h"
+#include "app/features/family_team_shop/team_shop_wire.h"
 #include "app/screens/family_kit/zovu_kit.h"
 #include "app/screens/family_team_shop/team_reward_editor.h"
 #include "app/screens/family_team_shop/team_reward_tiles.h"
@@ -614,9 +615,9 @@ TEST_F(TeamShopScreenTest, ChildButtonReadsTheStateOfItsItem) {
         SCOPED_TRACE(row.name);
         Json s = shop;
         s["available"] = row.available;
-        EXPECT_EQ(TeamShopScreen::childButtonLabel(TeamShopItem::fromJson(screenItem("ice")),
-                                                   *TeamShopShelf::fromJson(s).available,
-                                                   row.loading, row.requested),
+        EXPECT_EQ(TeamShopScreen::childButtonLabel(readTeamShopItem(screenItem("ice")),
+                                                   *readTeamShopShelf(s).available, row.loading,
+                                                   row.requested),
                   row.label);
     }
     for (const auto& [status, line] :

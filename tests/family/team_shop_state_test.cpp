@@ -1,5 +1,6 @@
 #include "app/features/family_core/zovu_presentation_cache.h"
 #include "app/features/family_team_shop/team_shop_controller.h"
+#include "app/features/family_team_shop/team_shop_wire.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 
@@ -547,7 +548,7 @@ TEST(TeamShopShelf, ReadsObjectRowsAndTakesOnlyTheRightTypes) {
         {"available", 40},
         {"spent", -1.0},
         {"nextCursor", 12}};
-    const TeamShopShelf shelf = TeamShopShelf::fromJson(answer);
+    const TeamShopShelf shelf = readTeamShopShelf(answer);
     ASSERT_EQ(shelf.items.size(), 3);
     const TeamShopItem& ice = shelf.items[0];
     EXPECT_EQ(ice.id, "ice");
@@ -581,8 +582,8 @@ TEST(TeamShopShelf, ReadsObjectRowsAndTakesOnlyTheRightTypes) {
     EXPECT_FALSE(shelf.spent);
     EXPECT_FALSE(shelf.reserved);
     EXPECT_FALSE(shelf.moreOrders) << "a cursor that is no text";
-    EXPECT_TRUE(TeamShopShelf::fromJson(Json{{"nextCursor", "c2"}}).moreOrders);
-    EXPECT_TRUE(TeamShopShelf::fromJson(Json::array()).items.isEmpty());
+    EXPECT_TRUE(readTeamShopShelf(Json{{"nextCursor", "c2"}}).moreOrders);
+    EXPECT_TRUE(readTeamShopShelf(Json::array()).items.isEmpty());
 }
 
 TEST(TeamRewardFields, AMissingPriceDiffersFromOneThatIsNoNumber) {

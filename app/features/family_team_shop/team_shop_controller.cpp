@@ -6,6 +6,7 @@
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/session_scope_rules.h"
 #include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_shop_wire.h"
 #include "app/services/scope_changes.h"
 
 #include <QHash>
@@ -126,7 +127,7 @@ QList<TeamRewardOffer> TeamShopController::verifyAnswer(const Json& answer, bool
     return offers;
 }
 
-TeamShopItem TeamShopItem::fromJson(const Json& row) {
+TeamShopItem readTeamShopItem(const Json& row) {
     TeamShopItem item;
     item.id = shopText(row, "id");
     if (const Json& catalogue = json::member(row, "catalogueId"); catalogue.is_string())
@@ -144,7 +145,7 @@ TeamShopItem TeamShopItem::fromJson(const Json& row) {
     return item;
 }
 
-TeamShopOrder TeamShopOrder::fromJson(const Json& row) {
+TeamShopOrder readTeamShopOrder(const Json& row) {
     TeamShopOrder order;
     order.id = shopText(row, "id");
     order.itemId = shopText(row, "itemId");
@@ -157,14 +158,14 @@ TeamShopOrder TeamShopOrder::fromJson(const Json& row) {
     return order;
 }
 
-TeamShopShelf TeamShopShelf::fromJson(const Json& answer) {
+TeamShopShelf readTeamShopShelf(const Json& answer) {
     TeamShopShelf shelf;
     for (const Json& row : json::member(answer, "items"))
         if (row.is_object())
-            shelf.items.append(TeamShopItem::fromJson(row));
+            shelf.items.append(readTeamShopItem(row));
     for (const Json& row : json::member(answer, "orders"))
         if (row.is_object())
-            shelf.orders.append(TeamShopOrder::fromJson(row));
+            shelf.orders.append(readTeamShopOrder(row));
     shelf.available = json::asWhole<qint64>(json::member(answer, "available"));
     shelf.spent = json::asWhole<qint64>(json::member(answer, "spent"));
     shelf.reserved = json::asWhole<qint64>(json::member(answer, "reserved"));
@@ -189,7 +190,7 @@ TeamRewardFields TeamRewardFields::fromJson(const Json& reward) {
 
 void TeamShopController::setShop(std::optional<Json> shop) {
     shop_ = std::move(shop);
-    shelf_ = shop_ ? TeamShopShelf::fromJson(*shop_) : TeamShopShelf{};
+    shelf_ = shop_ ? readTeamShopShelf(*shop_) : TeamShopShelf{};
 }
 
 TeamShopController::TeamShopController(TeamShopOptions options, QObject* parent)

@@ -49,7 +49,6 @@ struct TeamShopItem {
     std::optional<qint64> remaining; // when a whole number
     Json row;                        // as answered: what buy, archive and edit are given
 
-    static TeamShopItem fromJson(const Json& row);
     bool operator==(const TeamShopItem&) const = default;
 };
 
@@ -63,7 +62,6 @@ struct TeamShopOrder {
     std::optional<QString> visualId; // when text
     qint64 price = 0;
 
-    static TeamShopOrder fromJson(const Json& row);
     bool operator==(const TeamShopOrder&) const = default;
 };
 
@@ -76,8 +74,6 @@ struct TeamShopShelf {
     std::optional<qint64> spent;
     std::optional<qint64> reserved;
     bool moreOrders = false; // "nextCursor" is text
-
-    static TeamShopShelf fromJson(const Json& answer);
 };
 
 // The reward the editor starts from: an item of the shop or a template.

@@ -1,9 +1,11 @@
 // The missions hub on screen, over a loopback server whose player has 200, 2,000 or 20,000
 // missions (three in four running) and half as many rewards (the argument):
 // - The hub opened on its "Missions" page until its first rows are laid out (the answer fetched
-//   and read): under 500 ms at every size. Counters: the cards made and the process's resident
-//   memory afterwards, which past the view should not grow with the missions (run one size per
-//   process, --benchmark_filter=FirstRows/20000, for a clean figure).
+//   and read, the answer's text made beforehand): under 500 ms at every size. Counters: the
+//   cards made and the process's resident memory afterwards, which past the view should not
+//   grow with the missions (run one size per process, --benchmark_filter=FirstRows/20000/, for a
+//   clean figure); the time to make and show the hub, and the longest event of the GUI thread
+//   after that until the first rows show: one frame.
 // - A rebuild of the page after one change notice of its controller, laid out: one frame (16 ms).
 // - Opening the detail sheet of one mission, laid out: one frame.
 
@@ -20,7 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace tessaly;
@@ -46,6 +51,29 @@ QCoro::Task<std::optional<ZovuAttemptOwner>> hubBenchOwner() {
 QCoro::Task<std::optional<ZovuJournalRow>> hubBenchRow(QString, QString, QString, bool) {
     co_return std::nullopt;
 }
+
+// Times each event the loop delivers (not those sent from inside another), which is how long the
+// GUI thread is away from the loop for it.
+class HubBenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    static inline double longestEventMs = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0)
+            return QApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(receiver, event);
+        longestEventMs = std::max(longestEventMs, double(t.nsecsElapsed()) / 1e6);
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
 
 // The process's resident memory, in MB.
 double residentMb() {
@@ -86,14 +114,27 @@ Json hubBenchHome(int count) {
                 {"rewards", {{"items", rewards}, {"nextCursor", nullptr}}}};
 }
 
+// The server's answer for `count` missions, made once a size so that no page's figure counts
+// making it.
+QByteArray hubBenchAnswer(int count) {
+    static QHash<int, QByteArray> made;
+    auto it = made.find(count);
+    if (it == made.end())
+        it = made.insert(count, json::dump(hubBenchHome(count)));
+    return *it;
+}
+
 struct HubBenchPage {
     test::FakeHttpServer server;
     QWidget window;
     ZovuHub* hub = nullptr;
     QByteArray answer;
+    // The hub made and shown, and the longest event after it until the first rows are shown.
+    double openingMs = 0;
+    double longestEventMs = 0;
 
     // Opened on the "Missions" page and waited for until it lists its first mission.
-    explicit HubBenchPage(int count) : answer(json::dump(hubBenchHome(count))) {
+    explicit HubBenchPage(int count) : answer(hubBenchAnswer(count)) {
         server.on(
             QStringLiteral("GET"), QStringLiteral("/v1/families/fam-1/players/kiran/zovu"),
             [this](const test::RecordedRequest&) {
@@ -129,13 +170,22 @@ struct HubBenchPage {
             return hubBenchRow(std::move(a), std::move(b), std::move(c), d);
         };
         services.recovery.nowMs = [] { return qint64(1'800'000'000'000); };
+        QElapsedTimer turn;
+        turn.start();
         hub = new ZovuHub(std::move(a), services, nullptr, QStringLiteral("en"), &window);
         hub->resize(1280, 720);
         hub->show();
+        openingMs = double(turn.nsecsElapsed()) / 1e6;
+        // The loop sleeps between events as the application's does: a loop that spun would
+        // take the processor from the thread that reads the answer.
+        QTimer wake;
+        wake.start(20);
+        HubBenchApplication::longestEventMs = 0;
         QElapsedTimer waiting;
         waiting.start();
         while (!firstRowShown() && waiting.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        longestEventMs = HubBenchApplication::longestEventMs;
         settle();
     }
     ~HubBenchPage() { delete hub; }
@@ -163,6 +213,9 @@ void BM_HubFirstRows(benchmark::State& state) {
     const int count = int(state.range(0));
     int made = 0;
     double resident = 0;
+    double longestEvent = 0;
+    double opening = 0;
+    hubBenchAnswer(count);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -174,6 +227,8 @@ void BM_HubFirstRows(benchmark::State& state) {
         }
         QApplication::processEvents();
         made = page->cardsMade();
+        longestEvent = std::max(longestEvent, page->longestEventMs);
+        opening = std::max(opening, page->openingMs);
         resident = residentMb();
         page.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -181,6 +236,8 @@ void BM_HubFirstRows(benchmark::State& state) {
     state.counters["missions"] = count;
     state.counters["cards_made"] = made;
     state.counters["rss_mb"] = resident;
+    state.counters["longest_event_ms"] = longestEvent;
+    state.counters["opening_ms"] = opening;
 }
 BENCHMARK(BM_HubFirstRows)
     ->Arg(200)
@@ -236,7 +293,7 @@ BENCHMARK(BM_HubOpenOneMissionDetail)->Unit(benchmark::kMillisecond)->MinTime(1.
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    HubBenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

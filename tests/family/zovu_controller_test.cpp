@@ -147,6 +147,65 @@ TEST_F(ZovuControllerTest, RefreshesShareOneReadAndKeepTheVerifyWish) {
     EXPECT_FALSE(controller->confirmed());
 }
 
+TEST_F(ZovuControllerTest, AHomeOfAnySizeReadsTheSameAndOneThatIsNoObjectFails) {
+    // A few missions, enough to read away from the GUI thread yet be kept, and too many to keep.
+    for (const int count : {3, 300, 2000}) {
+        SCOPED_TRACE(count);
+        ZovuPresentationCache::resetForTests();
+        ZovuPresentationCache::setClockForTests([this] { return clockMicros; });
+        Json items = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json m = mission(("m" + std::to_string(i)).c_str(), i % 2, i);
+            m["stars"] = i % 9;
+            items.push_back(std::move(m));
+        }
+        home = baseHome();
+        home["missions"]["items"] = items;
+        ZovuController& c = make();
+        test::runTask(c.refresh(false, false));
+        ASSERT_TRUE(c.confirmed());
+        EXPECT_FALSE(c.error());
+        ASSERT_TRUE(c.home());
+        const QList<ZovuMission>& read = c.home()->missions.items;
+        ASSERT_EQ(read.size(), count);
+        for (int i : {0, count / 2, count - 1}) {
+            EXPECT_EQ(read[i].id, QStringLiteral("m%1").arg(i));
+            EXPECT_EQ(read[i].occurrence, i % 2);
+            EXPECT_EQ(read[i].stars, i % 9);
+            EXPECT_EQ(read[i].proofBaselineRevision, i);
+            EXPECT_EQ(zovuMissionJson(read[i]), items[size_t(i)]);
+        }
+        EXPECT_EQ(c.home()->allowanceBalance, 40);
+        const std::optional<Json> kept = ZovuPresentationCache::read(c.homeKey(c.playerId()));
+        EXPECT_EQ(kept.has_value(), count < 2000) << "kept up to the entry limit";
+        if (kept)
+            EXPECT_EQ(*kept, home);
+        controller.reset();
+    }
+
+    // A large answer that is a list, or cut short, fails as a small one does.
+    Json list = Json::array();
+    for (int i = 0; i < 2000; ++i)
+        list.push_back(mission("m", 0, i));
+    const QByteArray cut = json::dump(home).left(70'000);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        server.on(QStringLiteral("GET"), kHome, [&](const test::RecordedRequest&) {
+            if (whole)
+                return test::FakeResponse::json(200, list);
+            test::FakeResponse r;
+            r.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+            r.body = cut;
+            return r;
+        });
+        ZovuController& c = make();
+        test::runTask(c.refresh(false, false));
+        EXPECT_FALSE(c.confirmed());
+        EXPECT_EQ(c.error(), zovu_text::kReadFailed);
+        controller.reset();
+    }
+}
+
 TEST_F(ZovuControllerTest, ALostCommandWaitsForAnExactRetry) {
     ZovuController& c = confirmed();
     shortenedTo = std::chrono::milliseconds(300);

@@ -350,6 +350,13 @@ TEST_F(ZovuHubTest, ALongListMakesItsCardsNearTheViewAndAChangedMissionShowsInIt
     test::pump();
     EXPECT_EQ(cards(), all);
 
+    // A refresh that changes one mission remakes that card alone, though the hub cannot act
+    // while it reads.
+    int destroyed = 0;
+    QObject watching;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (i != 5)
+            QObject::connect(all[i], &QObject::destroyed, &watching, [&] { ++destroyed; });
     many[5]["title"] = "Read the map";
     kiran = home(many);
     kiran["missions"]["nextCursor"] = "c2";
@@ -366,6 +373,44 @@ TEST_F(ZovuHubTest, ALongListMakesItsCardsNearTheViewAndAChangedMissionShowsInIt
         EXPECT_LT(after[i - 1]->y(), after[i]->y()) << "in the list's order at " << i;
     EXPECT_FALSE(texts(after[4]).contains(QStringLiteral("Read the map")));
     EXPECT_TRUE(texts(after[6]).contains(QStringLiteral("Mission m6")));
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (i != 5)
+            EXPECT_EQ(after[i], all[i]) << "card " << i << " stays the widget it was";
+    EXPECT_EQ(destroyed, 0);
+}
+
+TEST_F(ZovuHubTest, AnOpenMissionCardFollowsARefreshInPlace) {
+    kiran = home(Json::array({zovuTestMission("m1", "PENDING"), zovuTestMission("m2", "PENDING")}));
+    ZovuHub& h = open(parent());
+    h.go(zovu_tab::kMissions);
+    h.setMissionFilter(zovu_filter::kIncomplete);
+    test::pump();
+    auto* card = find<ZovuExpandableCard>("mission-m1-0");
+    QWidget* other = find("mission-m2-0");
+    ASSERT_TRUE(card && other);
+    card->header()->click();
+    test::pump();
+    ASSERT_TRUE(card->isOpen());
+    const auto approve = [&] {
+        return card->findChild<QAbstractButton*>(QStringLiteral("mission-approve"));
+    };
+    ASSERT_TRUE(approve());
+    EXPECT_TRUE(approve()->isEnabled());
+
+    h.refreshView();
+    ASSERT_TRUE(h.controller().loading());
+    EXPECT_EQ(find("mission-m1-0"), card);
+    EXPECT_EQ(find("mission-m2-0"), other);
+    ASSERT_TRUE(approve());
+    EXPECT_FALSE(approve()->isEnabled()) << "no approval while the home is read again";
+
+    ASSERT_TRUE(test::waitUntil([&] { return h.controller().canAct(); }));
+    test::pump();
+    EXPECT_EQ(find("mission-m1-0"), card);
+    EXPECT_EQ(find("mission-m2-0"), other);
+    EXPECT_TRUE(card->isOpen());
+    ASSERT_TRUE(approve());
+    EXPECT_TRUE(approve()->isEnabled());
 }
 
 TEST_F(ZovuHubTest, AScopeChangeLeavesOnlyTheSessionNoticeAndClosesTheDialogAndTheSheet) {

@@ -73,6 +73,10 @@ std::int64_t ZovuPresentationCache::now() {
 }
 
 void ZovuPresentationCache::remember(const QString& key, const Json& object) {
+    rememberText(key, json::dump(object));
+}
+
+void ZovuPresentationCache::rememberText(const QString& key, QByteArray text) {
     if (!checkCacheScope())
         return;
     auto& m = cacheMemory();
@@ -88,7 +92,7 @@ void ZovuPresentationCache::remember(const QString& key, const Json& object) {
     }
     CacheEntry entry;
     entry.key = key;
-    entry.json = json::dump(object);
+    entry.json = std::move(text);
     entry.bytes = entry.json.size() + key.toUtf8().size();
     entry.saved = t;
     if (entry.bytes > kEntryLimit)

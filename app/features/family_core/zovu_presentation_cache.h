@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     // Stores a copy; nothing while the scope is unsettled, nothing (and the old entry dropped)
     // when key and text together exceed the entry limit.
     static void remember(const QString& key, const Json& object);
+    // As remember, of the object's text as json::dump writes it (made where the caller likes).
+    static void rememberText(const QString& key, QByteArray text);
     // A fresh copy the caller owns, or none when absent, expired or the scope moved on.
     static std::optional<Json> read(const QString& key);
     static void forget(const QString& key);

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/detach.h"
+#include "app/core/freed_memory.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/session_scope_rules.h"
 #include "app/features/family_core/zovu_presentation_cache.h"
@@ -10,8 +11,10 @@
 #include "app/features/family_missions/zovu_wire.h"
 #include "app/services/scope_changes.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tessaly::family {
 
@@ -39,6 +42,47 @@ std::optional<ZovuProductEvent> productEventOf(const ZovuCommand& command) {
     if (kind == u"redemption_review" && approve)
         return ZovuProductEvent::rewardRedeemed;
     return std::nullopt;
+}
+
+// A home answer read: none when it is no JSON object, else the object, its record and the text
+// the presentation cache keeps of it.
+struct ZovuHomeAnswer {
+    std::optional<Json> json;
+    ZovuHome record;
+    QByteArray text;
+};
+
+constexpr qsizetype kReadHere = 64 * 1024;
+
+ZovuHomeAnswer readHomeAnswer(const QByteArray& raw) {
+    ZovuHomeAnswer out;
+    std::optional<Json> decoded = json::parse(raw);
+    if (!decoded || !decoded->is_object())
+        return out;
+    out.record = readZovuHome(*decoded);
+    out.text = json::dump(*decoded);
+    out.json = std::move(decoded);
+    return out;
+}
+
+// A long list takes the GUI thread far past a frame to parse and read, so a large answer is
+// read on Qt's thread pool over its bytes alone; a small one at once.
+QCoro::Task<ZovuHomeAnswer> readHomeAnswerAway(QByteArray raw) {
+    if (raw.size() <= kReadHere) {
+        ZovuHomeAnswer answer = readHomeAnswer(raw);
+        co_return answer;
+    }
+    QFuture<ZovuHomeAnswer> reading = QtConcurrent::run([raw] {
+        ZovuHomeAnswer answer = readHomeAnswer(raw);
+        // Parsing leaves the pool thread's heap holding pages of the answer's size; handed
+        // back here, while the GUI thread waits on nothing.
+        returnFreedMemory();
+        return answer;
+    });
+    QFuture<void> finished(reading);
+    co_await finished;
+    ZovuHomeAnswer answer = reading.takeResult();
+    co_return answer;
 }
 
 bool accessLost(int status, const std::optional<QString>& code) {
@@ -246,15 +290,18 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
     const QString player = playerId_;
     const int revision = SessionScopeChanges::revision();
     const std::optional<QString> at = path();
-    std::optional<Json> answer;
+    ZovuHomeAnswer answer;
     std::optional<int> status;
     std::optional<QString> code;
     bool failed = false;
     try {
         if (!at)
             throw TessalyException(zovu_text::kReadFailed);
-        auto reading = repository_->request(*at);
+        auto exchange = repository_->requestResponse(*at);
+        const http::HttpResponse response = co_await std::move(exchange);
+        auto reading = readHomeAnswerAway(response.raw);
         answer = co_await std::move(reading);
+        failed = !answer.json;
     } catch (const FamilyRequestException& e) {
         failed = true;
         status = e.status();
@@ -266,9 +313,10 @@ QCoro::Task<void> ZovuController::readPresentation(int g, std::shared_ptr<Refres
         co_return;
     if (!failed && current(g) && playerId_ == player) {
         removed_ = false;
-        setHome(std::move(answer));
-        if (home_)
-            ZovuPresentationCache::remember(homeKey(player), *home_);
+        home_ = std::move(answer.json);
+        homeRecord_ = std::move(answer.record);
+        ZovuPresentationCache::rememberText(homeKey(player), std::move(answer.text));
+
         confirmed_ = true;
         confirmedAt_ = ZovuPresentationCache::now();
     }

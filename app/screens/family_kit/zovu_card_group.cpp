@@ -114,6 +114,10 @@ void ZovuCardGroup::collapse() {
     Q_EMIT changed();
 }
 
+void ZovuCardGroup::release() {
+    ++generation_;
+}
+
 void ZovuCardGroup::dispose() {
     disposed_ = true;
     ++generation_;

@@ -30,6 +30,9 @@ public:
     // Closes whatever card is open (telling the cards only when one was) and drops any pending
     // position fix.
     void collapse();
+    // Drops any pending position fix and leaves the open card open: the page placed its list
+    // itself.
+    void release();
     // Final: pending position fixes stop at their next step.
     void dispose();
 

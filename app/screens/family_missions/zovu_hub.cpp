@@ -476,6 +476,8 @@ void ZovuHub::changed() {
         QTimer::singleShot(0, this, [this] {
             if (!controller_->locked() && scroll_) {
                 pendingOffset_.reset();
+                // The retry notice at the top wins over holding a card just opened in place.
+                cardGroup_->release();
                 scroll_->verticalScrollBar()->setValue(0);
             }
         });
@@ -1237,6 +1239,7 @@ void ZovuHub::revealMissionStatus() {
     QTimer::singleShot(0, this, [this, player, revision, tab] {
         if (sameIdentity(player, revision) && tab_ == tab && scroll_) {
             pendingOffset_.reset();
+            cardGroup_->release();
             scroll_->verticalScrollBar()->setValue(0);
         }
     });

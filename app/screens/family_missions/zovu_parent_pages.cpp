@@ -13,6 +13,7 @@
 #include "app/screens/family_presentation/player_sections.h"
 #include "app/ui/text_label.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -111,6 +112,53 @@ ZovuExpandableCard* zovuPartsLazyCard(ZovuExpandableCardOptions o,
         QObject::connect(opener, &QAbstractButton::clicked, card, make);
     }
     return card;
+}
+
+// A mission card's details follow whether the hub can act, is opening an activity and has its
+// home confirmed; a refresh flips all three. They are made again inside their card when that
+// state changes, so the card, its header and its place in the list stay as they are.
+class ZovuMissionCardDetails : public QWidget {
+public:
+    ZovuMissionCardDetails(QString state, std::function<QWidget*()> make)
+        : state_(std::move(state)), make_(std::move(make)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(make_());
+    }
+
+    void follow(const QString& state) {
+        if (state == state_)
+            return;
+        state_ = state;
+        if (QLayoutItem* old = layout()->takeAt(0)) {
+            // Later: the tap that led here may still be running in one of its buttons.
+            if (QWidget* w = old->widget()) {
+                // Focus left in a button that goes would move on to the next widget, and the
+                // list would scroll to it; the card's header keeps it instead.
+                if (w->isAncestorOf(QApplication::focusWidget()))
+                    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+                        if (auto* card = qobject_cast<ZovuExpandableCard*>(p)) {
+                            card->header()->setFocus(Qt::OtherFocusReason);
+                            break;
+                        }
+                w->hide();
+                w->setParent(nullptr);
+                w->deleteLater();
+            }
+            delete old;
+        }
+        layout()->addWidget(make_());
+    }
+
+private:
+    QString state_;
+    std::function<QWidget*()> make_;
+};
+
+QString zovuMissionActionState(ZovuHub& hub) {
+    const ZovuController& c = hub.controller();
+    return QString::number(int(c.canAct())) + QString::number(int(hub.launching())) +
+           QString::number(int(c.confirmed()));
 }
 
 // ---- the parent's pages ----------------------------------------------------------------------
@@ -582,7 +630,6 @@ std::vector<QWidget*> zovuMissionActions(ZovuHub& hub, const ZovuMission& missio
 }
 
 QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
-    const ZovuController& c = hub.controller();
     const QStringList facts{
         mission.key(),
         mission.title,
@@ -594,11 +641,13 @@ QWidget* zovuMissionCard(ZovuHub& hub, const ZovuMission& mission) {
         mission.visualId.value_or(QString()),
         mission.activity ? mission.activity->kind + mission.activity->game.value_or(QString())
                          : QString(),
-        QString::number(int(hub.copy().isAfrikaans())) + QString::number(int(c.canAct())) +
-            QString::number(int(hub.launching())) + QString::number(int(c.confirmed())) +
-            QString::number(int(hub.childView()))};
-    return hub.reuse(QStringLiteral("mission:") + mission.key(), facts.join(u'\x1f'),
-                     [&hub, mission] { return zovuMissionCardMade(hub, mission); });
+        QString::number(int(hub.copy().isAfrikaans())) + QString::number(int(hub.childView()))};
+    QWidget* card = hub.reuse(QStringLiteral("mission:") + mission.key(), facts.join(u'\x1f'),
+                              [&hub, mission] { return zovuMissionCardMade(hub, mission); });
+    if (auto* made = qobject_cast<ZovuExpandableCard*>(card))
+        if (auto* details = dynamic_cast<ZovuMissionCardDetails*>(made->details()))
+            details->follow(zovuMissionActionState(hub));
+    return card;
 }
 
 QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
@@ -627,6 +676,9 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
         items.push_back(zovuPartsRow(buttons));
         return zovuPartsColumn(items);
     };
+    const auto following = [h, details]() -> QWidget* {
+        return new ZovuMissionCardDetails(zovuMissionActionState(*h), details);
+    };
     ZovuExpandableCardOptions o;
     o.id = id;
     o.title = mission.title;
@@ -636,7 +688,7 @@ QWidget* zovuMissionCardMade(ZovuHub& hub, const ZovuMission& mission) {
     o.picture = new FamilyPicture(mission.visualId.value_or(QString()), zovuPartsActivity(mission),
                                   words.homeTask(), 52);
     o.accent = zovuPartsInk(mission.status == u"APPROVED" ? 0xFFD4F787 : 0xFFFFBD9A);
-    auto* card = zovuPartsLazyCard(std::move(o), details);
+    auto* card = zovuPartsLazyCard(std::move(o), following);
     card->setObjectName(id);
     return card;
 }

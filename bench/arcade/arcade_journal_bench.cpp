@@ -2,8 +2,9 @@
 // digests of each kind and 10,000 waiting observations): one saved round, as the first save of
 // a run (every row read strictly) and as a later one; one update of a 400,000-character
 // checkpoint; and, for comparison, the same journal kept as one preferences value, read, parsed
-// and written again as each save would. Each reports the whole operation and the GUI thread's
-// longest turn while it ran. Run by hand: build/bench/bench_arcade_journal.
+// and written again as each save would. Each reports the whole operation, the CPU time of every
+// thread of the process while it ran (what it costs on one CPU) and the GUI thread's longest
+// turn. Run by hand: build/bench/bench_arcade_journal (pinned: taskset -c 3 ...).
 #include "app/core/preferences.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/checks/quick_reading_check.h"
@@ -15,9 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 using namespace tessaly;
 using namespace tessaly::arcade;
@@ -36,18 +35,22 @@ ArcadeGameSession newRound(int n) {
 template <class F, class P> void timed(benchmark::State& state, F operation, P prepare) {
     double longest = 0;
     double longestCpu = 0;
+    double cpu = 0;
     for (auto _ : state) {
         prepare();
-        TurnWatch watch;
+        DispatcherTurnWatch watch;
+        const qint64 cpuBefore = processCpuNs();
         QElapsedTimer t;
         t.start();
         operation();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpu = std::max(cpu, double(processCpuNs() - cpuBefore) / 1e6);
         longest = std::max(longest, watch.longestMs());
         longestCpu = std::max(longestCpu, watch.longestCpuMs());
     }
     state.counters["longest_turn_ms"] = longest;
     state.counters["longest_turn_cpu_ms"] = longestCpu;
+    state.counters["most_cpu_ms"] = cpu;
 }
 
 template <class F> void timed(benchmark::State& state, F operation) {
@@ -161,5 +164,7 @@ BENCHMARK(BM_SaveAsOnePreferencesValue)
 } // namespace
 
 int main(int argc, char** argv) {
+    // The Unix dispatcher signals every wake-up and wait, which the turn watch reads.
+    qputenv("QT_NO_GLIB", "1");
     return bench::runBenchmarks(argc, argv);
 }

@@ -13,7 +13,11 @@
 #include "bench/support/bench_db.h"
 #include "bench/support/turn_watch.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace tessaly::bench::arcade_bounds {
@@ -27,6 +31,76 @@ inline const ArcadeTime kNow = ArcadeTime::parseIso(QStringLiteral("2024-06-01T1
 
 using bench::threadCpuNs;
 using bench::TurnWatch;
+
+inline qint64 processCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest turn of the GUI thread while the watch lives, from the event dispatcher's own
+// signals instead of a timer, so on one CPU the watch takes no time from the pool threads the
+// GUI thread waits for. On the wall clock a turn runs from a wake-up (awake) to the moment the
+// thread is about to wait (aboutToBlock), or to the next wake-up when it does not wait; its CPU
+// time also counts what ran between the end of a wait and the wake-up (timers, sockets), since
+// waiting takes none. The dispatcher must signal every pass (the Unix one does; the bench's main
+// asks for it). The watch is made inside the first turn; the turn still running when asked
+// counts too.
+class DispatcherTurnWatch {
+public:
+    DispatcherTurnWatch() {
+        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        awake_ = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { wake(); });
+        blocking_ =
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] { block(); });
+        clock_.start();
+        startCpu_ = threadCpuNs();
+    }
+    ~DispatcherTurnWatch() {
+        QObject::disconnect(awake_);
+        QObject::disconnect(blocking_);
+    }
+    DispatcherTurnWatch(const DispatcherTurnWatch&) = delete;
+    DispatcherTurnWatch& operator=(const DispatcherTurnWatch&) = delete;
+
+    double longestMs() {
+        wake();
+        return double(longest_) / 1e6;
+    }
+    double longestCpuMs() {
+        wake();
+        return double(longestCpu_) / 1e6;
+    }
+
+private:
+    void wake() {
+        if (running_) {
+            close();
+            startCpu_ = threadCpuNs();
+        }
+        running_ = true;
+        start_ = clock_.nsecsElapsed();
+    }
+    void block() {
+        if (running_)
+            close();
+        running_ = false;
+        startCpu_ = threadCpuNs();
+    }
+    void close() {
+        longest_ = std::max(longest_, clock_.nsecsElapsed() - start_);
+        longestCpu_ = std::max(longestCpu_, threadCpuNs() - startCpu_);
+    }
+
+    QMetaObject::Connection awake_;
+    QMetaObject::Connection blocking_;
+    QElapsedTimer clock_;
+    bool running_ = true;
+    qint64 start_ = 0;
+    qint64 startCpu_ = 0;
+    qint64 longest_ = 0;
+    qint64 longestCpu_ = 0;
+};
 
 inline QList<QString> practiceGames() {
     QList<QString> games;

@@ -191,6 +191,15 @@ TEST(QuickReadingCheckPassages, QuestionsOfACataloguePassage) {
     EXPECT_EQ(hen.questions.at(3).prompt, "Choose the identical word: hen");
     EXPECT_EQ(hen.questions.at(3).options, QStringList({"hen", "pen", "ten", "her"}));
     EXPECT_EQ(hen.wordCount(), 17);
+    // The built-in passages' counts are known ahead; a passage's own text still decides.
+    ArcadeReadingPassage edited = hen;
+    edited.text = QStringLiteral("A hen sat.");
+    EXPECT_EQ(edited.wordCount(), 3);
+    for (const ArcadeCheckText& t : arcadeCheckTexts()) {
+        ArcadeReadingPassage p;
+        p.text = t.text;
+        EXPECT_EQ(p.wordCount(), utils::ReadingTiming::countWords(t.text)) << t.id.toStdString();
+    }
     const ArcadeReadingPassage tas = ArcadeReadingPassage::restore("check-v2-af-1-tas", "af", 1);
     EXPECT_EQ(tas.questions.at(4).prompt, "Kies presies dieselfde woord: boek");
 

@@ -4,6 +4,7 @@
 #include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
 #include "app/utils/reading_timing.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace tessaly::arcade {
@@ -61,7 +62,17 @@ bool hasSkill(const ArcadeReadingPassage& p, const QString& skill) {
 } // namespace
 
 int ArcadeReadingPassage::wordCount() const {
-    return utils::ReadingTiming::countWords(text);
+    // Reading a journal back counts the same built-in passages thousands of times over.
+    static const QHash<QString, int> builtIn = [] {
+        QHash<QString, int> counts;
+        for (const ArcadeCheckText& t : arcadeCheckTexts())
+            counts.insert(t.text, utils::ReadingTiming::countWords(t.text));
+        for (const ArcadeReadingPassage& story : arcadeDefaultReadingStories())
+            counts.insert(story.text, utils::ReadingTiming::countWords(story.text));
+        return counts;
+    }();
+    const auto known = builtIn.constFind(text);
+    return known != builtIn.constEnd() ? *known : utils::ReadingTiming::countWords(text);
 }
 
 ArcadeReadingPassage ArcadeReadingPassage::current(int grade, const QString& language,

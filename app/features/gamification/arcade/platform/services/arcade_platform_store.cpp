@@ -174,13 +174,14 @@ QCoro::Task<QList<T>> parsedMember(QHash<QString, ArcadeParsedMember<T>>* memory
             co_await finished;
         }
         batch.values.reserve(fresh.size());
-        for (const QFuture<ParsedBatch<T>>& part : parsing) {
-            const ParsedBatch<T> done = part.result();
+        // Records are moved, not copied: at the bounds each copy is thousands of allocations.
+        for (QFuture<ParsedBatch<T>>& part : parsing) {
+            ParsedBatch<T> done = part.takeResult();
             if (done.error) {
                 batch.error = done.error;
                 break;
             }
-            batch.values.append(done.values);
+            batch.values.append(std::move(done.values));
         }
     }
     if (batch.error)
@@ -194,7 +195,7 @@ QCoro::Task<QList<T>> parsedMember(QHash<QString, ArcadeParsedMember<T>>* memory
         if (it != known.items.constEnd() && it->body == e.body) {
             values.append(it->value);
         } else {
-            values.append(batch.values.at(next++));
+            values.append(std::move(batch.values[next++]));
         }
         now.items.insert(e.key, {e.body, values.last()});
     }

@@ -110,7 +110,7 @@ void BM_ComingUpEntries(benchmark::State& state) {
     b.open();
     qsizetype rows = 0;
     for (auto _ : state) {
-        const QList<Json> r = b.store->entries();
+        const QList<CalendarEntry> r = b.store->entries();
         rows = r.size();
         benchmark::DoNotOptimize(r);
     }

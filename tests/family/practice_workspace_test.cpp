@@ -388,6 +388,33 @@ TEST_F(PracticeWorkspacePageTest, TheTabsAreADropDownChipsOrTheRailBySizeAndScal
     EXPECT_EQ(wide.find("workspace-tab-1"), nullptr);
 }
 
+// Pushed by name, the page takes its client, its player and its mode from its one argument.
+TEST_F(PracticeWorkspacePageTest, PushedByNameThePageTakesItsArgument) {
+    ui::ScreenRegistry registry;
+    registerPracticeWorkspaceScreens(registry);
+    const ui::ScreenBuilder* build = registry.find(QStringLiteral("PlayerPracticeWorkspace"));
+    ASSERT_NE(build, nullptr);
+    PracticeWorkspaceInputs in;
+    in.repository = std::make_shared<FamilyRepository>(options());
+    in.familyId = QStringLiteral("fam");
+    in.playerId = QStringLiteral("kid");
+    in.playerName = QStringLiteral("Kiran");
+    in.missionMode = true;
+    in.initialGame = QStringLiteral("quandra");
+    QVariantMap o;
+    ui::putScreenArgument(o, kPracticeWorkspaceInputs, in);
+    test::WidgetHarness h((*build)(ui::ScreenContext{}, o), QSize(800, 700));
+    auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !ws->state()->loading(); }));
+    EXPECT_EQ(ws->state()->inputs().playerName, QStringLiteral("Kiran"));
+    EXPECT_TRUE(ws->state()->inputs().missionMode);
+    EXPECT_FALSE(ws->state()->inputs().closeRepository) << "the pushing page keeps its client";
+    ASSERT_EQ(ws->state()->picks().size(), 1);
+    EXPECT_EQ(ws->state()->picks()[0].game, QStringLiteral("hangman"));
+    EXPECT_EQ(h.find<QLabel>("workspace-practice-heading")->text(),
+              QStringLiteral("Choose a game mission"));
+}
+
 TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterTheConfirmation) {
     test::WidgetHarness h(page(true), QSize(800, 700));
     auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());

@@ -1,4 +1,5 @@
 #include "app/core/platform/ui_platform.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/learning_documents_json.h"
 #include "app/features/family_core/zovu_presentation_cache.h"
@@ -1022,7 +1023,8 @@ TEST_F(ZovuPlayHubTest, ACalendarEntryStartsItsMissionWhichNoChildPageLists) {
         EXPECT_EQ(h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0")), nullptr)
             << tab.toStdString();
     }
-    h.openCalendarItem(Json{{"kind", "mission"}, {"missionId", "m1"}, {"occurrence", 0}});
+    h.openCalendarItem(
+        CalendarEntryWire::read(Json{{"kind", "mission"}, {"missionId", "m1"}, {"occurrence", 0}}));
     ASSERT_TRUE(test::waitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands.first()["kind"], "mission_start");
     EXPECT_EQ(commands.first()["missionId"], "m1");
@@ -1316,7 +1318,7 @@ TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSid
             entry = e;
     ASSERT_TRUE(entry.is_object()) << "the mission is on today's calendar";
     EXPECT_EQ(entry["kind"], "mission") << "a game: \"Open activity\"";
-    test::runTask(openEntry(entry));
+    test::runTask(openEntry(CalendarEntryWire::read(entry)));
 
     // The arcade opens on the mission's game, at its level, with its target.
     ASSERT_TRUE(

@@ -154,7 +154,7 @@ TEST(CalendarScreenshots, EveryChipABusyCardTheSheetAndTheDialog) {
             input.store = SharedCalendarStore::create(
                 std::make_unique<test::FakeCalendarClient>(backend), std::move(options));
             input.onChanged = [] {};
-            input.onOpen = [](Json) { return shotNeverEnds(); };
+            input.onOpen = [](CalendarEntry) { return shotNeverEnds(); };
             input.registerReminders = [] {};
             auto* page = new SharedCalendarScreen(std::move(input));
             ui::opensInLanguage(page, QString::fromLatin1(language));

@@ -33,6 +33,10 @@ QString nameOf(const std::optional<Json>& home) {
     return home ? json::toQString(json::member(*home, "displayName")) : QStringLiteral("<none>");
 }
 
+QString nameOf(const std::optional<PlayerHome>& home) {
+    return home ? home->player.displayName : QStringLiteral("<none>");
+}
+
 QCoro::Task<std::optional<QString>> keyAnswer(std::optional<QString> key) {
     co_return key;
 }
@@ -286,7 +290,7 @@ TEST_F(PlayerHomeState, TheHomeLessonCarriesItsOutboxState) {
         PlayerHomeController home(homeOptions());
         runTask(home.load(false));
         ASSERT_TRUE(home.home().has_value());
-        EXPECT_EQ(json::member(*home.home(), "homeLesson"), row.expected);
+        EXPECT_EQ(home.home()->lessonCard.homeLesson.value_or(Json()), row.expected);
         const auto stored = storedHome();
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(json::member(*stored, "homeLesson"), row.expected);
@@ -312,11 +316,10 @@ TEST_F(PlayerHomeState, TheRetryReloadsOnceTheCompletionWasSent) {
     };
     PlayerHomeController home(std::move(o));
     runTask(home.load());
-    EXPECT_EQ(json::member(json::member(*home.home(), "homeLesson"), "submissionPending"), true);
+    ASSERT_TRUE(home.home()->lesson.has_value());
+    EXPECT_TRUE(home.home()->lesson->submissionPending);
     ASSERT_TRUE(waitUntil([&] { return homeReads() == 2; }));
-    ASSERT_TRUE(waitUntil([&] {
-        return json::member(json::member(*home.home(), "homeLesson"), "completed") == true;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return home.home()->lesson && home.home()->lesson->completed; }));
     pump(50);
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(homeReads(), 2);

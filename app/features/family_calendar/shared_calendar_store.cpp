@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/preferences.h"
 #include "app/features/family_calendar/calendar_dates.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
 #include "app/features/family_calendar/calendar_owner.h"
 #include "app/features/family_calendar/calendar_recent.h"
 #include "app/services/scope_changes.h"
@@ -673,7 +674,7 @@ QList<Json> SharedCalendarStore::project(const Json& item, const QString& id, bo
     return rows;
 }
 
-QList<Json> SharedCalendarStore::entries() const {
+QList<Json> SharedCalendarStore::entryRows() const {
     if (!available())
         return {};
     const QString fromDay = calendarDate(from_.date());
@@ -788,6 +789,32 @@ QList<Json> SharedCalendarStore::entries() const {
     return sorted;
 }
 
+QList<CalendarEntry> SharedCalendarStore::entries() const {
+    QList<Json> rows = entryRows();
+    QList<CalendarEntry> read;
+    read.reserve(rows.size());
+    for (Json& row : rows)
+        read.append(CalendarEntryWire::read(std::move(row)));
+    return read;
+}
+
+QList<CalendarPlayer> SharedCalendarStore::players() const {
+    // A page may answer anything under "players": only a list of objects names players.
+    const Json& players = json::member(data_, "players");
+    QList<CalendarPlayer> read;
+    if (!players.is_array())
+        return read;
+    for (const Json& player : players)
+        if (player.is_object())
+            read.append({json::asString(json::member(player, "playerId")).value_or(QString()),
+                         json::asString(json::member(player, "displayName")).value_or(QString())});
+    return read;
+}
+
+bool SharedCalendarStore::documentEmpty() const {
+    return !data_.is_object() || data_.empty();
+}
+
 QCoro::Task<void> SharedCalendarStore::queue(Json body, QString endpoint) {
     auto self = shared_from_this();
     auto owner = check();
@@ -827,7 +854,8 @@ QCoro::Task<void> SharedCalendarStore::queue(Json body, QString endpoint) {
     async::detach(QStringLiteral("calendar.send"), retry());
 }
 
-QCoro::Task<void> SharedCalendarStore::action(QString kind, Json entry, Json extra) {
+QCoro::Task<void> SharedCalendarStore::action(QString kind, CalendarEntry read, Json extra) {
+    const Json& entry = CalendarEntryWire::row(read);
     Json body = Json::object();
     body["kind"] = json::str(kind);
     body["requestId"] = json::str(newRequestId());
@@ -839,8 +867,9 @@ QCoro::Task<void> SharedCalendarStore::action(QString kind, Json entry, Json ext
     co_await std::move(queued);
 }
 
-QCoro::Task<void> SharedCalendarStore::zovuAction(Json entry, QString kind,
+QCoro::Task<void> SharedCalendarStore::zovuAction(CalendarEntry read, QString kind,
                                                   std::optional<QString> decision) {
+    const Json& entry = CalendarEntryWire::row(read);
     Json body = Json::object();
     body["kind"] = json::str(kind);
     body["requestId"] = json::str(newRequestId());
@@ -1048,8 +1077,10 @@ bool commandConcerns(const CalendarCommand& c, const Json& entry) {
 
 } // namespace
 
-QCoro::Task<void> SharedCalendarStore::discardRejectedFor(Json entry) {
-    auto match = [entry](const CalendarCommand& c) { return commandConcerns(c, entry); };
+QCoro::Task<void> SharedCalendarStore::discardRejectedFor(CalendarEntry entry) {
+    auto match = [entry](const CalendarCommand& c) {
+        return commandConcerns(c, CalendarEntryWire::row(entry));
+    };
     auto discarding = discardWhere(std::move(match));
     co_await std::move(discarding);
 }
@@ -1060,7 +1091,8 @@ QCoro::Task<void> SharedCalendarStore::discardAllRejected() {
     co_await std::move(discarding);
 }
 
-bool SharedCalendarStore::completionWaits(const Json& entry) const {
+bool SharedCalendarStore::completionWaits(const CalendarEntry& read) const {
+    const Json& entry = CalendarEntryWire::row(read);
     return std::any_of(pending_.begin(), pending_.end(), [&](const CalendarCommand& c) {
         const QString kind = calendarText(c.body, "kind");
         return (kind == QLatin1String("done") || kind == QLatin1String("mission_done")) &&
@@ -1068,7 +1100,8 @@ bool SharedCalendarStore::completionWaits(const Json& entry) const {
     });
 }
 
-std::optional<QString> SharedCalendarStore::rejectionFor(const Json& entry) const {
+std::optional<QString> SharedCalendarStore::rejectionFor(const CalendarEntry& read) const {
+    const Json& entry = CalendarEntryWire::row(read);
     for (const CalendarCommand& c : pending_)
         if (c.needsReview && commandConcerns(c, entry))
             return c.error.value_or(QStringLiteral("The server rejected this change."));

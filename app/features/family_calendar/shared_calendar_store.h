@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/serial_work.h"
 #include "app/features/family_calendar/calendar_client.h"
+#include "app/features/family_calendar/calendar_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -71,20 +72,21 @@ public:
 
     // Commands.
     QCoro::Task<void> queue(Json body, QString endpoint = QStringLiteral("/calendar/commands"));
-    QCoro::Task<void> action(QString kind, Json entry, Json extra = Json::object());
-    QCoro::Task<void> zovuAction(Json entry, QString kind, std::optional<QString> decision = {});
+    QCoro::Task<void> action(QString kind, CalendarEntry entry, Json extra = Json::object());
+    QCoro::Task<void> zovuAction(CalendarEntry entry, QString kind,
+                                 std::optional<QString> decision = {});
     QCoro::Task<void> retry(bool review = false);
     // Removes the rejected commands of an item id.
     QCoro::Task<void> discardRejected(QString id);
     // Removes the rejected commands that belong to this occurrence: by id and day, by id alone
     // (saves and deletes), or by mission and occurrence.
-    QCoro::Task<void> discardRejectedFor(Json entry);
+    QCoro::Task<void> discardRejectedFor(CalendarEntry entry);
     // Removes every rejected command.
     QCoro::Task<void> discardAllRejected();
     // A "done" or "mission_done" for this occurrence waits.
-    bool completionWaits(const Json& entry) const;
+    bool completionWaits(const CalendarEntry& entry) const;
     // The text of a rejected command that belongs to this occurrence; none when none waits.
-    std::optional<QString> rejectionFor(const Json& entry) const;
+    std::optional<QString> rejectionFor(const CalendarEntry& entry) const;
 
     void dispose();
 
@@ -93,7 +95,11 @@ public:
     static int recentRevision();
 
     // State the screen reads.
-    QList<Json> entries() const;
+    QList<CalendarEntry> entries() const;
+    // The players of the document; none when it lists none or no list.
+    QList<CalendarPlayer> players() const;
+    // Nothing is cached or read yet.
+    bool documentEmpty() const;
     bool available() const;
     const QDateTime& from() const { return from_; }
     const QDateTime& to() const { return to_; }
@@ -146,6 +152,7 @@ private:
     QCoro::Task<void> persist();
     Json recordJson() const;
     void acknowledge(const Json& body, const Json& answer);
+    QList<Json> entryRows() const;
     QList<Json> project(const Json& item, const QString& id, bool pending,
                         const std::optional<QString>& syncError) const;
     QCoro::Task<void> discardWhere(std::function<bool(const CalendarCommand&)> match);

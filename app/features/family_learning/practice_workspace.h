@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
+#include "app/core/screen_keys.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -67,6 +68,11 @@ struct PracticeWorkspaceInputs {
     std::optional<QString> arcadeSlug;
     std::optional<QString> personalLocalId;
 };
+
+// What "PlayerPracticeWorkspace" is pushed with. Without a client the page makes its own on
+// "/families" and closes it; pushed without the argument, it opens on such a client for nobody.
+inline constexpr ui::ScreenArgumentKey<PracticeWorkspaceInputs> kPracticeWorkspaceInputs{
+    "practiceWorkspaceInputs"};
 
 struct PracticeWorkspaceHooks {
     // Asked before a send with the number of picks and the Raviz of this send's missions; none

@@ -194,30 +194,6 @@ Json catalogueActivate(const Json& idea, qint64 stars, const std::optional<QStri
     return body;
 }
 
-Json missionCreate(const QString& requestId, const QString& gameTitle, qint64 stars,
-                   const ZovuActivity& activity, const std::optional<QString>& timeZone,
-                   const QString& dueAt) {
-    Json body = Json::object();
-    body["requestId"] = json::str(requestId);
-    body["kind"] = "mission_create";
-    body["title"] = json::str(QStringLiteral("Practise ") + gameTitle);
-    body["description"] = "Your parent chose this game for you. Complete the stated target.";
-    body["stars"] = stars;
-    Json a = Json::object();
-    a["kind"] = "arcade_practice";
-    a["game"] = json::str(activity.game.value_or(QString()));
-    a["language"] = json::str(activity.language.value_or(QString()));
-    a["band"] = activity.band ? Json(*activity.band) : Json();
-    a["minimumAccuracyPercent"] =
-        activity.minimumAccuracyPercent ? Json(*activity.minimumAccuracyPercent) : Json();
-    body["activity"] = std::move(a);
-    body["repeatDays"] = nullptr;
-    body["timeZone"] = json::str(timeZone.value_or(kDefaultTimeZone));
-    body["dueAt"] = json::str(dueAt);
-    body["bonus"] = false;
-    return body;
-}
-
 bool replayed(const Json& answer) {
     const Json& v = json::member(answer, "replayed");
     return v.is_boolean() && v.get<bool>();

@@ -73,11 +73,6 @@ Json visualUpdate(const QString& targetKind, const QString& targetId, const QStr
 Json allowanceClaim();
 // A reward idea of the catalogue at the given Raviz, once, for one award.
 Json catalogueActivate(const Json& idea, qint64 stars, const std::optional<QString>& timeZone);
-// A practice mission for one game, due `dueAt` (ISO-8601 UTC), posted by the practice planner
-// itself with its own "requestId".
-Json missionCreate(const QString& requestId, const QString& gameTitle, qint64 stars,
-                   const ZovuActivity& activity, const std::optional<QString>& timeZone,
-                   const QString& dueAt);
 
 // Answer fields.
 bool replayed(const Json& answer);

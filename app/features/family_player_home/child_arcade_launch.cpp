@@ -6,44 +6,11 @@
 #include "app/features/family_core/family_records.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/learning_documents_json.h"
+#include "app/features/family_player_home/player_home.h"
 
 #include <QHash>
 
 namespace tessaly::family {
-
-bool playerHomeCapability(const Json& home, const char* name) {
-    const Json& capabilities = json::member(home, "capabilities");
-    return capabilities.is_object() && json::member(capabilities, name) == Json(true);
-}
-
-bool playerHomeFromCentre(const Json& home) {
-    return json::member(home, "sourceKind") == Json("student") &&
-           !json::toQString(json::member(home, "centreId")).trimmed().isEmpty();
-}
-
-std::optional<LearningHomeObject> playerHomeLearning(const Json& home) {
-    const Json& learning = json::member(home, "learning");
-    if (!learning.is_object())
-        return std::nullopt;
-    return learningHomeFromJson(learning);
-}
-
-FamilyPlayer playerHomePlayer(const Json& home) {
-    try {
-        return FamilyPlayer::fromJson(home);
-    } catch (const std::exception&) {
-        FamilyPlayer player;
-        player.playerId = json::toQString(json::member(home, "playerId"));
-        player.displayName = json::toQString(json::member(home, "displayName"));
-        player.language = json::toQString(json::member(home, "language"));
-        player.sourceKind = json::toQString(json::member(home, "sourceKind"));
-        player.avatar = json::toQString(json::member(home, "avatar"));
-        const Json& progress = json::member(home, "progress");
-        player.progress = progress.is_object() ? progress : Json::object();
-        player.raw = home;
-        return player;
-    }
-}
 
 ChildArcadeRequest arcadeRequestFromHub(const QString& kind, const QString& id) {
     ChildArcadeRequest r;
@@ -86,17 +53,14 @@ QVariantMap ChildArcadeLaunch::screenOptions() const {
     return o;
 }
 
-ChildArcadeLaunch childArcadeLaunch(const Json& home, const FamilyPlayer& player,
-                                    ChildArcadeRequest request) {
-    const Json& capabilities = json::member(home, "capabilities");
-    const Json& arcadeId = json::member(home, "arcadeId");
-    if (!capabilities.is_object() || !arcadeId.is_string())
+ChildArcadeLaunch childArcadeLaunch(const PlayerHome& home, ChildArcadeRequest request) {
+    if (!home.hasCapabilities || !home.arcadeId || !home.completePlayer)
         throw TessalyException(arcade_text::kCouldNotOpen);
     ChildArcadeLaunch launch;
-    launch.arcadeId = json::toQString(arcadeId);
-    launch.displayName = player.displayName;
-    launch.profile = player.arcadeProfile();
-    launch.serverRewards = playerHomeCapability(home, "arcadeRewards");
+    launch.arcadeId = *home.arcadeId;
+    launch.displayName = home.player.displayName;
+    launch.profile = home.player.arcadeProfile();
+    launch.serverRewards = home.capabilities.arcadeRewards;
     launch.request = std::move(request);
     return launch;
 }

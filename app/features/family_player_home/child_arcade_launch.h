@@ -13,18 +13,7 @@
 namespace tessaly::family {
 
 class FamilyRepository;
-struct FamilyPlayer;
-
-// Whether a capability of the child's home is on: only an exact true counts.
-bool playerHomeCapability(const Json& home, const char* name);
-// The home's "sourceKind" is "student" and its "centreId" is not blank.
-bool playerHomeFromCentre(const Json& home);
-// The home's "learning" object; none when it has no object there.
-std::optional<LearningHomeObject> playerHomeLearning(const Json& home);
-
-// The home read as the child for display: its player record, or, when the document is not a
-// complete one, what it does carry (a name, an avatar, its progress).
-FamilyPlayer playerHomePlayer(const Json& home);
+struct PlayerHome;
 
 // Where the arcade opens: its tab ("games", "store", "packs", "checks") and a pack or check.
 struct ChildArcadeRequest {
@@ -63,9 +52,8 @@ struct ChildArcadeLaunch {
 };
 
 // Throws a TessalyException with arcade_text::kCouldNotOpen when the home has no
-// "capabilities" object or no "arcadeId" text.
-ChildArcadeLaunch childArcadeLaunch(const Json& home, const FamilyPlayer& player,
-                                    ChildArcadeRequest request = {});
+// "capabilities" object, no "arcadeId" text or no whole player record.
+ChildArcadeLaunch childArcadeLaunch(const PlayerHome& home, ChildArcadeRequest request = {});
 
 // Whether the child's learning has the game activated: GET "/learning" on the player service;
 // an absent "activated" list counts as empty. Network failures reach the caller.

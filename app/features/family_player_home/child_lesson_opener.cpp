@@ -15,11 +15,6 @@ namespace tessaly::family {
 
 namespace {
 
-bool isTrueAt(const Json& object, const char* key) {
-    const Json& value = json::member(object, key);
-    return value.is_boolean() && value.get<bool>();
-}
-
 // Closes the launch scene once, whichever path gets there first.
 struct LaunchSceneHandle {
     std::function<void()> close;
@@ -76,21 +71,18 @@ QCoro::Task<void> ChildLessonOpener::run(QPointer<ChildLessonOpener> self,
                                          std::optional<QString> assignmentId) {
     if (!self || !home || home->loading() || home->disconnected() || home->busy() || !home->home())
         co_return;
-    const Json shown = *home->home();
-    const Json& capabilities = json::member(shown, "capabilities");
-    const bool centreLearner =
-        json::toQString(json::member(shown, "sourceKind")) == QStringLiteral("student");
-    if (home->offline() || !isTrueAt(capabilities, "homeLessons") || !centreLearner) {
+    const PlayerHome shown = *home->home();
+    const bool centreLearner = shown.sourceKind == QStringLiteral("student");
+    if (home->offline() || !shown.capabilities.homeLessons || !centreLearner) {
         Q_EMIT self->noticeRequested(
             home->offline() ? child_lesson_text::kOffline : child_lesson_text::kNotHere, kNoticeMs);
         co_return;
     }
-    const Json& arcadeId = json::member(shown, "arcadeId");
-    if (!arcadeId.is_string()) {
+    if (!shown.arcadeId) {
         debugLog(QStringLiteral("[player_home] the home names no child to start a lesson for"));
         co_return;
     }
-    const QString expectedChild = json::toQString(arcadeId);
+    const QString expectedChild = *shown.arcadeId;
     const int g = home->generation();
     const int r = SessionScopeChanges::revision();
     home->setBusy(true);
@@ -102,15 +94,12 @@ QCoro::Task<void> ChildLessonOpener::run(QPointer<ChildLessonOpener> self,
         return self && home && !home->disconnected() && SessionScopeChanges::revision() == r;
     };
     try {
-        const Json& lesson = json::member(shown, "homeLesson");
-        if (!assignmentId) {
-            const Json& own = json::member(lesson, "assignmentId");
-            if (own.is_string())
-                assignmentId = json::toQString(own);
-        }
-        const bool done = assignmentId && lesson.is_object() &&
-                          json::toQString(json::member(lesson, "assignmentId")) == *assignmentId &&
-                          (isTrueAt(lesson, "completed") || isTrueAt(lesson, "submissionPending"));
+        const std::optional<PlayerHomeLesson>& lesson = shown.lesson;
+        if (!assignmentId && lesson)
+            assignmentId = lesson->assignmentId;
+        const bool done = assignmentId && lesson &&
+                          lesson->assignmentId.value_or(QString()) == *assignmentId &&
+                          (lesson->completed || lesson->submissionPending);
         if (!assignmentId || assignmentId->trimmed().isEmpty() || done) {
             Q_EMIT self->noticeRequested(child_lesson_text::kNothingToPlay, kNoticeMs);
         } else {

@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/family_core/player_client.h"
+#include "app/features/family_player_home/player_home_json.h"
 #include "app/services/scope_changes.h"
 #include "app/services/shared_phone_vault.h"
 #include "app/sync/node_sync_service.h"
@@ -218,7 +219,7 @@ QCoro::Task<void> PlayerHomeController::runLoad(QPointer<PlayerHomeController> s
     if (!self || self->generation_ != g)
         co_return;
     if (showCached && cached) {
-        self->home_ = cached;
+        self->setHome(cached);
         self->offline_ = true;
         Q_EMIT self->changed();
     }
@@ -242,7 +243,7 @@ QCoro::Task<void> PlayerHomeController::runLoad(QPointer<PlayerHomeController> s
             if (!self || self->generation_ != g)
                 co_return;
             if (stored) {
-                self->home_ = std::move(fresh);
+                self->setHome(std::move(fresh));
                 self->offline_ = false;
                 Q_EMIT self->changed();
             } else {
@@ -325,13 +326,18 @@ QCoro::Task<void> PlayerHomeController::runRetry(QPointer<PlayerHomeController> 
         self->retrying_ = false;
 }
 
+void PlayerHomeController::setHome(std::optional<Json> home) {
+    homeRecord_ = home ? std::optional<PlayerHome>(readPlayerHome(*home)) : std::nullopt;
+    home_ = std::move(home);
+}
+
 void PlayerHomeController::scopeChanged() {
     ++generation_;
     refreshTimer_.stop();
     if (api_)
         api_->close();
     const bool wasShown = home_.has_value() || !disconnected_ || loading_;
-    home_.reset();
+    setHome(std::nullopt);
     disconnected_ = true;
     loading_ = false;
     if (wasShown)

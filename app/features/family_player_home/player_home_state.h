@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/features/family_core/child_learning_intent.h"
 #include "app/features/family_core/family_repository.h"
+#include "app/features/family_player_home/player_home.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -63,7 +64,7 @@ public:
     QCoro::Task<void> retryPendingSubmission();
 
     // The home shown, none until one is read.
-    const std::optional<Json>& home() const { return home_; }
+    const std::optional<PlayerHome>& home() const { return homeRecord_; }
     bool loading() const { return loading_; }
     bool offline() const { return offline_; }
     bool disconnected() const { return disconnected_; }
@@ -113,10 +114,12 @@ private:
     void openIntent(int generation);
     bool sessionStable() const;
     bool resumed() const;
+    void setHome(std::optional<Json> home);
 
     PlayerHomeOptions options_;
     std::unique_ptr<PlayerRepository> api_;
     std::optional<Json> home_;
+    std::optional<PlayerHome> homeRecord_;
     QTimer refreshTimer_;
     int homeRevision_ = 0;
     int generation_ = 0;

@@ -3,8 +3,6 @@
 #include "app/core/detach.h"
 #include "app/features/family_calendar/calendar_client.h"
 #include "app/features/family_calendar/calendar_dates.h"
-#include "app/features/family_calendar/calendar_lesson_label.h"
-#include "app/features/family_calendar/calendar_owner.h"
 #include "app/features/family_calendar/family_calendar_client.h"
 #include "app/features/family_calendar/shared_calendar_store.h"
 #include "app/screens/family_kit/family_picture.h"
@@ -45,23 +43,25 @@ const QString kThisWeek = QStringLiteral("This week");
 const QString kCompleted = QStringLiteral("Completed");
 const QColor kAmber(0xFF, 0xC4, 0x6B);
 
-QString entryText(const Json& entry, const char* key) {
-    return json::asString(json::member(entry, key)).value_or(QString());
+bool learningEntry(const CalendarEntry& e) {
+    return e.source == QLatin1String("learning");
+}
+bool missionEntry(const CalendarEntry& e) {
+    return e.missionId.has_value();
+}
+bool missionTask(const CalendarEntry& e) {
+    return missionEntry(e) && (e.kind == QLatin1String("player_task") ||
+                               (e.activity && e.activity->kind == QLatin1String("home")));
+}
+bool learningViewMember(const CalendarEntry& e) {
+    return learningEntry(e) && e.kind != QLatin1String("mission") && !missionEntry(e);
 }
 
-bool learningEntry(const Json& e) {
-    return entryText(e, "source") == QLatin1String("learning");
-}
-bool missionEntry(const Json& e) {
-    return json::present(e, "missionId");
-}
-bool missionTask(const Json& e) {
-    return missionEntry(e) &&
-           (entryText(e, "kind") == QLatin1String("player_task") ||
-            entryText(json::member(e, "activity"), "kind") == QLatin1String("home"));
-}
-bool learningViewMember(const Json& e) {
-    return learningEntry(e) && entryText(e, "kind") != QLatin1String("mission") && !missionEntry(e);
+// The picture reads the activity's kind and game.
+FamilyPictureActivity pictureActivity(const CalendarEntry& e) {
+    if (!e.activity)
+        return {};
+    return {e.activity->kind, e.activity->game};
 }
 
 QString chipStyle(const QColor& accent) {
@@ -186,8 +186,8 @@ private:
     QVBoxLayout* content_ = nullptr;
 };
 
-QCoro::Task<void> calendarRemindAction(std::shared_ptr<SharedCalendarStore> store, Json entry,
-                                       Json extra, int minutes,
+QCoro::Task<void> calendarRemindAction(std::shared_ptr<SharedCalendarStore> store,
+                                       CalendarEntry entry, Json extra, int minutes,
                                        std::function<void()> registerReminders) {
     auto queued = store->action(QStringLiteral("remind"), entry, extra);
     co_await std::move(queued);
@@ -366,7 +366,8 @@ SharedCalendarScreen::SharedCalendarScreen(SharedCalendarScreenInput input, QWid
     discardAll_ = new QPushButton(QStringLiteral("Discard rejected"), waiting_);
     discardAll_->setObjectName(QStringLiteral("calendar-discard-rejected"));
     discardAll_->setStyleSheet(actionStyle(false));
-    connect(discardAll_, &QPushButton::clicked, this, [this] { ui::runOn(this, discard(Json())); });
+    connect(discardAll_, &QPushButton::clicked, this,
+            [this] { ui::runOn(this, discard(std::nullopt)); });
     waitingRow->addWidget(discardAll_);
     retry_ = new QPushButton(QStringLiteral("Retry"), waiting_);
     retry_->setObjectName(QStringLiteral("calendar-retry"));
@@ -487,8 +488,8 @@ void SharedCalendarScreen::storeChanged() {
             input_.onChanged();
     }
     if (!focusApplied_ && input_.initialItemId) {
-        for (const Json& entry : store_->entries()) {
-            if (entryText(entry, "id") != *input_.initialItemId)
+        for (const CalendarEntry& entry : store_->entries()) {
+            if (entry.id != *input_.initialItemId)
                 continue;
             // The view follows the filter's own rule, so the focused entry is always listed.
             learning_ = learningViewMember(entry);
@@ -545,37 +546,34 @@ QString SharedCalendarScreen::waitingTitle(int count) {
            (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" waiting to sync");
 }
 
-QString SharedCalendarScreen::timeLine(const Json& entry) {
-    const Json& timing = json::member(entry, "timing");
-    QString line = entryText(entry, "day") + QStringLiteral(" · ");
-    if (json::member(timing, "allDay") == Json(true))
+QString SharedCalendarScreen::timeLine(const CalendarEntry& entry) {
+    QString line = entry.day + QStringLiteral(" · ");
+    if (entry.timing.allDay)
         return line + QStringLiteral("All day");
-    line += entryText(timing, "startTime");
-    if (json::present(timing, "endTime"))
-        line += QStringLiteral(" – ") + entryText(timing, "endTime");
+    line += entry.timing.startTime;
+    if (entry.timing.endTime)
+        line += QStringLiteral(" – ") + *entry.timing.endTime;
     return line;
 }
 
-QString SharedCalendarScreen::entryState(const Json& entry) {
-    const Json& states = json::member(entry, "states");
-    if (!states.is_object() || states.empty())
+QString SharedCalendarScreen::entryState(const CalendarEntry& entry) {
+    if (entry.states.isEmpty())
         return QStringLiteral("ACTIVE");
     bool allApproved = true;
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        const QString state = json::asString(it.value()).value_or(QString());
-        if (state == QLatin1String("PENDING"))
+    for (const CalendarPlayerState& player : entry.states) {
+        if (player.state == QLatin1String("PENDING"))
             return QStringLiteral("PENDING");
-        allApproved = allApproved && state == QLatin1String("APPROVED");
+        allApproved = allApproved && player.state == QLatin1String("APPROVED");
     }
     return allApproved ? QStringLiteral("APPROVED") : QStringLiteral("ACTIVE");
 }
 
-QList<Json> SharedCalendarScreen::visibleEntries() const {
+QList<CalendarEntry> SharedCalendarScreen::visibleEntries() const {
     const QString fromDay = calendarDate(store_->from().date());
     const QString toDay = calendarDate(store_->to().date());
-    QList<Json> rows;
-    for (const Json& entry : store_->entries()) {
-        const QString day = entryText(entry, "day");
+    QList<CalendarEntry> rows;
+    for (const CalendarEntry& entry : store_->entries()) {
+        const QString& day = entry.day;
         if (day < fromDay || day > toDay)
             continue;
         if (!showAll_ && learningViewMember(entry) != learning_)
@@ -586,32 +584,30 @@ QList<Json> SharedCalendarScreen::visibleEntries() const {
         rows.append(entry);
     }
     if (input_.initialItemId) {
-        std::stable_partition(rows.begin(), rows.end(), [this](const Json& e) {
-            return entryText(e, "id") == *input_.initialItemId;
+        std::stable_partition(rows.begin(), rows.end(), [this](const CalendarEntry& e) {
+            return e.id == *input_.initialItemId;
         });
     }
     return rows;
 }
 
 bool SharedCalendarScreen::loading() const {
-    if (booting_ && (!store_->data().is_object() || store_->data().empty()))
+    if (booting_ && store_->documentEmpty())
         return true;
     if (showAll_)
         return store_->teamBusy() || store_->learningBusy();
     return learning_ ? store_->learningBusy() : store_->teamBusy();
 }
 
-bool SharedCalendarScreen::enabled(const Json& entry) const {
-    return json::member(entry, "pending") != Json(true) &&
-           !busyKeys_.contains(entryText(entry, "key")) && store_->available();
+bool SharedCalendarScreen::enabled(const CalendarEntry& entry) const {
+    return !entry.pending && !busyKeys_.contains(entry.key) && store_->available();
 }
 
-QString SharedCalendarScreen::playersLine(const Json& entry) const {
-    const QStringList ids = json::stringsOf(json::member(entry, "playerIds"));
+QString SharedCalendarScreen::playersLine(const CalendarEntry& entry) const {
     QStringList names;
-    for (const Json& player : calendarRows(json::member(store_->data(), "players")))
-        if (ids.contains(entryText(player, "playerId")))
-            names.append(entryText(player, "displayName"));
+    for (const CalendarPlayer& player : store_->players())
+        if (entry.playerIds.contains(player.playerId))
+            names.append(player.displayName);
     return names.join(QStringLiteral(", "));
 }
 
@@ -645,7 +641,7 @@ void SharedCalendarScreen::rebuild() {
         dayLabel_->setText(locale.toString(day_, QStringLiteral("ddd, MMM d")));
     refresh_->setEnabled(!store_->teamBusy());
 
-    const QList<Json> rows = visibleEntries();
+    const QList<CalendarEntry> rows = visibleEntries();
     const bool isLoading = loading();
     progress_->setVisible(isLoading);
     loadingLine_->setVisible(isLoading);
@@ -675,18 +671,18 @@ void SharedCalendarScreen::rebuild() {
     QScrollBar* bar = scroll_->verticalScrollBar();
     const int position = bar->value();
     bits::clearLayout(cards_);
-    for (const Json& entry : rows)
+    for (const CalendarEntry& entry : rows)
         cards_->addWidget(card(entry));
     scroll_->widget()->adjustSize();
     bar->setValue(std::min(position, bar->maximum()));
 }
 
-QWidget* SharedCalendarScreen::card(const Json& entry) {
-    const QString key = entryText(entry, "key");
-    const QString kind = entryText(entry, "kind");
+QWidget* SharedCalendarScreen::card(const CalendarEntry& entry) {
+    const QString& key = entry.key;
+    const QString& kind = entry.kind;
     const QString state = entryState(entry);
     const bool learningRow = learningEntry(entry);
-    const bool focused = input_.initialItemId && entryText(entry, "id") == *input_.initialItemId;
+    const bool focused = input_.initialItemId && entry.id == *input_.initialItemId;
     auto* frame = new QFrame();
     frame->setObjectName(QStringLiteral("calendar-card-") + key);
     const QColor border = focused       ? QColor::fromRgba(zovu::kLime)
@@ -706,7 +702,7 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
 
     auto* top = new QHBoxLayout();
     top->setSpacing(14);
-    if (entryText(entry, "characterId") == QLatin1String("vessa")) {
+    if (entry.characterId == QLatin1String("vessa")) {
         auto* avatar = new QLabel(frame);
         avatar->setObjectName(QStringLiteral("calendar-vessa"));
         avatar->setFixedSize(56, 56);
@@ -722,14 +718,12 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
         top->addWidget(avatar, 0, Qt::AlignTop);
     } else {
         auto* picture =
-            new FamilyPicture(entryText(entry, "visualId"),
-                              FamilyPictureActivity::fromJson(json::member(entry, "activity")),
-                              !learningRow, 56, frame);
+            new FamilyPicture(entry.visualId, pictureActivity(entry), !learningRow, 56, frame);
         top->addWidget(picture, 0, Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* title = bits::plainLabel(entryText(entry, "title"), frame);
+    auto* title = bits::plainLabel(entry.title, frame);
     title->setFont(bits::familyFont(19, QFont::DemiBold));
     texts->addWidget(title);
     auto* when = bits::inkedPlainLabel(timeLine(entry), QColor::fromRgb(0xBCC6D9), frame);
@@ -746,10 +740,10 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
         mission->setFont(bits::familyFont(14, QFont::Bold));
         texts->addWidget(mission);
     } else if (learningRow) {
-        QString world = entryText(entry, "worldName");
+        QString world = entry.worldName;
         if (world.isEmpty())
             world = QStringLiteral("Tessaly");
-        if (entryText(entry, "characterId") == QLatin1String("vessa"))
+        if (entry.characterId == QLatin1String("vessa"))
             world += QStringLiteral(" · Vessa Dravek");
         auto* line = bits::inkedPlainLabel(world, QColor::fromRgb(0x9BDCFF), frame);
         texts->addWidget(line);
@@ -757,13 +751,13 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
     top->addLayout(texts, 1);
     column->addLayout(top);
 
-    const QString description = entryText(entry, "description");
+    const QString& description = entry.description;
     if (!description.isEmpty())
         column->addWidget(bits::plainLabel(description, frame));
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
-    const double stars = json::asDouble(json::member(entry, "stars")).value_or(0);
+    const double stars = entry.stars;
     const auto chip = [frame](const QString& text, const QString& name, QColor colour) {
         auto* label = bits::plainLabel(text, frame, false);
         label->setObjectName(name);
@@ -778,7 +772,7 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
                      (state == QLatin1String("APPROVED") ? QStringLiteral("awarded")
                                                          : QStringLiteral("parent approval")),
                  QStringLiteral("calendar-card-raviz"), QColor::fromRgba(zovu::kLavender)));
-    const bool pending = json::member(entry, "pending") == Json(true);
+    const bool pending = entry.pending;
     if (pending || state != QLatin1String("ACTIVE"))
         chips->addWidget(
             chip(pending                             ? QStringLiteral("Saved · pending sync")
@@ -788,20 +782,14 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
     chips->addStretch(1);
     column->addLayout(chips);
 
-    const Json& lesson = json::member(entry, "lesson");
-    if (lesson.is_object() && !entryText(lesson, "requestType").isEmpty()) {
-        const auto response = calendarLessonResponse(lesson);
-        if (response && !response->isEmpty()) {
-            auto* line = bits::plainLabel(*response, frame);
-            line->setObjectName(QStringLiteral("calendar-card-response"));
-            column->addWidget(line);
-        }
+    if (entry.lessonResponse && !entry.lessonResponse->isEmpty()) {
+        auto* line = bits::plainLabel(*entry.lessonResponse, frame);
+        line->setObjectName(QStringLiteral("calendar-card-response"));
+        column->addWidget(line);
     }
     const auto rejection = store_->rejectionFor(entry);
-    std::optional<QString> syncError;
-    if (json::member(entry, "syncError").is_string())
-        syncError = entryText(entry, "syncError");
-    else if (rejection)
+    std::optional<QString> syncError = entry.syncError;
+    if (!syncError && rejection)
         syncError = rejection;
     if (syncError) {
         auto* error = bits::inkedPlainLabel(*syncError, QColor(kAmber.rgb()), frame);
@@ -829,15 +817,14 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
         actions->addWidget(b);
         return b;
     };
-    const bool reviewable =
-        (pending && json::member(entry, "needsReview") == Json(true)) || rejection;
+    const bool reviewable = (pending && entry.needsReview) || rejection;
     if (reviewable) {
         auto* b = button(QStringLiteral("↶ Discard unsynced change"),
                          QStringLiteral("calendar-action-discard"), false, true);
         connect(b, &QPushButton::clicked, this,
                 [this, entry] { startAction(CardAction::Discard, entry); });
     }
-    if (kind == QLatin1String("lesson") || json::present(entry, "version")) {
+    if (kind == QLatin1String("lesson") || entry.versioned) {
         auto* b = button(QStringLiteral("Remind me"), QStringLiteral("calendar-action-remind"),
                          false, on);
         connect(b, &QPushButton::clicked, this,
@@ -863,8 +850,8 @@ QWidget* SharedCalendarScreen::card(const Json& entry) {
     return frame;
 }
 
-void SharedCalendarScreen::startAction(CardAction action, const Json& entry) {
-    const QString key = entryText(entry, "key");
+void SharedCalendarScreen::startAction(CardAction action, const CalendarEntry& entry) {
+    const QString key = entry.key;
     switch (action) {
     case CardAction::Discard:
         ui::runOn(this, discard(entry));
@@ -886,7 +873,7 @@ void SharedCalendarScreen::startAction(CardAction action, const Json& entry) {
             };
         } else {
             Json extra = Json::object();
-            extra["day"] = json::member(entry, "day");
+            extra["day"] = json::str(entry.day);
             done = [store, entry, extra] {
                 return store->action(QStringLiteral("done"), entry, extra);
             };
@@ -917,7 +904,7 @@ async::OwnedTask SharedCalendarScreen::run(QString key, std::function<QCoro::Tas
     rebuild();
 }
 
-QCoro::Task<void> SharedCalendarScreen::openActivityAction(Json entry) {
+QCoro::Task<void> SharedCalendarScreen::openActivityAction(CalendarEntry entry) {
     std::exception_ptr failed;
     try {
         if (!input_.onOpen)
@@ -934,7 +921,7 @@ QCoro::Task<void> SharedCalendarScreen::openActivityAction(Json entry) {
         std::rethrow_exception(failed);
 }
 
-async::OwnedTask SharedCalendarScreen::remind(Json entry) {
+async::OwnedTask SharedCalendarScreen::remind(CalendarEntry entry) {
     auto* sheet = new CalendarReminderSheet(this);
     sheet->open();
     auto chosen = support::ModalLayer::wait(sheet->state());
@@ -944,19 +931,19 @@ async::OwnedTask SharedCalendarScreen::remind(Json entry) {
     const int values[] = {-1, 0, 10, 30, 60};
     const int value = values[std::clamp(*answer, 0, 4)];
     Json extra = Json::object();
-    extra["day"] = json::member(entry, "day");
+    extra["day"] = json::str(entry.day);
     extra["minutes"] = value < 0 ? Json() : Json(value);
     std::shared_ptr<SharedCalendarStore> store = store_;
     std::function<void()> registerReminders = input_.registerReminders;
     auto action = [store, entry, extra, value, registerReminders] {
         return calendarRemindAction(store, entry, extra, value, registerReminders);
     };
-    ui::runOn(this, run(entryText(entry, "key"), std::move(action)));
+    ui::runOn(this, run(entry.key, std::move(action)));
 }
 
-async::OwnedTask SharedCalendarScreen::discard(Json entry) {
-    const bool all = entry.is_null();
-    const QString key = all ? QString() : entryText(entry, "key");
+async::OwnedTask SharedCalendarScreen::discard(std::optional<CalendarEntry> entry) {
+    const bool all = !entry;
+    const QString key = all ? QString() : entry->key;
     if (!all) {
         if (busyKeys_.contains(key))
             co_return;
@@ -979,7 +966,7 @@ async::OwnedTask SharedCalendarScreen::discard(Json entry) {
                 auto discarding = store_->discardAllRejected();
                 co_await std::move(discarding);
             } else {
-                auto discarding = store_->discardRejectedFor(entry);
+                auto discarding = store_->discardRejectedFor(*entry);
                 co_await std::move(discarding);
             }
         } catch (const CalendarRequestError& e) {

@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 #include "app/core/owned_task.h"
 #include "app/core/screen_keys.h"
+#include "app/features/family_calendar/calendar_entry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,7 +30,7 @@ namespace tessaly::family {
 class SharedCalendarStore;
 
 // Starts the activity of an entry (the hub launches the home lesson or the mission).
-using CalendarOpenActivity = std::function<QCoro::Task<void>(Json entry)>;
+using CalendarOpenActivity = std::function<QCoro::Task<void>(CalendarEntry entry)>;
 // Told that the calendar's data changed, so the opener refreshes when the child returns.
 using CalendarChanged = std::function<void()>;
 
@@ -65,7 +66,7 @@ public:
     bool learningView() const { return learning_; }
     const QSet<QString>& busyKeys() const { return busyKeys_; }
     // The entries the page lists now, in their order.
-    QList<Json> visibleEntries() const;
+    QList<CalendarEntry> visibleEntries() const;
     // The first and last day of the period.
     std::pair<QDate, QDate> periodDays() const;
 
@@ -78,25 +79,26 @@ public:
     void tick();
 
     static QString waitingTitle(int count);
-    static QString timeLine(const Json& entry);
-    static QString entryState(const Json& entry);
+    static QString timeLine(const CalendarEntry& entry);
+    static QString entryState(const CalendarEntry& entry);
 
 private:
     enum class CardAction { Discard, Remind, Done, Open };
 
     async::OwnedTask load(bool first = false);
     async::OwnedTask run(QString key, std::function<QCoro::Task<void>()> action);
-    async::OwnedTask remind(Json entry);
-    async::OwnedTask discard(Json entry);
+    async::OwnedTask remind(CalendarEntry entry);
+    // None: every rejected change.
+    async::OwnedTask discard(std::optional<CalendarEntry> entry);
     async::OwnedTask chooseDay();
-    QCoro::Task<void> openActivityAction(Json entry);
-    void startAction(CardAction action, const Json& entry);
+    QCoro::Task<void> openActivityAction(CalendarEntry entry);
+    void startAction(CardAction action, const CalendarEntry& entry);
     void storeChanged();
     void rebuild();
-    QWidget* card(const Json& entry);
+    QWidget* card(const CalendarEntry& entry);
     bool loading() const;
-    bool enabled(const Json& entry) const;
-    QString playersLine(const Json& entry) const;
+    bool enabled(const CalendarEntry& entry) const;
+    QString playersLine(const CalendarEntry& entry) const;
     void showNotice(const QString& text);
     QDateTime now() const;
 

@@ -161,20 +161,22 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
     } else if (tool.kind == FamilyCardToolKind::practiceWorkspace) {
         // The card's game as a mission for this child; the page takes the client over.
         const FamilyCardActionInput& in = flow_->input();
-        options.insert(QStringLiteral("familyId"), tool.family.id);
-        options.insert(QStringLiteral("playerId"), tool.playerId);
-        options.insert(QStringLiteral("playerName"), in.childName);
-        options.insert(QStringLiteral("tab"), 1);
-        options.insert(QStringLiteral("missionMode"), true);
-        if (in.intent && in.intent->gameId)
-            options.insert(QStringLiteral("game"), *in.intent->gameId);
-        if (in.studentSlug)
-            options.insert(QStringLiteral("arcadeSlug"), *in.studentSlug);
+        PracticeWorkspaceInputs workspace;
+        workspace.repository = flow_->handOff();
+        workspace.closeRepository = true;
+        workspace.familyId = tool.family.id;
+        workspace.playerId = tool.playerId;
+        workspace.playerName = in.childName;
+        workspace.initialTab = 1;
+        workspace.missionMode = true;
+        if (in.intent && in.intent->gameId && !in.intent->gameId->isEmpty())
+            workspace.initialGame = *in.intent->gameId;
+        if (in.studentSlug && !in.studentSlug->isEmpty())
+            workspace.arcadeSlug = *in.studentSlug;
         if (const auto& source = flow_->sourceMap())
             if (const auto local = json::readNonBlank(*source, {"personalLocalId", "localId"}))
-                options.insert(QStringLiteral("personalLocalId"), *local);
-        options.insert(QStringLiteral("closeRepository"), true);
-        ui::putScreenArgument(options, kPracticeWorkspaceRepository, flow_->handOff());
+                workspace.personalLocalId = *local;
+        ui::putScreenArgument(options, kPracticeWorkspaceInputs, std::move(workspace));
     } else if (tool.kind == FamilyCardToolKind::learningPlan && tool.player) {
         // The plan uses the card's client and plays through Kid Mode on this device.
         ParentLearningPlanArguments args;

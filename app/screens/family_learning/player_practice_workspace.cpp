@@ -291,36 +291,22 @@ WorkspaceTabBar workspaceTabBarFor(QSize window, double textScale) {
 }
 
 void registerPracticeWorkspaceScreens(ui::ScreenRegistry& registry) {
-    registry.addPushedOnly(
-        QStringLiteral("PlayerPracticeWorkspace"),
-        [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
-            PracticeWorkspaceInputs in;
-            const QString repositoryKey = QString::fromLatin1(kPracticeWorkspaceRepository.name);
-            if (o.contains(repositoryKey)) {
-                in.repository = ui::screenArgument(o, kPracticeWorkspaceRepository);
-                in.closeRepository = o.value(QStringLiteral("closeRepository")).toBool();
-            } else {
-                in.repository = std::make_shared<FamilyRepository>();
-                in.closeRepository = true;
-            }
-            in.familyId = o.value(QStringLiteral("familyId")).toString();
-            in.playerId = o.value(QStringLiteral("playerId")).toString();
-            in.playerName = o.value(QStringLiteral("playerName")).toString();
-            in.missionMode = o.value(QStringLiteral("missionMode")).toBool();
-            in.initialTab = o.value(QStringLiteral("tab"), 1).toInt();
-            const auto text = [&](const char* key) -> std::optional<QString> {
-                const QString v = o.value(QString::fromLatin1(key)).toString();
-                return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
-            };
-            in.initialGame = text("game");
-            in.arcadeSlug = text("arcadeSlug");
-            in.personalLocalId = text("personalLocalId");
-            std::shared_ptr<arcade::ArcadeJournals> journals;
-            if (c.services)
-                if (const auto held = c.service(arcade::kArcadeJournalServices))
-                    journals = held->journals;
-            return new PlayerPracticeWorkspace(std::move(in), {}, std::move(journals));
-        });
+    registry.addPushedOnly(QStringLiteral("PlayerPracticeWorkspace"),
+                           [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
+                               PracticeWorkspaceInputs in;
+                               if (o.contains(QString::fromLatin1(kPracticeWorkspaceInputs.name)))
+                                   in = ui::screenArgument(o, kPracticeWorkspaceInputs);
+                               if (!in.repository) {
+                                   in.repository = std::make_shared<FamilyRepository>();
+                                   in.closeRepository = true;
+                               }
+                               std::shared_ptr<arcade::ArcadeJournals> journals;
+                               if (c.services)
+                                   if (const auto held = c.service(arcade::kArcadeJournalServices))
+                                       journals = held->journals;
+                               return new PlayerPracticeWorkspace(std::move(in), {},
+                                                                  std::move(journals));
+                           });
 }
 
 PlayerPracticeWorkspace::PlayerPracticeWorkspace(PracticeWorkspaceInputs inputs,

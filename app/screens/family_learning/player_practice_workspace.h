@@ -1,15 +1,6 @@
 #pragma once
 
-// "PlayerPracticeWorkspace", pushed by name with these options (names kept stable for the pages
-// that open it):
-//   "familyId", "playerId", "playerName"   text
-//   "missionMode"                          bool, false unless given
-//   "tab"                                  int 0 Overview … 4 Checks, 1 unless given
-//   "game"                                 text, optional; "quandra" stands for "hangman"
-//   "arcadeSlug", "personalLocalId"        text, optional; for the insights only
-//   kPracticeWorkspaceRepository           the family client to use, optional; with
-//   "closeRepository"                      bool: the page closes that client when it goes
-// Without a client the page makes its own on "/families" and closes it.
+// "PlayerPracticeWorkspace" is pushed by name with kPracticeWorkspaceInputs.
 
 #include "app/core/screen_keys.h"
 #include "app/features/family_learning/practice_workspace.h"
@@ -43,9 +34,6 @@ namespace tessaly::family {
 class FamilyRepository;
 class PracticeGamePanel;
 class ZovuShell;
-
-inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>>
-    kPracticeWorkspaceRepository{"practiceWorkspaceRepository"};
 
 void registerPracticeWorkspaceScreens(ui::ScreenRegistry& registry);
 

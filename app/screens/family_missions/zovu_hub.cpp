@@ -7,6 +7,7 @@
 #include "app/features/family_core/child_lesson_launch.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_learning/learning_assignment_controller.h"
+#include "app/features/family_learning/practice_workspace.h"
 #include "app/features/family_missions/zovu_controller.h"
 #include "app/features/family_missions/zovu_events.h"
 #include "app/features/family_missions/zovu_family_selection.h"
@@ -1303,7 +1304,7 @@ async::OwnedTask ZovuHub::calendarTask(std::optional<QDate> day, std::optional<Q
     ui::putScreenArgument(o, kCalendarOnChanged,
                           CalendarChanged([changedMark] { *changedMark = true; }));
     QPointer<ZovuHub> self(this);
-    ui::putScreenArgument(o, kCalendarOnOpen, CalendarOpenActivity([self](Json item) {
+    ui::putScreenArgument(o, kCalendarOnOpen, CalendarOpenActivity([self](CalendarEntry item) {
                               return zovuHubOpenCalendarItem(self, std::move(item));
                           }));
     const app::RouteHandle route = nav->pushScreen(QStringLiteral("SharedCalendarScreen"), o);
@@ -1456,16 +1457,16 @@ async::OwnedTask ZovuHub::workspaceTask(std::optional<QString> game, bool missio
     auto* nav = app::Navigator::of(this);
     if (!nav)
         co_return;
+    PracticeWorkspaceInputs in;
+    in.repository = controller_->repository();
+    in.familyId = *args_.familyId;
+    in.playerId = controller_->playerId();
+    in.playerName = childName();
+    in.missionMode = missionMode;
+    in.initialTab = tab;
+    in.initialGame = std::move(game);
     QVariantMap o;
-    o.insert(QStringLiteral("familyId"), *args_.familyId);
-    o.insert(QStringLiteral("playerId"), controller_->playerId());
-    o.insert(QStringLiteral("playerName"), childName());
-    o.insert(QStringLiteral("closeRepository"), false);
-    o.insert(QStringLiteral("missionMode"), missionMode);
-    o.insert(QStringLiteral("tab"), tab);
-    if (game)
-        o.insert(QStringLiteral("game"), *game);
-    ui::putScreenArgument(o, kZovuWorkspaceRepository, controller_->repository());
+    ui::putScreenArgument(o, kPracticeWorkspaceInputs, std::move(in));
     const app::RouteHandle route = nav->pushScreen(QStringLiteral("PlayerPracticeWorkspace"), o);
     auto closed = route.result();
     co_await std::move(closed);
@@ -1491,12 +1492,9 @@ void ZovuHub::startMission(const ZovuMission& mission) {
         missionStart_(mission);
 }
 
-async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
-    const Json& kind = json::member(item, "kind");
-    if (kind == Json("home_lesson")) {
-        const QString assignment = json::member(item, "assignmentId").is_string()
-                                       ? json::toQString(json::member(item, "assignmentId"))
-                                       : QString();
+async::OwnedTask ZovuHub::calendarOpenItem(CalendarEntry item) {
+    if (item.kind == QLatin1String("home_lesson")) {
+        const QString assignment = item.assignmentId;
         if (args_.onOpenAssignedLesson) {
             auto open = args_.onOpenAssignedLesson(assignment);
             co_await std::move(open);
@@ -1519,9 +1517,7 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
         overlay->close();
         if (controller_->locked() || SessionScopeChanges::revision() != revision)
             co_return;
-        const QString slug = json::member(item, "studentSlug").is_string()
-                                 ? json::toQString(json::member(item, "studentSlug"))
-                                 : QString();
+        const QString slug = item.studentSlug;
         QVariantMap o;
         ui::putScreenArgument(o, kChildLessonLaunchArgument,
                               ChildLessonLaunch(revision, slug, answer));
@@ -1530,11 +1526,8 @@ async::OwnedTask ZovuHub::calendarOpenItem(Json item) {
         co_return;
     }
     // A calendar entry names its mission by "missionId", else by its own "id".
-    const Json& missionId = json::member(item, "missionId");
-    const QString id =
-        json::toQString(missionId.is_string() ? missionId : json::member(item, "id"));
-    const std::optional<qint64> occurrence = json::asInt(json::member(item, "occurrence"));
-    if (const auto mission = findMission(id, occurrence.value_or(0)))
+    const QString id = item.missionId.value_or(item.id);
+    if (const auto mission = findMission(id, item.occurrence.value_or(0)))
         startMission(*mission);
 }
 
@@ -1542,11 +1535,11 @@ std::optional<ZovuMission> ZovuHub::findMission(const QString& id, qint64 occurr
     return zovuListedMission(controller_->home(), id, occurrence);
 }
 
-void ZovuHub::openCalendarItem(Json item) {
+void ZovuHub::openCalendarItem(CalendarEntry item) {
     ui::runOn(this, calendarOpenItem(std::move(item)));
 }
 
-QCoro::Task<void> zovuHubOpenCalendarItem(QPointer<ZovuHub> hub, Json item) {
+QCoro::Task<void> zovuHubOpenCalendarItem(QPointer<ZovuHub> hub, CalendarEntry item) {
     if (hub)
         hub->openCalendarItem(std::move(item));
     co_return;

@@ -52,6 +52,7 @@ namespace tessaly::family {
 class FamilyRepository;
 class FamilyV3Copy;
 class LearningAssignmentController;
+struct CalendarEntry;
 class ZovuCardGroup;
 class ZovuController;
 class ZovuHub;
@@ -65,9 +66,6 @@ public:
     virtual std::vector<QWidget*> items(ZovuHub& hub) = 0;
 };
 
-// The family client the practice workspace is pushed with (it leaves it open).
-inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuWorkspaceRepository{
-    "practiceWorkspaceRepository"};
 // The family client and the mission-creation action the learning hub is pushed with.
 inline constexpr ui::ScreenArgumentKey<std::shared_ptr<FamilyRepository>> kZovuFamilyRepository{
     "familyRepository"};
@@ -208,7 +206,7 @@ public:
     // Starts a mission from the calendar or a card through the play of setMissionStart.
     void startMission(const ZovuMission& mission);
     // A calendar entry's activity: a home lesson, else the mission it names.
-    void openCalendarItem(Json item);
+    void openCalendarItem(CalendarEntry item);
     // The mission occurrence as the home lists it (its missions, then its reviews).
     std::optional<ZovuMission> findMission(const QString& id, qint64 occurrence) const;
     // While a page is built: the widget kept from the last build under `key` when it was made
@@ -262,7 +260,7 @@ private:
     async::OwnedTask refreshTask(bool force, bool verify);
     async::OwnedTask detailTask(QString title, ZovuSheetContent content);
     async::OwnedTask calendarTask(std::optional<QDate> day, std::optional<QString> itemId);
-    async::OwnedTask calendarOpenItem(Json item);
+    async::OwnedTask calendarOpenItem(CalendarEntry item);
     async::OwnedTask teamShopTask(std::optional<ZovuRewardCopy> copy, bool create);
     async::OwnedTask learningTask();
     async::OwnedTask currentLessonTask();
@@ -345,7 +343,7 @@ private:
 };
 
 // Hands a calendar entry to the hub while it is shown.
-QCoro::Task<void> zovuHubOpenCalendarItem(QPointer<ZovuHub> hub, Json item);
+QCoro::Task<void> zovuHubOpenCalendarItem(QPointer<ZovuHub> hub, CalendarEntry item);
 
 // The parent's and the child's pages.
 void installZovuParentPages(ZovuHub& hub);

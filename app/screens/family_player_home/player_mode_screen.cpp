@@ -206,12 +206,12 @@ void PlayerModeScreen::rebuild() {
 void PlayerModeScreen::rebuildFace() {
     prepareLook();
     bindLearningSync();
-    const std::optional<Json>& home = home_->home();
+    const std::optional<PlayerHome>& home = home_->home();
     Face face = Face::empty;
     if (home && !home_->disconnected())
-        face = playerHomeCapability(*home, "zovu") ? Face::missions : Face::simple;
+        face = home->capabilities.zovu ? Face::missions : Face::simple;
     // The hub keeps its own state and refreshes itself: a new home of the same child keeps it.
-    const QString player = home ? json::toQString(json::member(*home, "playerId")) : QString();
+    const QString player = home ? home->playerId : QString();
     if (face == Face::missions && face_ == Face::missions && faceWidget_ &&
         missionsPlayer_ == player) {
         // Its lesson, world and wallet come from this home.
@@ -247,12 +247,12 @@ void PlayerModeScreen::rebuildFace() {
 void PlayerModeScreen::prepareLook() {
     if (!options_.bindLook)
         return;
-    const std::optional<Json>& home = home_->home();
+    const std::optional<PlayerHome>& home = home_->home();
     QString id;
     bool hasLook = false;
     if (home && !home_->disconnected()) {
-        id = json::toQString(json::member(*home, "arcadeId"));
-        hasLook = !id.isEmpty() && (json::member(*home, "sourceKind") == Json("student") ||
+        id = home->arcadeId.value_or(QString());
+        hasLook = !id.isEmpty() && (home->sourceKind == QLatin1String("student") ||
                                     gamification::isHomeRewardPlayer(id));
     }
     if (hasLook && look_ && look_->playerId() == id)
@@ -276,10 +276,10 @@ void PlayerModeScreen::prepareLook() {
 // One learning sync per arcade player of a loaded home: a new arcade id disposes the old sync
 // and opens the new player's journal; the sync is made only if no newer load has begun.
 void PlayerModeScreen::bindLearningSync() {
-    const std::optional<Json>& home = home_->home();
+    const std::optional<PlayerHome>& home = home_->home();
     QString id;
     if (home && !home_->disconnected() && options_.journals)
-        id = json::toQString(json::member(*home, "arcadeId"));
+        id = home->arcadeId.value_or(QString());
     if (id == learningArcadeId_)
         return;
     disposeLearningSync();
@@ -319,31 +319,25 @@ QCoro::Task<void> playerHomeDone() {
 } // namespace
 
 ZovuHubArguments PlayerModeScreen::missionsArguments() {
-    const Json& home = *home_->home();
-    const FamilyPlayer player = playerHomePlayer(home);
+    const PlayerHome& home = *home_->home();
+    const FamilyPlayer& player = home.player;
     ZovuHubArguments a;
     a.kidMode = true;
-    a.playerId = json::toQString(json::member(home, "playerId"));
+    a.playerId = home.playerId;
     a.playerName = player.displayName;
     a.schoolGrade = player.schoolGrade.value_or(0);
-    const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
-    if (!arcadeId.isEmpty())
-        a.arcadeId = arcadeId;
+    if (home.arcadeId && !home.arcadeId->isEmpty())
+        a.arcadeId = home.arcadeId;
     // "xp" is the rewards account's object with its "total": read as the family player reads it.
     a.xp = player.xp();
     a.razurBalanceUnits = player.balanceUnits();
     if (look_ && look_->wallet())
         a.dodarAderur = look_->wallet();
-    a.learningFromCentre = playerHomeFromCentre(home);
-    a.learning = playerHomeLearning(home);
+    a.learningFromCentre = home.fromCentre();
+    a.learning = home.learning;
     a.centreWorld = centreWorld();
-    if (playerHomeCapability(home, "homeLessons")) {
-        HomeLessonCardInput lesson;
-        if (const Json& l = json::member(home, "homeLesson"); l.is_object())
-            lesson.homeLesson = l;
-        lesson.provider = LearningProviderIdentity::fromPlayerHome(home);
-        a.homeLesson = std::move(lesson);
-    }
+    if (home.capabilities.homeLessons)
+        a.homeLesson = home.lessonCard;
     a.homeLessonStale = home_->offline();
     a.homeLessonOpening = home_->busy();
     QPointer<PlayerModeScreen> self(this);
@@ -365,7 +359,7 @@ ZovuHubArguments PlayerModeScreen::missionsArguments() {
         if (self)
             self->openArcade(arcadeRequestFromHub(kind, id));
     };
-    if (playerHomeCapability(home, "arcade")) {
+    if (home.capabilities.arcade) {
         const QString player = a.playerId;
         const auto play = [self, player](QString label) {
             return [self, player, label](QString game, QString level, QString language) {
@@ -392,7 +386,7 @@ ZovuHubArguments PlayerModeScreen::missionsArguments() {
         if (self)
             self->openLearningPage(QStringLiteral("leaderboard"));
     };
-    if (playerHomeCapability(home, "homeLessons")) {
+    if (home.capabilities.homeLessons) {
         a.onOpenHomeLesson = [self]() -> QCoro::Task<void> {
             if (self)
                 self->openLesson();
@@ -404,7 +398,7 @@ ZovuHubArguments PlayerModeScreen::missionsArguments() {
             return playerHomeDone();
         };
     }
-    if (playerHomeCapability(home, "familyMessages"))
+    if (home.capabilities.familyMessages)
         a.onOpenFamily = [self] {
             if (self)
                 self->openFamily();
@@ -481,11 +475,7 @@ QWidget* PlayerModeScreen::parentReturnButton(const QString& label, int width) {
 }
 
 QWidget* PlayerModeScreen::homeLessonCard(QWidget* parent) {
-    const Json& home = *home_->home();
-    HomeLessonCardInput in;
-    const Json& lesson = json::member(home, "homeLesson");
-    if (lesson.is_object())
-        in.homeLesson = lesson;
+    HomeLessonCardInput in = home_->home()->lessonCard;
     if (!home_->loading() && !home_->busy() && !home_->disconnected())
         in.onPlay = [self = QPointer(this)] {
             if (self)
@@ -493,19 +483,18 @@ QWidget* PlayerModeScreen::homeLessonCard(QWidget* parent) {
         };
     in.showingSaved = home_->offline();
     in.preparing = home_->busy();
-    in.provider = LearningProviderIdentity::fromPlayerHome(home);
     return new HomeLessonCard(std::move(in), options_.components.transport, parent);
 }
 
 std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
-    const std::optional<Json>& home = home_->home();
-    if (!home || !playerHomeFromCentre(*home))
+    const std::optional<PlayerHome>& home = home_->home();
+    if (!home || !home->fromCentre())
         return std::nullopt;
-    const auto provider = LearningProviderIdentity::fromPlayerHome(*home);
-    const FamilyPlayer player = playerHomePlayer(*home);
+    const std::optional<LearningProviderIdentity>& provider = home->provider;
+    const FamilyPlayer& player = home->player;
     LearningWorld world;
     world.key = (provider ? provider->tenantId() : QStringLiteral("connected")) +
-                QStringLiteral(":") + json::toQString(json::member(*home, "centreId"));
+                QStringLiteral(":") + home->centreId;
     world.name = provider ? provider->displayName()
                           : FamilyV3Copy::of(this).text(QStringLiteral("Your centre"));
     world.playerName = player.displayName;
@@ -513,11 +502,8 @@ std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
     world.needsAttention = false;
     world.status = ui::TessalyCopy::of(this).text(QStringLiteral("provider.connected"));
     world.colour = QColor::fromRgba(zovu::kSky);
-    if (playerHomeCapability(*home, "homeLessons")) {
-        HomeLessonCardInput card;
-        const Json& lesson = json::member(*home, "homeLesson");
-        if (lesson.is_object())
-            card.homeLesson = lesson;
+    if (home->capabilities.homeLessons) {
+        HomeLessonCardInput card = home->lessonCard;
         if (!home_->loading() && !home_->busy() && !home_->disconnected())
             card.onPlay = [self = QPointer(this)] {
                 if (self)
@@ -525,15 +511,14 @@ std::optional<LearningWorld> PlayerModeScreen::centreWorld() {
             };
         card.showingSaved = home_->offline();
         card.preparing = home_->busy();
-        card.provider = provider;
         world.lessonCard = card;
     }
     return world;
 }
 
 QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine, QWidget* parent) {
-    const Json& home = *home_->home();
-    const FamilyPlayer player = playerHomePlayer(home);
+    const PlayerHome& home = *home_->home();
+    const FamilyPlayer& player = home.player;
     QPointer<PlayerModeScreen> self(this);
     auto act = [self](void (PlayerModeScreen::*action)()) {
         return [self, action] {
@@ -561,7 +546,7 @@ QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine, QWidget* parent) {
     auto* shell = new ZovuShell(std::move(o), parent);
     shell->setObjectName(underMissionsLine ? QStringLiteral("player-home-simple-under-missions")
                                            : QStringLiteral("player-home-simple"));
-    if (playerHomeCapability(home, "homeLessons"))
+    if (home.capabilities.homeLessons)
         column->addWidget(homeLessonCard(body));
     if (home_->offline()) {
         auto* notice = new ZovuEmpty(
@@ -584,7 +569,7 @@ QWidget* PlayerModeScreen::simpleFace(bool underMissionsLine, QWidget* parent) {
         in.razurText = arcade::DodarAderur::formatUnits(*units);
     in.stale = home_->offline();
     in.onMissions = act(&PlayerModeScreen::openMissionsPage);
-    if (playerHomeCapability(home, "arcade"))
+    if (home.capabilities.arcade)
         in.onPlay = [self] {
             if (self)
                 self->openArcade();
@@ -789,12 +774,11 @@ ChildArcadeRequest playerHomePractice(qint64 level, QString gameId, QString labe
 
 } // namespace
 
-QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId, qint64 level,
-                                                QString language) {
-    const std::optional<Json>& shown = home_->home();
-    if (home_->disconnected() || !shown ||
-        json::member(*shown, "playerId") != json::member(home, "playerId") ||
-        !playerHomeCapability(home, "arcade"))
+QCoro::Task<void> PlayerModeScreen::playAtLevel(const PlayerHome& home, QString gameId,
+                                                qint64 level, QString language) {
+    const std::optional<PlayerHome>& shown = home_->home();
+    if (home_->disconnected() || !shown || shown->playerId != home.playerId ||
+        !home.capabilities.arcade)
         return playerHomeDone();
     ChildArcadeRequest request;
     try {
@@ -810,10 +794,9 @@ QCoro::Task<void> PlayerModeScreen::playAtLevel(const Json& home, QString gameId
 
 void PlayerModeScreen::playFromHub(const QString& playerId, QString gameId, const QString& level,
                                    QString language, const QString& label) {
-    const std::optional<Json>& shown = home_->home();
-    if (home_->disconnected() || !shown ||
-        json::toQString(json::member(*shown, "playerId")) != playerId ||
-        !playerHomeCapability(*shown, "arcade"))
+    const std::optional<PlayerHome>& shown = home_->home();
+    if (home_->disconnected() || !shown || shown->playerId != playerId ||
+        !shown->capabilities.arcade)
         return;
     bool whole = false;
     const qlonglong asked = level.toLongLong(&whole);
@@ -827,7 +810,7 @@ QCoro::Task<void> PlayerModeScreen::uploadLearning() {
     return learningSync_->flush();
 }
 
-async::OwnedTask PlayerModeScreen::arcadeTask(Json home, ChildArcadeRequest request,
+async::OwnedTask PlayerModeScreen::arcadeTask(PlayerHome home, ChildArcadeRequest request,
                                               std::shared_ptr<async::Gate> closed) {
     const PlayerHomeArcadeOver over(std::move(closed));
     const int g = home_->generation();
@@ -836,8 +819,7 @@ async::OwnedTask PlayerModeScreen::arcadeTask(Json home, ChildArcadeRequest requ
     const bool af = language == u"af";
     bool failed = false;
     try {
-        const FamilyPlayer player = FamilyPlayer::fromJson(home);
-        const ChildArcadeLaunch launch = childArcadeLaunch(home, player, std::move(request));
+        const ChildArcadeLaunch launch = childArcadeLaunch(home, std::move(request));
         app::Navigator* nav = app::Navigator::of(this);
         if (!nav)
             throw TessalyException(arcade_text::kCouldNotOpen);
@@ -951,11 +933,11 @@ QWidget* centreAssignmentsPanel(const FamilyRepositoryOptions& repository, QStri
 void PlayerModeScreen::openMissionsPage() {
     if (home_->disconnected() || !home_->home())
         return;
-    const Json home = *home_->home();
+    const PlayerHome home = *home_->home();
     QPointer<PlayerModeScreen> self(this);
-    const bool fromCentre = playerHomeFromCentre(home);
-    const bool lessons = playerHomeCapability(home, "homeLessons");
-    const bool arcade = playerHomeCapability(home, "arcade");
+    const bool fromCentre = home.fromCentre();
+    const bool lessons = home.capabilities.homeLessons;
+    const bool arcade = home.capabilities.arcade;
     const FamilyV3Copy family = FamilyV3Copy::of(this);
     pushKidPage(family.text(QStringLiteral("My learning missions")), [self, fromCentre, lessons,
                                                                       arcade, family] {
@@ -965,11 +947,10 @@ void PlayerModeScreen::openMissionsPage() {
         if (lessons && self->home_->home())
             cards.push_back(self->homeLessonCard(nullptr));
         if (fromCentre) {
-            const Json* shown = self->home_->home() ? &*self->home_->home() : nullptr;
-            cards.push_back(centreAssignmentsPanel(
-                self->options_.home.repository,
-                shown ? json::toQString(json::member(*shown, "playerId")) : QString(),
-                self->options_.home.preferences.get()));
+            const std::optional<PlayerHome>& shown = self->home_->home();
+            cards.push_back(centreAssignmentsPanel(self->options_.home.repository,
+                                                   shown ? shown->playerId : QString(),
+                                                   self->options_.home.preferences.get()));
         } else {
             auto* empty = new ZovuEmpty(
                 family.text(QStringLiteral("No centre missions yet")),
@@ -1019,11 +1000,11 @@ void PlayerModeScreen::openProgressPage() {
     app::Navigator* nav = app::Navigator::of(this);
     if (!nav)
         return;
-    const Json home = *home_->home();
+    const PlayerHome home = *home_->home();
     LearningHubArguments a = childLearningHub(QStringLiteral("insights"));
     a.childView = true;
-    a.playerId = json::toQString(json::member(home, "playerId"));
-    a.playerName = playerHomePlayer(home).displayName;
+    a.playerId = home.playerId;
+    a.playerName = home.player.displayName;
     // A round again: its game at its level and in its language, as this home's player.
     QPointer<PlayerModeScreen> self(this);
     a.onPlayRound = [self, home](LearningResultRow row) -> QCoro::Task<void> {
@@ -1070,10 +1051,9 @@ async::OwnedTask PlayerModeScreen::reloadAfter(QCoro::Task<QVariant> closed, boo
 void PlayerModeScreen::openWorldsPage() {
     if (!home_->home())
         return;
-    const Json home = *home_->home();
+    const bool lessons = home_->home()->capabilities.homeLessons;
     QPointer<PlayerModeScreen> self(this);
     const std::optional<LearningWorld> world = centreWorld();
-    const bool lessons = playerHomeCapability(home, "homeLessons");
     const widgets::LearnerComponentServices services = options_.components;
     const FamilyV3Copy family = FamilyV3Copy::of(this);
     pushKidPage(
@@ -1109,10 +1089,9 @@ void PlayerModeScreen::openWorldsPage() {
 void PlayerModeScreen::openMePage() {
     if (!home_->home())
         return;
-    const Json home = *home_->home();
-    const FamilyPlayer player = playerHomePlayer(home);
+    const FamilyPlayer player = home_->home()->player;
     QPointer<PlayerModeScreen> self(this);
-    const bool messages = playerHomeCapability(home, "familyMessages");
+    const bool messages = home_->home()->capabilities.familyMessages;
     const widgets::LearnerComponentServices services = options_.components;
     std::optional<arcade::DodarAderur> wallet;
     if (look_ && look_->wallet())
@@ -1158,10 +1137,9 @@ void PlayerModeScreen::openMePage() {
 void PlayerModeScreen::openRewardsPage() {
     if (!home_->home())
         return;
-    const Json home = *home_->home();
-    const FamilyPlayer player = playerHomePlayer(home);
+    const FamilyPlayer player = home_->home()->player;
     QPointer<PlayerModeScreen> self(this);
-    const bool arcade = playerHomeCapability(home, "arcade");
+    const bool arcade = home_->home()->capabilities.arcade;
     QString balance = QStringLiteral("—");
     if (const auto units = player.balanceUnits())
         balance = arcade::DodarAderur::formatUnits(*units);
@@ -1210,11 +1188,10 @@ void PlayerModeScreen::openFamily() {
 void PlayerModeScreen::openStuff() {
     if (home_->disconnected() || !home_->home())
         return;
-    const Json& home = *home_->home();
-    const QString arcadeId = json::toQString(json::member(home, "arcadeId"));
-    const bool rewards =
-        !arcadeId.isEmpty() && (json::member(home, "sourceKind") == Json("student") ||
-                                gamification::isHomeRewardPlayer(arcadeId));
+    const PlayerHome& home = *home_->home();
+    const QString arcadeId = home.arcadeId.value_or(QString());
+    const bool rewards = !arcadeId.isEmpty() && (home.sourceKind == QLatin1String("student") ||
+                                                 gamification::isHomeRewardPlayer(arcadeId));
     if (app::Navigator* nav = app::Navigator::of(this))
         nav->pushScreen(QStringLiteral("KidStuffScreen"),
                         {{QStringLiteral("arcadeId"), arcadeId},

@@ -82,7 +82,8 @@ public:
     // fails with the arcade's own text when the game cannot be practised at that level or in
     // that language. Does nothing unless the home still shows that player and offers the arcade.
     // Completes once the arcade closed and the rounds played there went up.
-    QCoro::Task<void> playAtLevel(const Json& home, QString gameId, qint64 level, QString language);
+    QCoro::Task<void> playAtLevel(const PlayerHome& home, QString gameId, qint64 level,
+                                  QString language);
     // The missions hub's play actions: the arcade on one game, level and language under `label`.
     // Throws the arcade's own text at once when the game cannot be practised so; does nothing
     // unless the home still shows `playerId` and offers the arcade.
@@ -120,7 +121,7 @@ private:
     void openIntent(const ChildLearningIntent& intent);
     void pushKidPage(const QString& title, std::function<std::vector<QWidget*>()> cards);
     std::shared_ptr<async::Gate> startArcade(ChildArcadeRequest request);
-    async::OwnedTask arcadeTask(Json home, ChildArcadeRequest request,
+    async::OwnedTask arcadeTask(PlayerHome home, ChildArcadeRequest request,
                                 std::shared_ptr<async::Gate> closed);
     LearningHubArguments childLearningHub(const QString& section) const;
     async::OwnedTask returnTask();

@@ -17,7 +17,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace tessaly;
 using namespace tessaly::institution;
@@ -188,6 +191,165 @@ void BM_DevicePhaseAllOnTheGuiThread(benchmark::State& state) {
         state.SkipWithError("the phase did not give the saved list's rows");
 }
 BENCHMARK(BM_DevicePhaseAllOnTheGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file through a connection of SQLite's own, without the application's layers.
+class BareFile {
+public:
+    explicit BareFile(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            fault_ = true;
+    }
+    ~BareFile() { sqlite3_close(db_); }
+    BareFile(const BareFile&) = delete;
+    BareFile& operator=(const BareFile&) = delete;
+    bool failed() const { return fault_; }
+
+    // Steps the statement with its whole-number parameters; every column of every row is read
+    // as its bytes. The bytes read, or -1 when SQLite refused it.
+    qint64 bytes(const QByteArray& sql, std::initializer_list<QVariant> params, qint64* last,
+                 int* count) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        int at = 1;
+        for (const QVariant& p : params) {
+            if (p.typeId() == QMetaType::QString) {
+                const QByteArray text = p.toString().toUtf8();
+                sqlite3_bind_text(stmt, at++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(stmt, at++, p.toLongLong());
+            }
+        }
+        qint64 total = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                const void* blob = sqlite3_column_blob(stmt, c);
+                benchmark::DoNotOptimize(blob);
+                total += sqlite3_column_bytes(stmt, c);
+            }
+            if (last && columns >= 3) {
+                *last = sqlite3_column_int64(stmt, 1);
+                *count = sqlite3_column_int(stmt, 2);
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? total : -1;
+    }
+
+    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == 0; }
+
+    QStringList columns(const char* table) {
+        QStringList out;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ')';
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return out;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        sqlite3_finalize(stmt);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    QString sectionKey() {
+        QString key;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT DISTINCT section_key FROM report_card_section_rows", -1,
+                               &stmt, nullptr) != SQLITE_OK)
+            return key;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return key;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool fault_ = false;
+};
+
+// The phase's reads as SQLite alone does them: the saved list in pages of 2,000 joined as text,
+// the centre's local rows in pages of 1,000 made into JSON arrays, each page its own read as in
+// the phase. What the GUI thread spends above this is the application's.
+void BM_BareSqliteReadOfTheSameRows(benchmark::State& state) {
+    SavedCentre centre;
+    BareFile file(centre.dir.filePath(QStringLiteral("tessaly.db")));
+    const QString key = file.sectionKey();
+    const QStringList columns = file.columns("catchup_requests");
+    if (file.failed() || key.isEmpty() || columns.isEmpty()) {
+        state.SkipWithError("the saved centre's file does not read");
+        return;
+    }
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << u'"' + c + u'"';
+    const QByteArray savedSql =
+        "SELECT CAST(group_concat(position || ' ' || body, char(30)) AS BLOB) AS packed, "
+        "MAX(position) AS last, COUNT(*) AS count FROM (SELECT position, body FROM "
+        "report_card_section_rows WHERE section_key = ? AND position > ? ORDER BY position "
+        "LIMIT ?)";
+    const QByteArray localSql =
+        "SELECT CAST('[' || group_concat(row, ',') || ']' AS BLOB) AS page, MAX(id) AS last, "
+        "COUNT(*) AS count FROM (SELECT json_array(" +
+        quoted.join(QStringLiteral(", ")).toUtf8() +
+        ") AS row, id FROM catchup_requests NOT INDEXED WHERE franchise_id = ? AND id > ? "
+        "ORDER BY id LIMIT ?)";
+    qint64 bytes = 0;
+    bool fault = false;
+    const auto paged = [&](const QByteArray& sql, const QString& by, qint64 after, int pageRows) {
+        for (;;) {
+            qint64 last = 0;
+            int count = 0;
+            file.exec("BEGIN");
+            const qint64 read = file.bytes(sql, {by, after, pageRows}, &last, &count);
+            file.exec("COMMIT");
+            if (read < 0) {
+                fault = true;
+                return;
+            }
+            bytes += read;
+            after = last;
+            if (count < pageRows)
+                return;
+        }
+    };
+    for (auto _ : state) {
+        bytes = 0;
+        paged(savedSql, key, -1, 2000);
+        paged(localSql, kCentre, 0, 1000);
+        benchmark::DoNotOptimize(bytes);
+    }
+    if (fault)
+        state.SkipWithError("SQLite refused a read");
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_BareSqliteReadOfTheSameRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The local rows alone, every column of every row stepped as SQLite holds it: no JSON, no text
+// joined. The least any read of them costs.
+void BM_BareSqliteStepOfTheLocalRows(benchmark::State& state) {
+    SavedCentre centre;
+    BareFile file(centre.dir.filePath(QStringLiteral("tessaly.db")));
+    if (file.failed()) {
+        state.SkipWithError("the saved centre's file does not read");
+        return;
+    }
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        file.exec("BEGIN");
+        bytes = file.bytes("SELECT * FROM catchup_requests WHERE franchise_id = ?", {kCentre},
+                           nullptr, nullptr);
+        file.exec("COMMIT");
+        benchmark::DoNotOptimize(bytes);
+    }
+    if (bytes < 0)
+        state.SkipWithError("SQLite refused a read");
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_BareSqliteStepOfTheLocalRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // loopback report card server. Measured on the GUI thread: the workspace built until its first
 // page of 25 cards is painted (the list requested, decoded, the readiness of every card worked
 // out over the 3,000 records), and one page change to the page repainted once, as the window's
-// own repaint does it. Run by hand:
+// own repaint does it: the workspace in a scroll area of a 1280×720 window under the dashboard's
+// look, as the reports tab holds it, so the repaint is of what the window shows. Run by hand:
 // build-clang/bench/bench_report_workspace.
 
 #include "app/api/node_api_client.h"
@@ -14,6 +15,7 @@
 #include "app/features/report_cards/tessaly_reading_report_service.h"
 #include "app/features/report_cards/tessaly_reading_skills_test_service.h"
 #include "app/screens/report_cards/report_management_workspace.h"
+#include "app/widgets/dashboard_view_mode.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/api/api_fakes.h"
 #include "tests/support/fake_http_server.h"
@@ -23,7 +25,9 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <optional>
 #include <string>
@@ -154,10 +158,7 @@ struct WorkspaceWorld {
         in.hooks.print = [](QByteArray, QString, std::function<bool()>) -> QCoro::Task<bool> {
             co_return false;
         };
-        auto* w = new ReportManagementWorkspace(std::move(in));
-        w->resize(1280, 720);
-        w->show();
-        return w;
+        return new ReportManagementWorkspace(std::move(in));
     }
 };
 
@@ -188,6 +189,8 @@ void BM_WorkspaceFirstPage(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         std::unique_ptr<ReportManagementWorkspace> w(world.open());
+        w->resize(1280, 720);
+        w->show();
         benchPumpUntil([&] { return !w->state()->loading(); });
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w->grab());
@@ -203,6 +206,27 @@ void BM_WorkspaceFirstPage(benchmark::State& state) {
     state.counters["records"] = kRecords;
 }
 BENCHMARK(BM_WorkspaceFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The workspace as the reports tab shows it: in a scroll area that fits it to its width, under
+// the dashboard's look, in a 1280×720 window.
+struct ShownWorkspace {
+    QWidget window;
+    ReportManagementWorkspace* workspace = nullptr;
+
+    explicit ShownWorkspace(WorkspaceWorld& world) {
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        box->addWidget(
+            new shared::DashboardViewScope(shared::DashboardViewMode::colourful, scroll));
+        workspace = world.open();
+        scroll->setWidget(workspace);
+        window.resize(1280, 720);
+        window.show();
+    }
+};
 
 // Counts the paints the workspace takes.
 class PaintCount : public QObject {
@@ -221,7 +245,8 @@ protected:
 // turn after the change, with no second paint of a grab.
 void BM_WorkspaceNextPage(benchmark::State& state) {
     WorkspaceWorld world;
-    std::unique_ptr<ReportManagementWorkspace> w(world.open());
+    ShownWorkspace host(world);
+    ReportManagementWorkspace* w = host.workspace;
     benchPumpUntil([&] { return !w->state()->loading(); });
     QCoreApplication::processEvents();
     if (const auto fault = pageFault(*w)) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -538,4 +539,24 @@ TEST_F(CentreBoard, AnEmissionGivenInTurnsShowsWhatItWouldAtOnce) {
     EXPECT_EQ(board->lists().toDoClass.size(), 20);
     for (const QString& subtitle : subtitles(1))
         EXPECT_TRUE(subtitle.endsWith("Time: 12:00")) << subtitle.toStdString();
+}
+
+// The rows an emission replaces go once it shows, a few at a time after the turn that showed the
+// new ones; none is left under the card.
+TEST_F(CentreBoard, TheRowsAnEmissionReplacesGoAfterItShows) {
+    show(classRows("09:00"));
+    InstitutionCatchupSectionCard* cls = card(1);
+    QList<QPointer<QWidget>> replaced;
+    for (QWidget* w : cls->shownRows())
+        replaced << w;
+    ASSERT_EQ(replaced.size(), kCatchupPageSize);
+
+    reemit(classRows("10:00"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return !board->applying(); }));
+    for (QWidget* w : cls->shownRows())
+        EXPECT_FALSE(replaced.contains(w)) << "every row shows its new slot";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(replaced.cbegin(), replaced.cend(),
+                           [](const QPointer<QWidget>& w) { return w.isNull(); });
+    })) << "the replaced rows were deleted";
 }

@@ -87,8 +87,9 @@ QString darkSurfaceSheet(const shared::DashboardPalette& p) {
     const QColor chip = shared::compositeOver(p.chipSurface, p.chipSurface.alphaF(), surface);
     return QStringLiteral(
                "#workspace-surface { background: %1; border: 1px solid %2; border-radius: 18px; }"
-               "#workspace-surface QLabel, #workspace-surface QCheckBox { color: %3;"
-               " background: transparent; }"
+               // No background for the labels and boxes: a transparent one is still a fill
+               // for each of them on every paint.
+               "#workspace-surface QLabel, #workspace-surface QCheckBox { color: %3; }"
                "#workspace-surface QLabel[tessalyRole=\"muted\"] { color: %4; }"
                "#workspace-surface QLineEdit, #workspace-surface QComboBox { background: %5;"
                " color: %3; border: 1px solid %6; border-radius: 8px; padding: 4px 8px; }"

@@ -358,7 +358,7 @@ void InstitutionCatchupSectionCard::setInputs(Inputs inputs) {
     // What was built ahead and not taken belongs to no page now.
     for (const BuiltRow& b : std::as_const(prepared_))
         if (b.widget)
-            b.widget->deleteLater();
+            dropLater(b.widget);
     prepared_.clear();
 }
 
@@ -404,7 +404,7 @@ bool InstitutionCatchupSectionCard::prepareRows(const Inputs& next, const QElaps
         w->ensurePolished();
         BuiltRow& b = prepared_[key];
         if (b.widget)
-            b.widget->deleteLater();
+            dropLater(b.widget);
         b = BuiltRow{row, selected, w, 0};
     }
     return true;
@@ -706,10 +706,10 @@ void InstitutionCatchupSectionCard::render() {
                     w = ahead->widget;
                     BuiltRow& b = built_[key];
                     if (b.widget && b.widget != w)
-                        b.widget->deleteLater();
+                        dropLater(b.widget);
                     b = BuiltRow{row, selected, w, renders_};
                 } else if (ahead->widget) {
-                    ahead->widget->deleteLater();
+                    dropLater(ahead->widget);
                 }
                 prepared_.erase(ahead);
             }
@@ -731,7 +731,7 @@ void InstitutionCatchupSectionCard::render() {
             if (!key.isEmpty()) {
                 BuiltRow& b = built_[key];
                 if (b.widget && b.widget != w)
-                    b.widget->deleteLater();
+                    dropLater(b.widget);
                 b = BuiltRow{row, selected, w, renders_};
             }
         }
@@ -767,7 +767,7 @@ void InstitutionCatchupSectionCard::render() {
                                             [w](const BuiltRow& b) { return b.widget == w; });
             w->hide();
             if (!cached)
-                w->deleteLater();
+                dropLater(w);
         }
         for (QWidget* w : page_rows) {
             rows->addWidget(w);
@@ -808,13 +808,30 @@ void InstitutionCatchupSectionCard::render() {
     for (auto it = built_.begin(); it != built_.end();) {
         if (!it->widget || (it->used + 4 < renders_ && built_.size() > 4 * kCatchupPageSize)) {
             if (it->widget)
-                it->widget->deleteLater();
+                dropLater(it->widget);
             it = built_.erase(it);
         } else {
             ++it;
         }
     }
     emit rendered();
+}
+
+void InstitutionCatchupSectionCard::dropLater(QWidget* row) {
+    // A new page's rows and the layout and paint they bring take a turn already; the rows they
+    // replace go a few at a time in turns after it.
+    dropping_.append(row);
+    if (dropping_.size() == 1)
+        QTimer::singleShot(kDropAfterMs, this, [this] { dropSome(); });
+}
+
+void InstitutionCatchupSectionCard::dropSome() {
+    constexpr int kRowsATurn = 6;
+    for (int i = 0; i < kRowsATurn && !dropping_.isEmpty(); ++i)
+        if (QWidget* w = dropping_.takeFirst())
+            w->deleteLater();
+    if (!dropping_.isEmpty())
+        QTimer::singleShot(kDropAfterMs, this, [this] { dropSome(); });
 }
 
 void InstitutionCatchupSectionCard::showEvent(QShowEvent* event) {
@@ -941,8 +958,21 @@ void InstitutionCatchupBoard::setInputs(Inputs inputs) {
 void InstitutionCatchupBoard::setInputsInTurns(Inputs inputs) {
     pending_ = std::move(inputs);
     pendingStep_ = 0;
-    const quint64 generation = ++pendingGeneration_;
-    QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
+    ++pendingGeneration_;
+    nextTurn();
+}
+
+void InstitutionCatchupBoard::nextTurn() {
+    // A timer, not a posted call: calls posted while the loop delivers its posted events are
+    // delivered in that same pass, so two steps, or a step and the layout and paint of the one
+    // before, would share a turn.
+    if (!turnTimer_) {
+        turnTimer_ = new QTimer(this);
+        turnTimer_->setSingleShot(true);
+        turnTimer_->setInterval(0);
+        connect(turnTimer_, &QTimer::timeout, this, [this] { applyTurn(pendingGeneration_); });
+    }
+    turnTimer_->start();
 }
 
 // One turn of an emission given in turns: the lists, then the rows built ahead a few
@@ -954,13 +984,11 @@ void InstitutionCatchupBoard::applyTurn(quint64 generation) {
     QElapsedTimer turn;
     turn.start();
     const int cards = int(cards_.size());
-    const auto next = [this, generation] {
+    const auto next = [this] {
         ++pendingStep_;
-        QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
+        nextTurn();
     };
-    const auto again = [this, generation] {
-        QTimer::singleShot(0, this, [this, generation] { applyTurn(generation); });
-    };
+    const auto again = [this] { nextTurn(); };
     if (pendingStep_ == 0) {
         pendingLists_ = splitCatchupRows(pending_->section.value, pending_->studentsBySlug);
         pendingCards_ = cardInputs(centreCopy(afrikaans()), pendingLists_);

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -124,6 +125,9 @@ private:
     void buildFrame();
     void render();
     void renderChips();
+    // A row no page holds any more: deleted in a later turn than the one that let it go.
+    void dropLater(QWidget* row);
+    void dropSome();
 
     Inputs in_;
     QSet<QString> selected_;
@@ -163,6 +167,8 @@ private:
     // Rows built ahead for the next inputs, kept apart while the rows they replace are shown.
     QHash<QString, BuiltRow> prepared_;
     quint64 renders_ = 0;
+    QList<QPointer<QWidget>> dropping_;
+    static constexpr int kDropAfterMs = 20;
 };
 
 // The pull-to-refresh list that holds the intro and the cards.
@@ -224,6 +230,7 @@ private:
                                                             const CatchupBoardLists& lists);
     void rebuildIntro();
     void applyTurn(quint64 generation);
+    void nextTurn();
     bool afrikaans() const;
 
     widgets::LearnerComponentServices services_;
@@ -240,6 +247,7 @@ private:
     QList<InstitutionCatchupSectionCard::Inputs> pendingCards_;
     int pendingStep_ = 0;
     quint64 pendingGeneration_ = 0;
+    QTimer* turnTimer_ = nullptr;
 };
 
 // The catch-up tab's gate: watches the centre's workflow only while the tab can be seen (its

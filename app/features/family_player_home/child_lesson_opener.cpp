@@ -94,7 +94,7 @@ QCoro::Task<void> ChildLessonOpener::run(QPointer<ChildLessonOpener> self,
         return self && home && !home->disconnected() && SessionScopeChanges::revision() == r;
     };
     try {
-        const std::optional<PlayerHomeLesson>& lesson = shown.lesson;
+        const std::optional<PlayerHomeLessonState>& lesson = shown.lesson;
         if (!assignmentId && lesson)
             assignmentId = lesson->assignmentId;
         const bool done = assignmentId && lesson &&

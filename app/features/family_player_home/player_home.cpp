@@ -46,7 +46,7 @@ PlayerHome readPlayerHome(const Json& home) {
         read.learning = learningHomeFromJson(learning);
     read.provider = LearningProviderIdentity::fromPlayerHome(home);
     if (const Json& lesson = json::member(home, "homeLesson"); lesson.is_object()) {
-        PlayerHomeLesson own;
+        PlayerHomeLessonState own;
         if (const Json& id = json::member(lesson, "assignmentId"); id.is_string())
             own.assignmentId = json::toQString(id);
         own.completed = homeSwitch(lesson, "completed");

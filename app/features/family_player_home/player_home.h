@@ -20,7 +20,7 @@ struct PlayerHomeCapabilities {
 };
 
 // The home's "homeLesson" object as the lesson opener reads it.
-struct PlayerHomeLesson {
+struct PlayerHomeLessonState {
     std::optional<QString> assignmentId; // a text only
     bool completed = false;              // exactly true
     bool submissionPending = false;      // exactly true
@@ -44,7 +44,7 @@ struct PlayerHome {
     std::optional<LearningHomeObject> learning;
     // The player's own centre; none for a personal player or a world of another centre.
     std::optional<LearningProviderIdentity> provider;
-    std::optional<PlayerHomeLesson> lesson; // none without a "homeLesson" object
+    std::optional<PlayerHomeLessonState> lesson; // none without a "homeLesson" object
     // The home lesson card as this home fills it (its lesson and centre); the page adds the
     // action and the flags.
     HomeLessonCardInput lessonCard;

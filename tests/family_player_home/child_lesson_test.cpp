@@ -79,7 +79,6 @@ protected:
     int recentInvalidations = 0;
     QList<ChildLessonLaunch> pages;
     std::function<void()> onPage;
-    std::unique_ptr<PlayerRepository> client;
     std::unique_ptr<PlayerHomeController> home;
     std::unique_ptr<ChildLessonOpener> opener;
     QStringList notices;
@@ -117,12 +116,10 @@ protected:
         o.drain = [](int) -> QCoro::Task<void> { co_return; };
         o.resumed = [] { return true; };
         home = std::make_unique<PlayerHomeController>(std::move(o));
-        client = std::make_unique<PlayerRepository>(options(QStringLiteral("/player")));
         runTask(home->load(false));
         ASSERT_TRUE(home->home().has_value());
 
         ChildLessonOpenerHooks hooks;
-        hooks.startLesson = [this](QString id) { return client->startLesson(std::move(id)); };
         hooks.showLaunchScene = [this] {
             ++scenesShown;
             return std::function<void()>([this] { ++scenesClosed; });

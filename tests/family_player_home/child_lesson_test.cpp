@@ -6,6 +6,7 @@
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/family_player_home/child_lesson_opener.h"
 #include "app/features/family_player_home/child_lesson_preparation.h"
+#include "app/features/family_player_home/child_lesson_preparation_wire.h"
 #include "app/features/family_player_home/player_home_state.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/family_kid_mode/child_lesson_open.h"
@@ -441,7 +442,7 @@ protected:
         ChildLessonPreparationOptions o;
         o.studentId = QStringLiteral("kiran");
         o.revision = SessionScopeChanges::revision();
-        o.rewardAccount = std::move(rewardAccount);
+        ChildLessonPreparationWire::keepRewardAccount(o, std::move(rewardAccount));
         o.accounts = store.get();
         // The client keeps the child's scope, so only the rewards owner check sees a switch.
         o.repository.scope = [] { return test::answerText(kKiranScope); };

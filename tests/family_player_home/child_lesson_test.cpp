@@ -6,6 +6,7 @@
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/family_player_home/child_lesson_opener.h"
 #include "app/features/family_player_home/child_lesson_preparation.h"
+#include "app/features/family_player_home/child_lesson_preparation_wire.h"
 #include "app/features/family_player_home/player_home_state.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/family_kid_mode/child_lesson_open.h"
@@ -79,7 +80,6 @@ protected:
     int recentInvalidations = 0;
     QList<ChildLessonLaunch> pages;
     std::function<void()> onPage;
-    std::unique_ptr<PlayerRepository> client;
     std::unique_ptr<PlayerHomeController> home;
     std::unique_ptr<ChildLessonOpener> opener;
     QStringList notices;
@@ -117,12 +117,10 @@ protected:
         o.drain = [](int) -> QCoro::Task<void> { co_return; };
         o.resumed = [] { return true; };
         home = std::make_unique<PlayerHomeController>(std::move(o));
-        client = std::make_unique<PlayerRepository>(options(QStringLiteral("/player")));
         runTask(home->load(false));
         ASSERT_TRUE(home->home().has_value());
 
         ChildLessonOpenerHooks hooks;
-        hooks.startLesson = [this](QString id) { return client->startLesson(std::move(id)); };
         hooks.showLaunchScene = [this] {
             ++scenesShown;
             return std::function<void()>([this] { ++scenesClosed; });
@@ -444,7 +442,7 @@ protected:
         ChildLessonPreparationOptions o;
         o.studentId = QStringLiteral("kiran");
         o.revision = SessionScopeChanges::revision();
-        o.rewardAccount = std::move(rewardAccount);
+        ChildLessonPreparationWire::keepRewardAccount(o, std::move(rewardAccount));
         o.accounts = store.get();
         // The client keeps the child's scope, so only the rewards owner check sees a switch.
         o.repository.scope = [] { return test::answerText(kKiranScope); };

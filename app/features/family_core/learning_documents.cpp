@@ -123,13 +123,17 @@ QList<LearningLeaderboardEntry> learningLeaderboardFromJson(const Json& answer) 
     return out;
 }
 
+void LearningResultsWire::keepItems(LearningResultsDocument& document, const Json& items) {
+    document.items_ = items;
+}
+
 LearningResultsDocument learningResultsFromJson(const Json& answer) {
     LearningResultsDocument d;
     if (!answer.is_object())
         return d;
     const Json& items = json::member(answer, "items");
     if (items.is_array())
-        d.items_ = items;
+        LearningResultsWire::keepItems(d, items);
     d.hasMore = learningTrue(answer, "hasMore");
     d.learnerId = learningOptionalText(answer, "learnerId").value_or(QString());
     d.playerId = learningOptionalText(answer, "playerId").value_or(QString());

@@ -66,7 +66,7 @@ public:
     int itemCount() const;
 
 private:
-    friend LearningResultsDocument learningResultsFromJson(const Json& answer);
+    friend struct LearningResultsWire;
     friend class LearningProgressSummary;
     Json items_; // the "items" list as sent; null when it was missing or no list
 };

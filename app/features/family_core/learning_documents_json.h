@@ -13,6 +13,11 @@ LearningDocument learningDocumentFromJson(const Json& answer);
 LearningHomeObject learningHomeFromJson(const Json& learning);
 QList<LearningLeaderboardEntry> learningLeaderboardFromJson(const Json& answer);
 LearningResultsDocument learningResultsFromJson(const Json& answer);
+
+// Keeps the rows of a results answer as sent, for the progress summary to check.
+struct LearningResultsWire {
+    static void keepItems(LearningResultsDocument& document, const Json& items);
+};
 QList<LearningFocusPick> learningFocusPlanFromJson(const Json& list);
 
 // The command envelopes; the hub sends no version and no request id.

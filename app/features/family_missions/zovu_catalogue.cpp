@@ -22,7 +22,12 @@ std::optional<qint64> catalogueWhole(const Json& item, const char* key) {
 
 } // namespace
 
-ZovuCatalogueIdea readZovuCatalogueIdea(const Json& item) {
+// Reads a catalogue item; only this file reads the catalogue's answer.
+struct ZovuCatalogueWire {
+    static ZovuCatalogueIdea read(const Json& item);
+};
+
+ZovuCatalogueIdea ZovuCatalogueWire::read(const Json& item) {
     ZovuCatalogueIdea idea;
     idea.id_ = json::member(item, "id");
     idea.version_ = json::member(item, "version");
@@ -72,7 +77,7 @@ QCoro::Task<QList<ZovuCatalogueIdea>> loadZovuRewardIdeas(FamilyRepository& repo
     for (const Json& item : items) {
         if (!item.is_object())
             throw TessalyException(kZovuCatalogueRefreshFailed);
-        ZovuCatalogueIdea idea = readZovuCatalogueIdea(item);
+        ZovuCatalogueIdea idea = ZovuCatalogueWire::read(item);
         if (!idea.missionIdea())
             ideas.append(std::move(idea));
     }

@@ -30,7 +30,7 @@ struct ZovuCatalogueIdea {
     QString rangeMessage() const;
 
 private:
-    friend ZovuCatalogueIdea readZovuCatalogueIdea(const Json& item);
+    friend struct ZovuCatalogueWire;
     friend ZovuCommand catalogueActivation(const ZovuCatalogueIdea& idea, qint64 stars,
                                            const QString& timeZone);
     Json id_;

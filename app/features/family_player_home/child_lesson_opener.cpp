@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/features/family_calendar/shared_calendar_store.h"
 #include "app/features/family_core/family_request_error.h"
+#include "app/features/family_core/player_client.h"
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/family_player_home/player_home_state.h"
 #include "app/services/scope_changes.h"
@@ -49,8 +50,8 @@ QString childLessonFailureText(std::exception_ptr failure) {
 ChildLessonOpener::ChildLessonOpener(PlayerHomeController& home, ChildLessonOpenerHooks hooks,
                                      QObject* parent)
     : QObject(parent), home_(&home), hooks_(std::move(hooks)) {
-    if (!hooks_.startLesson || !hooks_.openLessonPage)
-        throw std::invalid_argument("ChildLessonOpener needs its start and page hooks");
+    if (!hooks_.openLessonPage)
+        throw std::invalid_argument("ChildLessonOpener needs its page hook");
 }
 
 std::function<QCoro::Task<std::optional<QString>>(QString)>
@@ -115,7 +116,9 @@ QCoro::Task<void> ChildLessonOpener::run(QPointer<ChildLessonOpener> self,
             } else if (current()) {
                 if (hooks.showLaunchScene)
                     scene.close = hooks.showLaunchScene();
-                auto starting = hooks.startLesson(id);
+                // Through the home's own client (35 s), which closes when the home's scope
+                // changes.
+                auto starting = home->repository().startLesson(id);
                 const Json answer = co_await std::move(starting);
                 scene.closeOnce();
                 if (current() && home->generation() == g) {

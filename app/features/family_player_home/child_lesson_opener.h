@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/core/json.h"
 #include "app/features/family_core/child_lesson_launch.h"
 
 #include <QCoro/QCoroTask>
@@ -15,8 +14,6 @@ namespace tessaly::family {
 class PlayerHomeController;
 
 struct ChildLessonOpenerHooks {
-    // POST "/lesson/start" through the home's own player client (35 s). Required.
-    std::function<QCoro::Task<Json>(QString assignmentId)> startLesson;
     // Shows the mission launch scene over everything; the answer closes it. None: no scene.
     std::function<std::function<void()>()> showLaunchScene;
     // Pushes the lesson page and completes once it has been closed. Required.
@@ -34,7 +31,7 @@ struct ChildLessonOpenerHooks {
 class ChildLessonOpener : public QObject {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument without startLesson or openLessonPage.
+    // Throws std::invalid_argument without openLessonPage.
     ChildLessonOpener(PlayerHomeController& home, ChildLessonOpenerHooks hooks,
                       QObject* parent = nullptr);
 

@@ -5,8 +5,10 @@
 #include "app/core/detach.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
+#include "app/features/family_core/child_lesson_launch.h"
 #include "app/features/family_core/player_client.h"
 #include "app/features/family_core/session_scope_rules.h"
+#include "app/features/family_player_home/child_lesson_preparation_wire.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/features/gamification/reward_errors.h"
 #include "app/services/scope_changes.h"
@@ -32,6 +34,20 @@ bool holdsUsableAccount(const std::optional<RewardAccountState>& state) {
 }
 
 } // namespace
+
+void ChildLessonPreparationOptions::takeRewardAccount(const ChildLessonLaunch& launch) {
+    rewardAccount_ = launch.rewardAccount();
+}
+
+void ChildLessonPreparationWire::keepRewardAccount(ChildLessonPreparationOptions& options,
+                                                   std::optional<Json> document) {
+    options.rewardAccount_ = std::move(document);
+}
+
+const std::optional<Json>&
+ChildLessonPreparationWire::rewardAccount(const ChildLessonPreparationOptions& options) {
+    return options.rewardAccount_;
+}
 
 ChildLessonPreparation::ChildLessonPreparation(ChildLessonPreparationOptions options,
                                                QObject* parent)
@@ -143,8 +159,9 @@ QCoro::Task<void> ChildLessonPreparation::steps(QPointer<ChildLessonPreparation>
 
     if (!holdsUsableAccount(cached)) {
         Json document;
-        if (self->options_.rewardAccount) {
-            document = *self->options_.rewardAccount;
+        const std::optional<Json>& sent = ChildLessonPreparationWire::rewardAccount(self->options_);
+        if (sent) {
+            document = *sent;
         } else {
             const QString path =
                 QStringLiteral("/") + api::pathSegment(student) + QStringLiteral("/rewards");

@@ -17,6 +17,7 @@ class RewardAccountStore;
 
 namespace tessaly::family {
 
+class ChildLessonLaunch;
 class ChildRewardsRepository;
 
 struct ChildLessonPreparationOptions {
@@ -24,12 +25,17 @@ struct ChildLessonPreparationOptions {
     QString studentId;
     // The scope revision the lesson was opened under.
     int revision = 0;
-    // The reward account document of the start answer, when it had one.
-    std::optional<Json> rewardAccount;
     // Required: the preparation refuses to be made without it.
     gamification::RewardAccountStore* accounts = nullptr;
     // The options of the child rewards client (a centre learner's); its base path is set.
     FamilyRepositoryOptions repository;
+
+    // Takes the reward account document of the lesson's start answer, when it had one.
+    void takeRewardAccount(const ChildLessonLaunch& launch);
+
+private:
+    friend struct ChildLessonPreparationWire;
+    std::optional<Json> rewardAccount_;
 };
 
 // Makes sure the child's reward account is cached for the signed-in owner before the lesson

@@ -1,5 +1,7 @@
 #include "app/features/family_presentation/player_section_rules.h"
 
+#include "app/core/json.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,8 @@ double rewardGalaxyTileWidth(double width, int columns) {
     return (width - (columns - 1) * 14.0) / columns;
 }
 
-std::optional<arcade::DodarAderur> familyPlayerAppearance(const std::optional<Json>& appearance) {
+std::optional<arcade::DodarAderur> familyPlayerAppearance(const FamilyPlayer& player) {
+    const std::optional<Json>& appearance = player.appearance;
     if (!appearance || !appearance->is_object())
         return std::nullopt;
     const Json& owned = json::member(*appearance, "ownedIds");

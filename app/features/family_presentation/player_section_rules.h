@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/json.h"
+#include "app/features/family_core/family_records.h"
 #include "app/features/gamification/arcade/razur_wallet.h"
 
 #include <optional>
@@ -21,6 +21,6 @@ double rewardGalaxyTileWidth(double width, int columns);
 // A family player's appearance map as a wallet: owned ids, equipped items and store items, with
 // no Razur and every flag off. None when the map is missing or any part of it is malformed (one
 // refused store item spoils the whole appearance).
-std::optional<arcade::DodarAderur> familyPlayerAppearance(const std::optional<Json>& appearance);
+std::optional<arcade::DodarAderur> familyPlayerAppearance(const FamilyPlayer& player);
 
 } // namespace tessaly::family

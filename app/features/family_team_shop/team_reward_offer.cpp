@@ -1,6 +1,5 @@
-#include "app/features/family_team_shop/team_reward_offer.h"
-
 #include "app/features/family_core/family_request_error.h"
+#include "app/features/family_team_shop/team_reward_offer_json.h"
 
 namespace tessaly::family {
 namespace {
@@ -15,7 +14,7 @@ bool offerPriceInRange(const std::optional<qint64>& v) {
 
 } // namespace
 
-TeamRewardOffer TeamRewardOffer::parse(const Json& entry, qint64 collectionVersion) {
+TeamRewardOffer readTeamRewardOffer(const Json& entry, qint64 collectionVersion) {
     const auto invalid = [] {
         return FamilyFormatError(QStringLiteral("Invalid reward collection"));
     };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/core/json.h"
-
 #include <QList>
 #include <QString>
 
@@ -19,11 +17,6 @@ struct TeamRewardOffer {
     qint64 price = 0;
 
     static constexpr qint64 kMaxPrice = 1000;
-
-    // Accepts non-empty id and title, text description and visualId, both prices integers
-    // from 1 to 1000, and the collection's version; anything else throws FamilyFormatError
-    // "Invalid reward collection".
-    static TeamRewardOffer parse(const Json& entry, qint64 collectionVersion);
 
     bool operator==(const TeamRewardOffer&) const = default;
 };

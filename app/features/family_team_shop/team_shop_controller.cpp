@@ -6,6 +6,7 @@
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/session_scope_rules.h"
 #include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_reward_offer_json.h"
 #include "app/features/family_team_shop/team_shop_wire.h"
 #include "app/services/scope_changes.h"
 
@@ -118,7 +119,7 @@ QList<TeamRewardOffer> TeamShopController::verifyAnswer(const Json& answer, bool
     for (const Json& entry : catalogue["items"]) {
         if (!entry.is_object())
             throw FamilyFormatError(QStringLiteral("Invalid reward"));
-        TeamRewardOffer offer = TeamRewardOffer::parse(entry, version.get<qint64>());
+        TeamRewardOffer offer = readTeamRewardOffer(entry, version.get<qint64>());
         if (ids.contains(offer.id))
             throw FamilyFormatError(QStringLiteral("Duplicate reward"));
         ids.insert(offer.id);

@@ -1,7 +1,5 @@
 #include "app/screens/family_kid_mode/child_lesson_open.h"
 
-#include "app/features/family_core/family_client_copy.h"
-#include "app/features/family_core/player_client.h"
 #include "app/features/family_player_home/child_lesson_copy.h"
 #include "app/features/family_player_home/child_lesson_opener.h"
 #include "app/features/family_player_home/player_home_state.h"
@@ -12,26 +10,12 @@
 
 namespace tessaly::family {
 
-namespace {
-
-// Through the home's own client, which closes when the home's scope changes.
-QCoro::Task<Json> startThroughHome(QPointer<PlayerHomeController> home, QString assignmentId) {
-    if (!home)
-        throw FamilyRequestException(client_text::kAccountChanged);
-    auto starting = home->repository().startLesson(std::move(assignmentId));
-    const Json answer = co_await std::move(starting);
-    co_return answer;
-}
-
-} // namespace
-
 QCoro::Task<void> openChildLesson(ChildLessonHost host, std::optional<QString> assignmentId) {
     if (!host.page || !host.home)
         co_return;
     const QPointer<PlayerHomeController> home = host.home;
     const QPointer<QWidget> page = host.page;
     ChildLessonOpenerHooks hooks;
-    hooks.startLesson = [home](QString id) { return startThroughHome(home, std::move(id)); };
     hooks.showLaunchScene = [page] { return showChildLessonScene(page.data()); };
     hooks.openLessonPage = [page](ChildLessonLaunch launch) {
         return pushChildLessonPage(page, std::move(launch));

@@ -229,7 +229,7 @@ ChildLessonLaunchPage::ChildLessonLaunchPage(const ChildLessonLaunch& launch,
     ChildLessonPreparationOptions options;
     options.studentId = launch.studentId();
     options.revision = launch.revision();
-    options.rewardAccount = launch.rewardAccount();
+    options.takeRewardAccount(launch);
     options.accounts = accounts;
     preparation_ = new ChildLessonPreparationPage(std::move(options), std::move(builder));
     stack_->addWidget(preparation_);

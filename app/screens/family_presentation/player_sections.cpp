@@ -263,7 +263,7 @@ void PlayerActionGrid::resizeEvent(QResizeEvent* event) {
 }
 
 std::optional<arcade::DodarAderur> FamilyPlayerAvatar::appearance(const FamilyPlayer& player) {
-    return familyPlayerAppearance(player.appearance);
+    return familyPlayerAppearance(player);
 }
 
 FamilyPlayerAvatar::FamilyPlayerAvatar(const widgets::LearnerComponentServices& services,

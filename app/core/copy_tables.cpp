@@ -2,7 +2,7 @@
 // languages of a table hold the same keys in the same order.
 #include "app/core/copy_tables.h"
 
-#include "app/config/build_settings.h"
+#include "app/core/help_number_text.h"
 
 #include <stdexcept>
 

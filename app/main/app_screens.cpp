@@ -13,11 +13,12 @@
 #include "app/features/evaluation/journey/evaluation_screens_copy.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
 #include "app/features/evaluation/services/saved_evaluation_services.h"
-#include "app/features/family/client/family_client_copy.h"
-#include "app/features/family/copy/family_copy_table.h"
-#include "app/features/family/learning/school_report_reader.h"
-#include "app/features/family/team_shop/kid_shop_copy.h"
-#include "app/features/family/visuals/family_picture_copy.h"
+#include "app/features/family_core/family_client_copy.h"
+#include "app/features/family_core/family_copy_table.h"
+#include "app/features/family_core/family_device_services.h"
+#include "app/features/family_school_records/school_report_reader.h"
+#include "app/features/family_team_shop/kid_shop_copy.h"
+#include "app/features/family_visuals/family_picture_copy.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/rewards_display.h"
@@ -122,45 +123,45 @@
 // The fridge roster's preview page the family timetable opens.
 #include "app/screens/centre_schedule/fridge_roster_page.h"
 // A child's own devices: the parent's devices page, pairing and reconnect.
-#include "app/features/family/family_devices_copy.h"
-#include "app/screens/family/devices/family_device_screens.h"
+#include "app/features/family_core/family_devices_copy.h"
+#include "app/screens/family_devices/family_device_screens.h"
 // The centre's own stories: the story builder and editor.
 #include "app/features/stories/story_screen_services.h"
 #include "app/main/story_screen_services.h"
 #include "app/screens/stories/stories_copy.h"
 #include "app/screens/stories/story_screens.h"
 // The encouragement page on both sides.
-#include "app/features/family/engagement/family_engagement_copy.h"
-#include "app/screens/family/engagement/family_engagement_screen.h"
-#include "app/screens/family/learning/centre_learning_assignments_screen.h"
-#include "app/screens/family/learning/learning_hub_screen.h"
-#include "app/screens/family/learning/parent_learning_plan.h"
-#include "app/screens/family/learning/player_practice_workspace.h"
-#include "app/screens/family/learning/school_progress_copy.h"
-#include "app/screens/family/learning/school_progress_screen.h"
+#include "app/features/family_engagement/family_engagement_copy.h"
+#include "app/screens/family_engagement/family_engagement_screen.h"
+#include "app/screens/family_learning/centre_learning_assignments_screen.h"
+#include "app/screens/family_learning/learning_hub_screen.h"
+#include "app/screens/family_learning/parent_learning_plan.h"
+#include "app/screens/family_learning/player_practice_workspace.h"
+#include "app/screens/family_school_records/school_progress_copy.h"
+#include "app/screens/family_school_records/school_progress_screen.h"
 // A child's family calendar, "My Schedule".
-#include "app/screens/family/calendar/family_calendar_screens.h"
+#include "app/screens/family_calendar/family_calendar_screens.h"
 // The family's learning worlds: the page of one world.
-#include "app/screens/family/presentation/learning_worlds.h"
+#include "app/screens/family_presentation/learning_worlds.h"
 // A child's card actions; the parent's family home, as the demo opens it until the parent
 // dashboard hosts it.
-#include "app/screens/family/home/family_card_action_screen.h"
-#include "app/screens/family/home/family_home_demo_page.h"
+#include "app/screens/family_home/family_card_action_screen.h"
+#include "app/screens/family_home/family_home_demo_page.h"
 // The family hub: its members, creating the first family and linking a child.
-#include "app/features/family/hub/family_hub_copy.h"
-#include "app/screens/family/hub/family_hub_screen.h"
+#include "app/features/family_hub/family_hub_copy.h"
+#include "app/screens/family_hub/family_hub_screen.h"
 // Kid Mode on a shared phone: its bar, its return and its dialogs.
-#include "app/screens/family/kid_mode/kid_mode_copy.h"
+#include "app/screens/family_kid_mode/kid_mode_copy.h"
 // The Kid Mode home, its pages and the arcade launch.
-#include "app/features/family/player_home/child_lesson_copy.h"
-#include "app/features/family/player_home/player_home_copy.h"
-#include "app/screens/family/player_home/child_lesson_page.h"
-#include "app/screens/family/player_home/player_home_screens.h"
+#include "app/features/family_player_home/child_lesson_copy.h"
+#include "app/features/family_player_home/player_home_copy.h"
+#include "app/screens/family_kid_mode/child_lesson_page.h"
+#include "app/screens/family_player_home/player_home_screens.h"
 // The child's "My stuff".
-#include "app/screens/family/presentation/kid_stuff_screen.h"
+#include "app/screens/family_presentation/kid_stuff_screen.h"
 // The family's Team shop, both views, and its reward editor.
-#include "app/features/family/team_shop/team_shop_copy.h"
-#include "app/screens/family/team_shop/team_shop_screen.h"
+#include "app/features/family_team_shop/team_shop_copy.h"
+#include "app/screens/family_team_shop/team_shop_screen.h"
 // The parent dashboard: the family home a signed-in parent lands on.
 #include "app/features/parent_dashboard/parent_dashboard_sources.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
@@ -184,14 +185,15 @@
 #include "app/session/session_auth.h"
 #include "app/sync/node_sync_service.h"
 // The parent profile with its permanent ID and captain avatar.
-#include "app/features/family/missions/zovu_hub_model.h"
-#include "app/features/family/profile/parent_profile_copy.h"
-#include "app/screens/family/missions/zovu_hub.h"
-#include "app/screens/family/profile/parent_profile_screens.h"
+#include "app/features/family_missions/zovu_hub_model.h"
+#include "app/features/family_profile/parent_profile_copy.h"
+#include "app/screens/family_missions/zovu_hub.h"
+#include "app/screens/family_profile/parent_profile_screens.h"
 // The parent's explorer editor.
 #include "app/db_helper/db_helper.h"
 #include "app/features/gamification/arcade/arcade_v3_copy.h"
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_store.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/screens/gamification/arcade/arcade_check_screens.h"
 #include "app/screens/gamification/arcade/arcade_launch_levels.h"
@@ -936,8 +938,10 @@ ui::ScreenServices screenServices(const AppServices& services) {
     s.put(arcade::kArcadePlayerEditorServices,
           std::make_shared<const arcade::ArcadePlayerEditorServices>(
               arcade::ArcadePlayerEditorServices{&arcade::ArcadeCloudService::instance(),
-                                                 &db::DBHelper::instance(),
-                                                 &gamification::RewardAccountStore::instance()}));
+                                                 std::make_shared<const arcade::ArcadePlayerStore>(
+                                                     &db::DBHelper::instance(),
+                                                     &gamification::RewardAccountStore::instance(),
+                                                     &arcade::ArcadeCloudService::instance())}));
     s.put(centre_schedule::kCentreStudentScheduleServices, centreStudentScheduleServices(services));
     // The URL launcher plug-in as the evaluation results use it, and the host's share window.
     s.put(
@@ -956,6 +960,9 @@ ui::ScreenServices screenServices(const AppServices& services) {
         s.put(family::kSchoolReportServices, services.schoolReports);
     if (services.centreStories)
         s.put(stories::kStoryScreenServices, storyScreenServices(services));
+    s.put(family::kFamilyDeviceServices,
+          std::make_shared<const family::FamilyDeviceServices>(family::FamilyDeviceServices{
+              &Preferences::instance(), &gamification::RewardAccountStore::instance()}));
     {
         auto zovu = std::make_shared<family::ZovuHubServices>();
         zovu->recovery.owner = family::ZovuAttemptRecovery::storedTokenOwner();

@@ -29,7 +29,7 @@
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/affiliated/institution_dashboard/timetable/timetable_repository.h"
 #include "app/features/evaluation/providers/evaluation_providers.h"
-#include "app/features/family/learning/school_report_reader.h"
+#include "app/features/family_school_records/school_report_reader.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_rewards.h"
 #include "app/features/gamification/arcade/platform/services/arcade_hub_services.h"

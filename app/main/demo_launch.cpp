@@ -9,25 +9,26 @@
 #include "app/features/gamification/reward_account_store.h"
 #include "app/main/app_routes.h"
 #include "app/providers/legacy_providers.h"
-#include "app/screens/family/presentation/family_components_page.h"
-#include "app/screens/family/presentation/family_picture_picker.h"
+#include "app/screens/family_presentation/family_components_page.h"
+#include "app/screens/family_presentation/family_picture_picker.h"
 // The family's learning worlds page.
-#include "app/features/family/client/family_repository.h"
-#include "app/screens/family/presentation/family_worlds_page.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_learning/practice_workspace.h"
+#include "app/screens/family_presentation/family_worlds_page.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_storage.h"
 #include "app/ui/navigator.h"
 #include "plugins/cloud_config.h"
 // The child's "My Schedule" over its first screen.
-#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
 #include "app/session/session_auth.h"
 // "Play as kid" on a shared phone.
 #include "app/core/detach.h"
-#include "app/screens/family/kid_mode/shared_phone_actions.h"
+#include "app/screens/family_kid_mode/shared_phone_actions.h"
 // The parent's family home.
-#include "app/screens/family/home/family_home_demo_page.h"
+#include "app/screens/family_home/family_home_demo_page.h"
 // The family's Team shop in either view.
-#include "app/screens/family/team_shop/team_shop_screen.h"
+#include "app/screens/family_team_shop/team_shop_arguments.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
@@ -261,9 +262,8 @@ QCoro::Task<void> openFamilyWorlds(DemoLaunch launch, QPointer<Navigator> naviga
     navigator->pushScreen(family::kFamilyWorldsPage, options);
 }
 
-QCoro::Task<void> openCalendarActivity(QPointer<Navigator> navigator, Json entry) {
-    launchLog(QStringLiteral("My Schedule opens the activity of ") +
-              json::toQString(json::member(entry, "id")));
+QCoro::Task<void> openCalendarActivity(QPointer<Navigator> navigator, family::CalendarEntry entry) {
+    launchLog(QStringLiteral("My Schedule opens the activity of ") + entry.id);
     if (navigator)
         navigator->pushScreen(QStringLiteral("ZovuHub"));
     co_return;
@@ -291,7 +291,7 @@ QCoro::Task<void> openSharedCalendar(DemoLaunch launch, QPointer<Navigator> navi
     ui::putScreenArgument(options, family::kCalendarOnChanged,
                           [] { launchLog(QStringLiteral("My Schedule changed")); });
     QPointer<Navigator> nav = navigator;
-    ui::putScreenArgument(options, family::kCalendarOnOpen, [nav](Json entry) {
+    ui::putScreenArgument(options, family::kCalendarOnOpen, [nav](family::CalendarEntry entry) {
         return openCalendarActivity(nav, std::move(entry));
     });
     navigator->pushScreen(QStringLiteral("SharedCalendarScreen"), options);
@@ -446,15 +446,17 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
     }
     if (launch.route == kPracticeWorkspaceDevelopment) {
         // The practice workspace, as the missions hub's "Create mission" opens it.
+        family::PracticeWorkspaceInputs in;
+        in.familyId = launch.arguments.value(QStringLiteral("familyId")).toString();
+        in.playerId = launch.arguments.value(QStringLiteral("playerId")).toString();
+        in.playerName = launch.arguments.value(QStringLiteral("playerName")).toString();
+        in.missionMode = launch.arguments.value(QStringLiteral("missionMode")).toBool();
+        in.initialTab = launch.arguments.value(QStringLiteral("tab"), 1).toInt();
+        const QString game = launch.arguments.value(QStringLiteral("game")).toString();
+        if (!game.isEmpty())
+            in.initialGame = game;
         QVariantMap options;
-        for (const char* key : {"familyId", "playerId", "playerName", "game"})
-            if (launch.arguments.contains(QString::fromLatin1(key)))
-                options.insert(QString::fromLatin1(key),
-                               launch.arguments.value(QString::fromLatin1(key)).toString());
-        options.insert(QStringLiteral("missionMode"),
-                       launch.arguments.value(QStringLiteral("missionMode")).toBool());
-        options.insert(QStringLiteral("tab"),
-                       launch.arguments.value(QStringLiteral("tab"), 1).toInt());
+        ui::putScreenArgument(options, family::kPracticeWorkspaceInputs, std::move(in));
         navigator->pushScreen(QStringLiteral("PlayerPracticeWorkspace"), options);
         co_return;
     }

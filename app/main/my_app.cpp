@@ -1,11 +1,11 @@
 #include "app/main/my_app.h"
 
-#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/features/play/lesson_fonts.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_screens.h"
 #include "app/main/global_errors.h"
-#include "app/screens/family/kid_mode/shared_phone_boundary.h"
+#include "app/screens/family_kid_mode/shared_phone_boundary.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/theme.h"
 #include "app/utils/student_asset_utils.h"

@@ -6,7 +6,7 @@
 #include "app/core/platform/media_runtime.h"
 #include "app/core/preferences.h"
 #include "app/db_helper/db_helper.h"
-#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/session/local_session_cleanup.h"
 #include "app/session/session_link.h"

@@ -11,9 +11,6 @@ namespace {
 
 constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopIsolate(0x2069);
-// The widest a label asks to be, in average letters: a longer text is cut or wrapped rather
-// than widen what holds it.
-constexpr int kHintLetters = 48;
 
 bool opensIsolate(QChar c) {
     return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
@@ -38,8 +35,9 @@ QString reopened(const QString& text, int from) {
            text.mid(from);
 }
 
-// One laid line in its box, clipped to it: marks stacked above or below stay on their line.
-void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& line) {
+} // namespace
+
+void drawOutsideLine(QPainter& painter, const QRectF& box, int flags, const QString& line) {
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     if (!(flags & Qt::AlignVertical_Mask))
@@ -48,9 +46,7 @@ void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& li
     painter.restore();
 }
 
-// The text's lines at `width`: wrapped at words and anywhere inside a word that does not fit,
-// at most `maxLines` (0: all), the last of a longer text elided.
-QStringList layLines(const QString& text, const QFont& font, qreal width, int maxLines) {
+QStringList outsideTextLines(const QString& text, const QFont& font, qreal width, int maxLines) {
     const QFontMetrics metrics(font);
     const int whole = std::max(1, int(width));
     if (maxLines == 1)
@@ -81,8 +77,6 @@ QStringList layLines(const QString& text, const QFont& font, qreal width, int ma
     return lines;
 }
 
-} // namespace
-
 QString isolatedOutsideText(const QString& outside) {
     QString out;
     out.reserve(outside.size() + 2);
@@ -108,71 +102,8 @@ QString outsideTextForWidth(const QString& outside, const QFontMetrics& metrics,
 }
 
 void drawOutsideText(QPainter& painter, const QRectF& box, int flags, const QString& outside) {
-    drawLine(painter, box, flags,
-             outsideTextForWidth(outside, painter.fontMetrics(), int(box.width())));
-}
-
-OutsideTextLabel::OutsideTextLabel(int maxLines, QWidget* parent)
-    : QLabel(parent), maxLines_(std::max(0, maxLines)) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(maxLines_ != 1);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(maxLines_ != 1);
-    setSizePolicy(policy);
-}
-
-void OutsideTextLabel::setOutsideText(const QString& outside) {
-    setText(isolatedOutsideText(outside));
-}
-
-QStringList OutsideTextLabel::visibleLines(int width) const {
-    return layLines(text(), font(), width, maxLines_);
-}
-
-QSize OutsideTextLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const QMargins m = contentsMargins();
-    const int natural = metrics.horizontalAdvance(text());
-    const int width = std::min(natural, metrics.averageCharWidth() * kHintLetters) + 1;
-    return QSize(width + m.left() + m.right(), heightForWidth(width + m.left() + m.right()));
-}
-
-QSize OutsideTextLabel::minimumSizeHint() const {
-    const QFontMetrics metrics(font());
-    const QMargins m = contentsMargins();
-    return QSize(metrics.horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
-                 metrics.lineSpacing() + m.top() + m.bottom());
-}
-
-bool OutsideTextLabel::hasHeightForWidth() const {
-    return maxLines_ != 1;
-}
-
-int OutsideTextLabel::heightForWidth(int width) const {
-    const QMargins m = contentsMargins();
-    const int lines = int(visibleLines(width - m.left() - m.right()).size());
-    return lines * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
-}
-
-void OutsideTextLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    const QRect box = contentsRect();
-    const QFontMetrics metrics(font());
-    const int spacing = metrics.lineSpacing();
-    const QStringList lines = visibleLines(box.width());
-    const int height = int(lines.size()) * spacing;
-    int y = box.top();
-    if (alignment() & Qt::AlignVCenter)
-        y += (box.height() - height) / 2;
-    else if (alignment() & Qt::AlignBottom)
-        y += box.height() - height;
-    const int across = int(alignment() & Qt::AlignHorizontal_Mask);
-    for (const QString& line : lines) {
-        drawLine(painter, QRectF(box.left(), y, box.width(), spacing), across, line);
-        y += spacing;
-    }
+    drawOutsideLine(painter, box, flags,
+                    outsideTextForWidth(outside, painter.fontMetrics(), int(box.width())));
 }
 
 } // namespace tessaly::ui

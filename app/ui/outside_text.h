@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLabel>
 #include <QString>
+#include <QStringList>
 
+class QFont;
 class QFontMetrics;
 class QPainter;
 class QRectF;
@@ -19,8 +20,8 @@ namespace tessaly::ui {
 //   the line (a 3,000-letter name without a space never widens its column);
 // - clipped to its line, so stacked combining marks never draw over the lines around it.
 //
-// Compose a line with `isolatedOutsideText` and show it in an `OutsideTextLabel`; a painter
-// (a PDF page, a chip) calls `drawOutsideText`.
+// Compose a line with `isolatedOutsideText` and show it in a `TextLabel` made for outside text
+// (`TextLabel::Outside`); a painter (a PDF page, a chip) calls `drawOutsideText`.
 
 // The text between U+2068 and U+2069, with the isolation closers it does not open dropped.
 QString isolatedOutsideText(const QString& outside);
@@ -30,32 +31,12 @@ QString outsideTextForWidth(const QString& outside, const QFontMetrics& metrics,
 // the painter's font and pen; `flags` align it (Qt::AlignmentFlag).
 void drawOutsideText(QPainter& painter, const QRectF& box, int flags, const QString& outside);
 
-// A label whose text holds outside text (a whole name, or a line composed with
-// `isolatedOutsideText`). It never asks for more width than a few letters: made with one line it
-// elides, with more (0: no limit) it wraps at words and, where a word is too long, anywhere, and
-// ends its last line with an ellipsis. Every line is clipped to its own height. Font, colour and
-// alignment are the label's own; the text is plain.
-class OutsideTextLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit OutsideTextLabel(int maxLines = 1, QWidget* parent = nullptr);
-
-    // Shows outside text alone, isolated.
-    void setOutsideText(const QString& outside);
-    int maxLines() const { return maxLines_; }
-    // The lines as drawn at a width (of the contents), ellipsis included.
-    QStringList visibleLines(int width) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int maxLines_;
-};
+// The lines of a text that holds outside text at `width`: wrapped at words and anywhere inside a
+// word that does not fit, at most `maxLines` (0: all), the last of a longer text elided; one line
+// is elided. A line cut from the middle reopens the isolations open where it starts.
+QStringList outsideTextLines(const QString& text, const QFont& font, qreal width, int maxLines);
+// One laid line in `box`, clipped to it so marks stacked above or below stay on their line;
+// vertically centred unless `flags` say otherwise.
+void drawOutsideLine(QPainter& painter, const QRectF& box, int flags, const QString& line);
 
 } // namespace tessaly::ui

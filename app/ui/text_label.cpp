@@ -1,5 +1,7 @@
 #include "app/ui/text_label.h"
 
+#include "app/ui/outside_text.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
@@ -22,6 +24,10 @@ constexpr qsizetype kKeptTexts = 4;
 constexpr qsizetype kKeptHeights = 12;
 
 constexpr qreal kUnbounded = 0x01000000;
+
+// The widest a label of outside text asks to be, in average letters: a longer text is cut or
+// wrapped rather than widen what holds it.
+constexpr int kOutsideHintLetters = 48;
 
 // Draws the first `lines` lines of `layout` in `box` where a plain label draws its text: the
 // block of `laid` size placed by `alignment` (left to right), each line placed across by it,
@@ -159,7 +165,20 @@ TextLabel::TextLabel(const QString& text, int maxLines, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+TextLabel::TextLabel(Outside outside, QWidget* parent)
+    : QLabel(parent), maxLines_(std::max(0, outside.maxLines)), outside_(true) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(maxLines_ != 1);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(maxLines_ != 1);
+    setSizePolicy(policy);
+}
+
 TextLabel::~TextLabel() = default;
+
+void TextLabel::setOutsideText(const QString& outside) {
+    setText(isolatedOutsideText(outside));
+}
 
 void TextLabel::setInk(QColor colour) {
     if (colour == ink_)
@@ -184,6 +203,7 @@ TextLabel::Inputs TextLabel::inputs() const {
     in.format = int(textFormat());
     in.frame = frameWidth();
     in.maxLines = maxLines_;
+    in.outside = outside_;
     in.interaction = int(textInteractionFlags());
     in.wrap = wordWrap();
     in.picture = !pixmap().isNull();
@@ -219,8 +239,8 @@ TextLabel::Measures& TextLabel::measures() const {
 }
 
 bool TextLabel::shapable() const {
-    if (maxLines_ > 0 || textFormat() != Qt::PlainText || !pixmap().isNull() || buddy() ||
-        (alignment() & Qt::AlignJustify) ||
+    if (outside_ || maxLines_ > 0 || textFormat() != Qt::PlainText || !pixmap().isNull() ||
+        buddy() || (alignment() & Qt::AlignJustify) ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
         return false;
     const QString& current = text();
@@ -278,6 +298,8 @@ QSize TextLabel::shapedSizeForWidth(int w) const {
 }
 
 QStringList TextLabel::visibleLines(int width) const {
+    if (outside_)
+        return outsideTextLines(text(), font(), width, maxLines_);
     QStringList lines;
     if (width <= 0 || maxLines_ <= 0)
         return lines;
@@ -307,6 +329,8 @@ QStringList TextLabel::visibleLines(int width) const {
 }
 
 bool TextLabel::hasHeightForWidth() const {
+    if (outside_)
+        return maxLines_ != 1;
     return maxLines_ > 0 || QLabel::hasHeightForWidth();
 }
 
@@ -316,7 +340,9 @@ QSize TextLabel::minimumSizeHint() const {
     Measures& m = measures();
     if (m.minimum)
         return *m.minimum;
-    if (maxLines_ > 0) {
+    if (outside_) {
+        m.minimum = outsideMinimumSizeHint();
+    } else if (maxLines_ > 0) {
         const QFontMetrics fm(font());
         m.minimum = QSize(fm.horizontalAdvance(QStringLiteral("M…")), fm.lineSpacing());
     } else if (shapable()) {
@@ -335,7 +361,9 @@ QSize TextLabel::sizeHint() const {
     if (const Measures& m = measures(); m.hint)
         return *m.hint;
     QSize hint;
-    if (maxLines_ > 0) {
+    if (outside_) {
+        hint = outsideSizeHint();
+    } else if (maxLines_ > 0) {
         const int width = std::min(QFontMetrics(font()).horizontalAdvance(text()) + 2, 480);
         hint = QSize(width, heightForWidth(width));
     } else if (shapable()) {
@@ -356,7 +384,11 @@ int TextLabel::heightForWidth(int width) const {
         if (w == width)
             return h;
     int height = 0;
-    if (maxLines_ > 0) {
+    if (outside_) {
+        const QMargins m = contentsMargins();
+        const int lines = int(visibleLines(width - m.left() - m.right()).size());
+        height = lines * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+    } else if (maxLines_ > 0) {
         const int count = std::max<qsizetype>(1, visibleLines(width).size());
         const QMargins margins = contentsMargins();
         height = count * QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom();
@@ -389,6 +421,10 @@ bool TextLabel::event(QEvent* event) {
 }
 
 void TextLabel::paintEvent(QPaintEvent* event) {
+    if (outside_) {
+        paintOutside();
+        return;
+    }
     if (maxLines_ > 0) {
         paintElided();
         return;
@@ -525,6 +561,43 @@ void TextLabel::paintElided() {
         painter.drawText(QRect(area.left(), y, area.width(), lineHeight),
                          int(alignment()) | Qt::TextSingleLine, line);
         y += lineHeight;
+    }
+}
+
+// Never wider than a few dozen letters, however long the text: outside text is cut or wrapped
+// in the room it is given.
+QSize TextLabel::outsideSizeHint() const {
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    const int natural = metrics.horizontalAdvance(text());
+    const int width = std::min(natural, metrics.averageCharWidth() * kOutsideHintLetters) + 1;
+    return QSize(width + m.left() + m.right(), heightForWidth(width + m.left() + m.right()));
+}
+
+QSize TextLabel::outsideMinimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    return QSize(metrics.horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
+                 metrics.lineSpacing() + m.top() + m.bottom());
+}
+
+void TextLabel::paintOutside() {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(ink_.isValid() ? ink_ : palette().color(foregroundRole()));
+    const QRect box = contentsRect();
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    const QStringList lines = visibleLines(box.width());
+    const int height = int(lines.size()) * spacing;
+    int y = box.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += (box.height() - height) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        y += box.height() - height;
+    const int across = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        drawOutsideLine(painter, QRectF(box.left(), y, box.width(), spacing), across, line);
+        y += spacing;
     }
 }
 

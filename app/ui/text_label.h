@@ -25,21 +25,37 @@ namespace tessaly::ui {
 //   shaping text and decoding colour emoji on every paint is most of a row's paint.
 // - Made with a number of lines, it wraps to at most that many, inside a word when the word is
 //   longer than a line, and ends the last with an ellipsis.
+// - Made for text from outside (`Outside`, see outside_text.h), it shows a text that holds it:
+//   elided on one line or wrapped at any letter on more (0: no limit), every line clipped to its
+//   own height, and never asks for more than a few letters of width, so a 3,000-letter word
+//   cannot widen its column. `setOutsideText` isolates a whole outside text.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
+    // The outside-text mode and its number of lines. No default, so `TextLabel({}, parent)` stays
+    // an empty plain label.
+    struct Outside {
+        explicit Outside(int lines) : maxLines(lines) {}
+        int maxLines;
+    };
+
     explicit TextLabel(const QString& text = {}, QWidget* parent = nullptr);
     // A wrapping label of at most `maxLines` lines, the last ending in an ellipsis.
     TextLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+    explicit TextLabel(Outside outside, QWidget* parent = nullptr);
     ~TextLabel() override;
+
+    bool showsOutsideText() const { return outside_; }
+    // Shows outside text alone, isolated.
+    void setOutsideText(const QString& outside);
 
     void setInk(QColor colour);
     QColor ink() const { return ink_; }
     void setKeptPicture(bool kept);
 
-    // 0 when the text is not cut to a number of lines.
+    // 0 when the text is not cut to a number of lines (outside text: no limit).
     int maxLines() const { return maxLines_; }
-    // The lines as drawn at a width, when cut to a number of lines.
+    // The lines as drawn at a width (of the contents), when cut to a number of lines or outside.
     QStringList visibleLines(int width) const;
 
     bool hasHeightForWidth() const override;
@@ -62,6 +78,7 @@ private:
         int format = 0;
         int frame = 0;
         int maxLines = 0;
+        bool outside = false;
         int interaction = 0;
         bool wrap = false;
         bool picture = false;
@@ -87,9 +104,13 @@ private:
     void paintShaped();
     bool paintKeptPicture(QPaintEvent* event);
     void paintElided();
+    void paintOutside();
+    QSize outsideSizeHint() const;
+    QSize outsideMinimumSizeHint() const;
 
     QColor ink_;
     int maxLines_ = 0;
+    bool outside_ = false;
     bool keptPicture_ = false;
     mutable std::unique_ptr<Shaped> shaped_;
     mutable Inputs measuredWith_;

@@ -2,9 +2,9 @@
 // of waiting saves, and one refresh that commits a 10,000-entry section and writes the record.
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/coro.h"
 
@@ -110,7 +110,7 @@ void BM_ComingUpEntries(benchmark::State& state) {
     b.open();
     qsizetype rows = 0;
     for (auto _ : state) {
-        const QList<Json> r = b.store->entries();
+        const QList<CalendarEntry> r = b.store->entries();
         rows = r.size();
         benchmark::DoNotOptimize(r);
     }

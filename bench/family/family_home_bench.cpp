@@ -1,6 +1,6 @@
 // The family home runs both on every rebuild: each should stay well within one frame (16 ms).
-#include "app/features/family/presentation/family_records.h"
-#include "app/features/family/presentation/learning_provider.h"
+#include "app/features/family_presentation/family_records.h"
+#include "app/features/family_presentation/learning_provider.h"
 
 #include <QTimeZone>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // and painted (target: within one 16 ms frame).
 
 #include "app/features/centre_schedule/parent_home_schedule.h"
-#include "app/screens/family/home/parent_family_home.h"
+#include "app/screens/family_home/parent_family_home.h"
 #include "app/ui/theme.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "app/api/session_links.h"
 #include "app/core/json.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/screens/family/hub/family_hub_screen.h"
-#include "app/screens/family/presentation/collection_gallery.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/screens/family_hub/family_hub_screen.h"
+#include "app/screens/family_presentation/collection_gallery.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/fake_http_server.h"
 

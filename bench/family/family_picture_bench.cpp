@@ -2,11 +2,11 @@
 // of the open picture picker when its search text changes, with all 60 pictures listed. Target
 // for the rebuild: one frame (16 ms).
 
-#include "app/features/family/visuals/family_visual_library.h"
-#include "app/screens/family/missions/zovu_kit.h"
-#include "app/screens/family/presentation/family_live.h"
-#include "app/screens/family/presentation/family_picture.h"
-#include "app/screens/family/presentation/family_picture_picker.h"
+#include "app/features/family_visuals/family_visual_library.h"
+#include "app/screens/family_kit/family_live.h"
+#include "app/screens/family_kit/family_picture.h"
+#include "app/screens/family_kit/zovu_kit.h"
+#include "app/screens/family_presentation/family_picture_picker.h"
 #include "app/utils/student_asset_utils.h"
 
 #include <QApplication>

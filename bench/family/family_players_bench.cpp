@@ -4,9 +4,9 @@
 
 #include "app/api/session_links.h"
 #include "app/core/json.h"
-#include "app/features/family/client/family_records.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/screens/family/devices/pairing_qr_painter.h"
+#include "app/features/family_core/family_records.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/screens/family_devices/pairing_qr_painter.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/fake_http_server.h"
 

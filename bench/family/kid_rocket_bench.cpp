@@ -2,7 +2,7 @@
 // image (waiting, mid-flight, the mission warp), and the whole scene widget with its caption.
 // Target: well inside one frame (16 ms).
 
-#include "app/screens/family/kid_mode/kid_rocket_launch.h"
+#include "app/screens/family_kid_mode/kid_rocket_launch.h"
 
 #include <QApplication>
 #include <QImage>

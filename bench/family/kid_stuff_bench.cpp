@@ -3,8 +3,8 @@
 // Target for each: within one frame (16 ms).
 
 #include "app/core/json.h"
-#include "app/features/family/presentation/kid_stuff_controller.h"
-#include "app/features/family/presentation/reward_galaxy_tiles.h"
+#include "app/features/family_presentation/kid_stuff_controller.h"
+#include "app/features/family_presentation/reward_galaxy_tiles.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

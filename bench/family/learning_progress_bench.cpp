@@ -2,10 +2,10 @@
 // build: one summary of 50 records, and one build and paint of the overview and of the full
 // panel from it, should each stay within one frame (16 ms).
 #include "app/core/json.h"
-#include "app/features/family/learning/learning_documents_json.h"
-#include "app/features/family/learning/learning_progress_summary.h"
-#include "app/screens/family/learning/learning_progress_panel.h"
-#include "app/screens/family/learning/learning_story_overview.h"
+#include "app/features/family_core/learning_documents_json.h"
+#include "app/features/family_learning/learning_progress_summary.h"
+#include "app/screens/family_learning/learning_progress_panel.h"
+#include "app/screens/family_learning/learning_story_overview.h"
 
 #include <QApplication>
 #include <QDateTime>

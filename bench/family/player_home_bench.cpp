@@ -8,7 +8,7 @@
 
 #include "app/core/log.h"
 #include "app/core/preferences.h"
-#include "app/screens/family/player_home/player_mode_screen.h"
+#include "app/screens/family_player_home/player_mode_screen.h"
 #include "app/ui/theme.h"
 #include "tests/components/components_fixture.h"
 #include "tests/family_client/family_client_fixture.h"

@@ -3,11 +3,12 @@
 // against a loopback back-end (its progress, results and the page drawn again; reported).
 
 #include "app/api/session_links.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/learning/practice_workspace.h"
+#include "app/core/preferences.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_learning/practice_workspace.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
-#include "app/screens/family/learning/parent_learning_plan.h"
-#include "app/screens/family/learning/player_practice_workspace.h"
+#include "app/screens/family_learning/parent_learning_plan.h"
+#include "app/screens/family_learning/player_practice_workspace.h"
 #include "bench/support/bench_db.h"
 #include "tests/support/fake_http_server.h"
 
@@ -170,7 +171,7 @@ void BM_LearningPlanFirstRefreshOnLoopback(benchmark::State& state) {
         a.family.id = QStringLiteral("fam");
         a.player = player;
         a.repository = client;
-        ParentLearningPlan page(std::move(a), nullptr);
+        ParentLearningPlan page(std::move(a), nullptr, &Preferences::instance());
         page.resize(1000, 720);
         page.show();
         planningBenchWait([&] { return page.loads() == 1 && !page.loading(); });

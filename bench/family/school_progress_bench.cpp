@@ -3,11 +3,11 @@
 // rebuild of the report review with 300 suggested marks after a tick. Target for each: one frame
 // (16 ms). For scale: the timelines alone, and the review built from nothing.
 
-#include "app/features/family/learning/school_progress_timeline.h"
-#include "app/features/family/learning/school_report_draft.h"
-#include "app/screens/family/learning/school_progress_overview.h"
-#include "app/screens/family/learning/school_report_review.h"
-#include "app/screens/family/learning/school_widgets.h"
+#include "app/features/family_school_records/school_progress_timeline.h"
+#include "app/features/family_school_records/school_report_draft.h"
+#include "app/screens/family_school_records/school_progress_overview.h"
+#include "app/screens/family_school_records/school_report_review.h"
+#include "app/screens/family_school_records/school_widgets.h"
 
 #include <QApplication>
 #include <QDate>

@@ -4,9 +4,9 @@
 // one-page report and on a dense 12-page report, against its 80 s limit.
 
 #include "app/core/json.h"
-#include "app/features/family/learning/school_record_json.h"
-#include "app/features/family/learning/school_report_draft.h"
-#include "app/features/family/learning/school_report_program.h"
+#include "app/features/family_school_records/school_record_json.h"
+#include "app/features/family_school_records/school_report_draft.h"
+#include "app/features/family_school_records/school_report_program.h"
 #include "bench/support/bench_db.h"
 #include "tools/dev_backend/dev_school_records.h"
 

@@ -6,10 +6,10 @@
 
 #include "app/api/session_links.h"
 #include "app/core/json.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/team_shop/team_shop_controller.h"
-#include "app/screens/family/team_shop/team_shop_screen.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
+#include "app/screens/family_team_shop/team_shop_screen.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/fake_http_server.h"
 

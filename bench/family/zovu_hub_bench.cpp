@@ -12,11 +12,11 @@
 #include "app/api/session_links.h"
 #include "app/core/json.h"
 #include "app/core/preferences.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/missions/zovu_controller.h"
-#include "app/screens/family/missions/zovu_hub.h"
-#include "app/screens/family/missions/zovu_hub_parts.h"
-#include "app/screens/family/missions/zovu_hub_sheet.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_missions/zovu_controller.h"
+#include "app/screens/family_kit/zovu_hub_sheet.h"
+#include "app/screens/family_missions/zovu_hub.h"
+#include "app/screens/family_missions/zovu_hub_parts.h"
 #include "tests/support/fake_http_server.h"
 
 #include <QApplication>

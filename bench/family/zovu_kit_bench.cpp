@@ -6,10 +6,10 @@
 //   start label, checker, reward and instruction sentence for parent and child.
 
 #include "app/core/json.h"
-#include "app/features/family/missions/zovu_mission_copy.h"
-#include "app/features/family/missions/zovu_mission_row.h"
-#include "app/screens/family/missions/zovu_card_group.h"
-#include "app/screens/family/missions/zovu_expandable_card.h"
+#include "app/features/family_missions/zovu_mission_copy.h"
+#include "app/features/family_missions/zovu_mission_row.h"
+#include "app/screens/family_kit/zovu_card_group.h"
+#include "app/screens/family_kit/zovu_expandable_card.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/player_home/child_arcade_launch.h"
+#include "app/features/family_player_home/child_arcade_launch.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/features/gamification/arcade/platform/models/skill_packs.h"

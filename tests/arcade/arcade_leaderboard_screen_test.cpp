@@ -3,6 +3,7 @@
 
 #include "app/screens/gamification/arcade/arcade_leaderboard_screen.h"
 #include "app/ui/outside_text.h"
+#include "app/ui/text_label.h"
 #include "tests/arcade/arcade_cloud_fixture.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/printers.h"
@@ -268,8 +269,9 @@ TEST(ArcadeLeaderboardScreen, LongNamesAndOverridesStayInsideTheirRow) {
                 EXPECT_LE(figure->geometry().right(), row->contentsRect().right()) << width;
                 if (QWidget* trophy = row->findChild<QWidget*>("trophy"))
                     EXPECT_LE(trophy->geometry().right(), row->contentsRect().right()) << width;
-                auto* name = row->findChild<ui::OutsideTextLabel*>("rowName");
+                auto* name = row->findChild<ui::TextLabel*>("rowName");
                 ASSERT_TRUE(name);
+                EXPECT_TRUE(name->showsOutsideText());
                 EXPECT_LE(name->geometry().right(), figure->geometry().left());
             }
         }

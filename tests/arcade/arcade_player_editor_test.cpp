@@ -1,4 +1,5 @@
 #include "app/core/detach.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_store.h"
 #include "app/screens/gamification/arcade/arcade_player_create_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
@@ -32,10 +33,11 @@ struct Editor {
 
     Editor() {
         arcade::registerArcadePlayerCreateScreens(registry);
-        services.put(
-            arcade::kArcadePlayerEditorServices,
-            std::make_shared<const arcade::ArcadePlayerEditorServices>(
-                arcade::ArcadePlayerEditorServices{f.service.get(), &f.tmp.helper(), &f.accounts}));
+        services.put(arcade::kArcadePlayerEditorServices,
+                     std::make_shared<const arcade::ArcadePlayerEditorServices>(
+                         arcade::ArcadePlayerEditorServices{
+                             f.service.get(), std::make_shared<const arcade::ArcadePlayerStore>(
+                                                  &f.tmp.helper(), &f.accounts, f.service.get())}));
     }
 
     void open(QVariantMap options, const QString& language = QStringLiteral("en"),
@@ -115,6 +117,21 @@ struct Editor {
 };
 
 } // namespace
+
+// The editor's store takes every link it works through from its caller, and the editor takes
+// the store: one missing is refused when it is made.
+TEST(ArcadePlayerEditorLinks, AMissingOneIsRefused) {
+    ArcadeCloudFixture f;
+    EXPECT_THROW(arcade::ArcadePlayerStore(nullptr, &f.accounts, f.service.get()),
+                 TessalyException);
+    EXPECT_THROW(arcade::ArcadePlayerStore(&f.tmp.helper(), nullptr, f.service.get()),
+                 TessalyException);
+    EXPECT_THROW(arcade::ArcadePlayerStore(&f.tmp.helper(), &f.accounts, nullptr),
+                 TessalyException);
+    EXPECT_THROW(ArcadePlayerEditor(arcade::ArcadePlayerEditorServices{f.service.get(), nullptr}, 7,
+                                    std::nullopt),
+                 TessalyException);
+}
 
 TEST(ArcadePlayerEditor, TheFormRefusesABlankNameOrNoGradeAndSendsNothing) {
     Editor e;

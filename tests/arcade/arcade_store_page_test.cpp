@@ -7,7 +7,7 @@
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/screens/gamification/arcade/widgets/arcade_store_content.h"
 #include "app/services/scope_changes.h"
-#include "app/ui/outside_text.h"
+#include "app/ui/text_label.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/printers.h"
 
@@ -408,8 +408,9 @@ TEST(ArcadeStorePage, LongUnbrokenNamesAndDescriptionsStayInTheirCards) {
             if (!card->isVisibleTo(p.page.get()))
                 continue;
             EXPECT_LE(card->mapTo(p.page.get(), QPoint(card->width(), 0)).x(), width) << width;
-            auto* name = card->findChild<ui::OutsideTextLabel*>(QStringLiteral("cardName"));
+            auto* name = card->findChild<ui::TextLabel*>(QStringLiteral("cardName"));
             ASSERT_TRUE(name);
+            EXPECT_TRUE(name->showsOutsideText());
             EXPECT_TRUE(name->text().startsWith(QChar(0x2068)));
             EXPECT_TRUE(name->text().endsWith(QChar(0x2069)));
             if (name->text().contains(QString::fromStdString(longName)))

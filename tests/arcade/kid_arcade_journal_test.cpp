@@ -1,4 +1,4 @@
-#include "app/features/family/presentation/kid_arcade_journal.h"
+#include "app/features/family_presentation/kid_arcade_journal.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 
 using namespace tessaly;

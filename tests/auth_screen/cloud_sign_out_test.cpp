@@ -1,6 +1,6 @@
 #include "app/cloud/cloud_auth_client.h"
 #include "app/core/utf8_text.h"
-#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/main/startup_links.h"
 #include "app/services/device_token_service.h"
 #include "tests/auth/session_fixture.h"

@@ -1,6 +1,6 @@
 #include "app/features/centre_schedule/kid_centre_schedule_repository.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/client/family_repository.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_core/family_repository.h"
 #include "tests/centre_schedule/schedule_fixture.h"
 
 #include <gtest/gtest.h>

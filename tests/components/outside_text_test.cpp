@@ -2,6 +2,7 @@
 // its box however long a word is, and clipped to its line; the same rule for painters.
 
 #include "app/ui/outside_text.h"
+#include "app/ui/text_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -76,11 +77,11 @@ TEST(OutsideText, IsolationEndsWhatTheTextOpens) {
 // A 3,000-letter word never asks for more than a few letters of width, and every line it is
 // shown on fits the width it is given: elided on one line, wrapped anywhere on more.
 TEST(OutsideText, ALongWordFitsAnyWidth) {
-    OutsideTextLabel probe;
+    TextLabel probe(TextLabel::Outside{1});
     const QFontMetrics metrics(probe.font());
     const QString word(3000, u'M');
     for (const int maxLines : {1, 2, 0}) {
-        OutsideTextLabel label(maxLines);
+        TextLabel label(TextLabel::Outside{maxLines});
         label.setOutsideText(word);
         EXPECT_LT(label.minimumSizeHint().width(),
                   metrics.horizontalAdvance(QStringLiteral("MMMM")))
@@ -107,7 +108,7 @@ TEST(OutsideText, ALongWordFitsAnyWidth) {
     for (const int width : {1280, 900, 320}) {
         QWidget row;
         auto* layout = new QHBoxLayout(&row);
-        auto* name = new OutsideTextLabel(2, &row);
+        auto* name = new TextLabel(TextLabel::Outside{2}, &row);
         name->setOutsideText(word);
         auto* figure = new QLabel(QStringLiteral("40 lesson XP"), &row);
         layout->addWidget(name, 1);
@@ -124,7 +125,7 @@ TEST(OutsideText, ALongWordFitsAnyWidth) {
 // Marks stacked on a letter stay on its line: nothing is drawn above the line's box.
 TEST(OutsideText, CombiningMarksAreClippedToTheirLine) {
     const QString stacked = QStringLiteral("Zed") + QString(120, QChar(0x0301));
-    OutsideTextLabel label;
+    TextLabel label(TextLabel::Outside{1});
     label.setAttribute(Qt::WA_TranslucentBackground);
     label.setStyleSheet(QStringLiteral("background:transparent;color:black;"));
     label.setAlignment(Qt::AlignLeft | Qt::AlignBottom);

@@ -1,6 +1,6 @@
-#include "app/features/family/presentation/kid_stuff_controller.h"
-#include "app/features/family/presentation/reward_galaxy_tiles.h"
-#include "app/features/family/visuals/family_visual_library.h"
+#include "app/features/family_presentation/kid_stuff_controller.h"
+#include "app/features/family_presentation/reward_galaxy_tiles.h"
+#include "app/features/family_visuals/family_visual_library.h"
 #include "tools/dev_backend/dev_kid_stuff.h"
 
 #include <gtest/gtest.h>

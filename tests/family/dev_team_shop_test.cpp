@@ -1,4 +1,4 @@
-#include "app/features/family/team_shop/team_shop_controller.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
 #include "tools/dev_backend/dev_team_shop.h"
 
 #include <gtest/gtest.h>

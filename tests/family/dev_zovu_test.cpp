@@ -1,8 +1,8 @@
 // The development back-end's Zovu economy: Kiran's seeded home for the child and the parent,
 // its pages and catalogue, commands applied once per requestId and verification that waits for
 // a settled round.
-#include "app/features/family/missions/zovu_practice_target.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_missions/zovu_practice_target.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "tools/dev_backend/dev_zovu.h"
 
 #include <gtest/gtest.h>

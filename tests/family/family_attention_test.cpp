@@ -1,4 +1,4 @@
-#include "app/features/family/presentation/family_records.h"
+#include "app/features/family_presentation/family_records.h"
 
 #include <QStringList>
 #include <QTimeZone>

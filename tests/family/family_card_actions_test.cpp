@@ -1,12 +1,12 @@
 #include "app/api/api_errors.h"
-#include "app/features/family/home/family_card_action_flow.h"
-#include "app/features/family/home/family_card_targets.h"
-#include "app/features/family/missions/zovu_hub_model.h"
-#include "app/screens/family/home/family_card_action_grid.h"
-#include "app/screens/family/home/family_card_action_screen.h"
-#include "app/screens/family/learning/learning_hub_screen.h"
-#include "app/screens/family/learning/parent_learning_plan.h"
-#include "app/screens/family/learning/player_practice_workspace.h"
+#include "app/features/family_home/family_card_action_flow.h"
+#include "app/features/family_home/family_card_targets.h"
+#include "app/features/family_missions/zovu_hub_model.h"
+#include "app/screens/family_home/family_card_action_grid.h"
+#include "app/screens/family_home/family_card_action_screen.h"
+#include "app/screens/family_learning/learning_hub_screen.h"
+#include "app/screens/family_learning/parent_learning_plan.h"
+#include "app/screens/family_learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -648,16 +648,15 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         }
         if (std::string(c.action) == "challenge") {
             // A mission for this child on the practice tab, with the card's client handed over.
-            EXPECT_EQ(lastOptions.value(QStringLiteral("familyId")).toString(),
-                      QStringLiteral("f1"));
-            EXPECT_EQ(lastOptions.value(QStringLiteral("playerId")).toString(),
-                      QStringLiteral("p1"));
-            EXPECT_EQ(lastOptions.value(QStringLiteral("playerName")).toString(),
-                      QStringLiteral("Kiran"));
-            EXPECT_EQ(lastOptions.value(QStringLiteral("missionMode")), QVariant(true));
-            EXPECT_EQ(lastOptions.value(QStringLiteral("tab")).toInt(), 1);
-            EXPECT_EQ(lastOptions.value(QStringLiteral("closeRepository")), QVariant(true));
-            EXPECT_TRUE(ui::screenArgument(lastOptions, kPracticeWorkspaceRepository) != nullptr);
+            const PracticeWorkspaceInputs workspace =
+                ui::screenArgument(lastOptions, kPracticeWorkspaceInputs);
+            EXPECT_EQ(workspace.familyId, QStringLiteral("f1"));
+            EXPECT_EQ(workspace.playerId, QStringLiteral("p1"));
+            EXPECT_EQ(workspace.playerName, QStringLiteral("Kiran"));
+            EXPECT_TRUE(workspace.missionMode);
+            EXPECT_EQ(workspace.initialTab, 1);
+            EXPECT_TRUE(workspace.closeRepository);
+            EXPECT_TRUE(workspace.repository != nullptr);
         }
         ASSERT_TRUE(test::waitUntil([&] { return s.isNull(); }));
     }

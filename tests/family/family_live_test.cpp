@@ -1,6 +1,6 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/presentation/family_layout.h"
-#include "app/screens/family/presentation/family_live.h"
+#include "app/features/family_presentation/family_layout.h"
+#include "app/screens/family_kit/family_live.h"
 #include "app/ui/language_scope.h"
 #include "tests/support/coro.h"
 #include "tests/support/widget_harness.h"

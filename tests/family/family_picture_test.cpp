@@ -1,8 +1,8 @@
-#include "app/features/family/visuals/family_visual_library.h"
-#include "app/screens/family/missions/zovu_kit.h"
-#include "app/screens/family/presentation/family_live.h"
-#include "app/screens/family/presentation/family_picture.h"
-#include "app/screens/family/presentation/family_picture_picker.h"
+#include "app/features/family_visuals/family_visual_library.h"
+#include "app/screens/family_kit/family_live.h"
+#include "app/screens/family_kit/family_picture.h"
+#include "app/screens/family_kit/zovu_kit.h"
+#include "app/screens/family_presentation/family_picture_picker.h"
 #include "app/utils/student_asset_utils.h"
 #include "tests/support/coro.h"
 #include "tests/support/test_paths.h"
@@ -88,13 +88,13 @@ TEST(FamilyPicture, ChoosesTheVisualOrAnActivityPlaceholder) {
          "Surprise picture", ""},
     };
     for (const Case& c : cases) {
-        const FamilyPictureContent content =
-            FamilyPicture::contentFor(c.visualId, c.activity, c.chore);
+        const FamilyPictureContent content = FamilyPicture::contentFor(
+            c.visualId, FamilyPictureActivity::fromJson(c.activity), c.chore);
         EXPECT_EQ(content.icon, c.icon) << c.name;
         EXPECT_EQ(content.colour, c.colour) << c.name;
         EXPECT_EQ(content.label, c.label) << c.name;
         EXPECT_EQ(content.imageAsset, c.image) << c.name;
-        FamilyPicture picture(c.visualId, c.activity, c.chore, 76);
+        FamilyPicture picture(c.visualId, FamilyPictureActivity::fromJson(c.activity), c.chore, 76);
         EXPECT_EQ(picture.accessibleName(), c.label) << c.name;
         EXPECT_EQ(picture.size(), QSize(76, 76)) << c.name;
         EXPECT_EQ(picture.findChildren<QWidget*>().size(), 0) << "one image node: " << c.name;
@@ -102,7 +102,8 @@ TEST(FamilyPicture, ChoosesTheVisualOrAnActivityPlaceholder) {
     }
     // Artwork that cannot be read leaves the glyph in place.
     tessaly::utils::AssetManifestCache::setBundleFolder(QStringLiteral("/nonexistent-bundle"));
-    FamilyPicture missing("", Json{{"kind", "arcade_practice"}, {"game", "hangman"}}, false, 60);
+    FamilyPicture missing("", {QStringLiteral("arcade_practice"), QStringLiteral("hangman")}, false,
+                          60);
     EXPECT_FALSE(missing.showsArtwork());
     EXPECT_EQ(missing.content().icon, "gaming");
     EXPECT_EQ(missing.accessibleName(), "Quan-dra Words picture");

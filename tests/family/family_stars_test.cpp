@@ -1,4 +1,4 @@
-#include "app/features/family/home/family_stars_controller.h"
+#include "app/features/family_home/family_stars_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/coro.h"

@@ -1,5 +1,5 @@
-#include "app/features/family/visuals/family_star_acknowledgement.h"
-#include "app/features/family/visuals/family_visual_library.h"
+#include "app/features/family_visuals/family_star_acknowledgement.h"
+#include "app/features/family_visuals/family_visual_library.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 
 #include <QRegularExpression>

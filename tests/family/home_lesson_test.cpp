@@ -1,4 +1,4 @@
-#include "app/features/family/presentation/home_lesson.h"
+#include "app/features/family_presentation/home_lesson.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +158,41 @@ TEST(HomeLessonCard, StateTextsAndButton) {
         EXPECT_EQ(view.buttonEnabled, c.enabled);
         EXPECT_EQ(view.spinning, c.preparing && view.showsButton);
     }
+}
+
+// The worlds pages open "/play" with the franchise and day of the lesson's own assignment
+// only; entries that are no objects count for nothing.
+TEST(PlayerHomeLesson, ReadsTheLessonItsAssignmentAndTheWorld) {
+    const Json home{
+        {"assignments", Json::array({"not an entry", Json{{"id", "a1"},
+                                                          {"status", "assigned"},
+                                                          {"franchiseId", "fr-1"},
+                                                          {"assignmentDay", "2025-03-05"}}})},
+        {"recent", Json::array()},
+        {"learningWorld", {{"centreId", "riverside"}}}};
+    const family::PlayerHomeLesson facts = family::PlayerHomeLesson::fromPlayerHome(home);
+    ASSERT_TRUE(facts.card.homeLesson);
+    EXPECT_TRUE(facts.ready);
+    EXPECT_EQ(facts.assignmentId, "a1");
+    EXPECT_EQ(facts.franchiseId, QStringLiteral("fr-1"));
+    EXPECT_EQ(facts.assignmentDay, QStringLiteral("2025-03-05"));
+    EXPECT_EQ(facts.centreId, "riverside");
+
+    // Only recent: the lesson is the recent one, which no assignment matches.
+    const family::PlayerHomeLesson recent = family::PlayerHomeLesson::fromPlayerHome(
+        Json{{"assignments", "none"},
+             {"recent", Json::array({Json{{"id", "r1"}, {"status", "completed"}}})},
+             {"learningWorld", {{"centreId", 12}}}});
+    ASSERT_TRUE(recent.card.homeLesson);
+    EXPECT_FALSE(recent.ready) << "a submitted lesson is not new";
+    EXPECT_EQ(recent.assignmentId, "r1");
+    EXPECT_FALSE(recent.franchiseId);
+    EXPECT_FALSE(recent.assignmentDay);
+    EXPECT_EQ(recent.centreId, "") << "a centre id that is no text";
+
+    const family::PlayerHomeLesson empty = family::PlayerHomeLesson::fromPlayerHome(Json());
+    EXPECT_FALSE(empty.card.homeLesson);
+    EXPECT_FALSE(empty.card.provider);
+    EXPECT_FALSE(empty.ready);
+    EXPECT_EQ(empty.assignmentId, "");
 }

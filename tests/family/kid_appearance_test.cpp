@@ -1,5 +1,5 @@
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/presentation/kid_appearance_controller.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_presentation/kid_appearance_controller.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"

@@ -1,5 +1,5 @@
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/presentation/kid_stuff_controller.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_presentation/kid_stuff_controller.h"
 #include "app/features/gamification/arcade/arcade_game_repository.h"
 #include "app/features/gamification/arcade/arcade_stats_service.h"
 #include "app/features/gamification/reward_account_store.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/presentation/kid_stuff_controller.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_presentation/kid_stuff_controller.h"
 #include "app/features/gamification/reward_account_store.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/coro.h"

@@ -1,5 +1,6 @@
+#include "app/api/session_links.h"
 #include "app/core/preferences.h"
-#include "app/features/family/learning/learning_assignment_controller.h"
+#include "app/features/family_learning/learning_assignment_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
@@ -108,6 +109,13 @@ protected:
         return out;
     }
 };
+
+// Without the preferences its waiting command is kept in, the controller refuses to be made.
+TEST(LearningAssignmentControllerWithoutPreferences, IsRefused) {
+    LearningAssignmentController::Options o;
+    o.path = kPath;
+    EXPECT_THROW(LearningAssignmentController{std::move(o)}, api::MissingLinksError);
+}
 
 TEST_F(LearningAssignmentControllerTest, TheCommandIsOnTheDeviceUnderItsScopeKeyBeforeItIsPosted) {
     listAnswers();

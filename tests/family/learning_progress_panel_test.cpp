@@ -1,5 +1,5 @@
-#include "app/features/family/learning/learning_documents_json.h"
-#include "app/screens/family/learning/learning_progress_panel.h"
+#include "app/features/family_core/learning_documents_json.h"
+#include "app/screens/family_learning/learning_progress_panel.h"
 #include "tests/support/zone_scope.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/api/api_errors.h"
 #include "app/core/errors.h"
-#include "app/features/family/learning/learning_documents_json.h"
-#include "app/features/family/learning/learning_paths.h"
-#include "app/features/family/learning/learning_progress_summary.h"
+#include "app/features/family_core/learning_documents_json.h"
+#include "app/features/family_core/learning_paths.h"
+#include "app/features/family_learning/learning_progress_summary.h"
 #include "tests/support/zone_scope.h"
 
 #include <functional>

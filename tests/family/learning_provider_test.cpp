@@ -1,4 +1,4 @@
-#include "app/features/family/presentation/learning_provider.h"
+#include "app/features/family_presentation/learning_provider.h"
 #include "family_test_transport.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"

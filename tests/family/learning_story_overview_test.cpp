@@ -1,9 +1,9 @@
 // The story overview: the practice mix ring as painted, its hit test, the legend's figures, the
 // change cards, and the detail page that a refresh closes off.
-#include "app/features/family/learning/learning_documents_json.h"
-#include "app/screens/family/learning/learning_progress_panel.h"
-#include "app/screens/family/learning/learning_story_overview.h"
-#include "app/screens/family/learning/practice_mix_chart.h"
+#include "app/features/family_core/learning_documents_json.h"
+#include "app/screens/family_learning/learning_progress_panel.h"
+#include "app/screens/family_learning/learning_story_overview.h"
+#include "app/screens/family_learning/practice_mix_chart.h"
 #include "app/ui/navigator.h"
 #include "app/ui/zovu_look.h"
 #include "tests/support/coro.h"

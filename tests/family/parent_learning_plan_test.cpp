@@ -1,11 +1,12 @@
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/learning/arcade_insights_identity.h"
-#include "app/features/family/learning/learning_plan_reads.h"
-#include "app/screens/family/learning/learning_assignments_panel.h"
-#include "app/screens/family/learning/learning_hub_screen.h"
-#include "app/screens/family/learning/learning_story_overview.h"
-#include "app/screens/family/learning/parent_arcade_insights.h"
-#include "app/screens/family/learning/parent_learning_plan.h"
+#include "app/core/preferences.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_learning/arcade_insights_identity.h"
+#include "app/features/family_learning/learning_plan_reads.h"
+#include "app/screens/family_learning/learning_assignments_panel.h"
+#include "app/screens/family_learning/learning_hub_screen.h"
+#include "app/screens/family_learning/learning_story_overview.h"
+#include "app/screens/family_learning/parent_arcade_insights.h"
+#include "app/screens/family_learning/parent_learning_plan.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/family_client/family_client_fixture.h"
@@ -204,7 +205,7 @@ protected:
                 played->append(intent);
             return planNothing();
         };
-        return new ParentLearningPlan(std::move(a), nullptr);
+        return new ParentLearningPlan(std::move(a), nullptr, &Preferences::instance());
     }
 };
 
@@ -278,8 +279,9 @@ TEST_F(ParentLearningPlanTest, InsightsOpenRecentResultsOnTopAndAScopeChangeEnds
     a.openResultsFirst = true;
     auto* navigator = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
     QPointer<ParentLearningPlan> p;
-    navigator->push([&] { return p = new ParentLearningPlan(std::move(a), nullptr); },
-                    QStringLiteral("ParentLearningPlan"));
+    navigator->push(
+        [&] { return p = new ParentLearningPlan(std::move(a), nullptr, &Preferences::instance()); },
+        QStringLiteral("ParentLearningPlan"));
     test::WidgetHarness h(navigator, QSize(1000, 800));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }));
     EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("ParentLearningPlanResults"));
@@ -300,8 +302,9 @@ TEST_F(ParentLearningPlanTest, ProgressTellsTheStoryWhosePeriodOutlivesARefreshA
     a.repository = std::make_shared<FamilyRepository>(options());
     auto* navigator = new app::Navigator([](const app::RouteSettings&) { return nullptr; });
     QPointer<ParentLearningPlan> p;
-    navigator->push([&] { return p = new ParentLearningPlan(std::move(a), nullptr); },
-                    QStringLiteral("ParentLearningPlan"));
+    navigator->push(
+        [&] { return p = new ParentLearningPlan(std::move(a), nullptr, &Preferences::instance()); },
+        QStringLiteral("ParentLearningPlan"));
     test::WidgetHarness h(navigator, QSize(1000, 800));
     ASSERT_TRUE(test::waitUntil([&] { return p && !p->loading() && p->loads() == 1; }));
     LearningStoryOverview* story = p->storyOverview();

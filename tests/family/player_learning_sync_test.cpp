@@ -1,5 +1,5 @@
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/learning/player_learning_sync.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_learning/player_learning_sync.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/family_client/family_client_fixture.h"

@@ -1,10 +1,10 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/learning/practice_workspace.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/screens/family/learning/learning_hub_screen.h"
-#include "app/screens/family/learning/parent_arcade_insights.h"
-#include "app/screens/family/learning/player_practice_workspace.h"
-#include "app/screens/family/session_scoped_content.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_learning/practice_workspace.h"
+#include "app/screens/family_kit/session_scoped_content.h"
+#include "app/screens/family_learning/learning_hub_screen.h"
+#include "app/screens/family_learning/parent_arcade_insights.h"
+#include "app/screens/family_learning/player_practice_workspace.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
@@ -386,6 +386,33 @@ TEST_F(PracticeWorkspacePageTest, TheTabsAreADropDownChipsOrTheRailBySizeAndScal
     test::WidgetHarness wide(page(), QSize(360, 700));
     ASSERT_TRUE(test::waitUntil([&] { return wide.find("workspace-chips") != nullptr; }));
     EXPECT_EQ(wide.find("workspace-tab-1"), nullptr);
+}
+
+// Pushed by name, the page takes its client, its player and its mode from its one argument.
+TEST_F(PracticeWorkspacePageTest, PushedByNameThePageTakesItsArgument) {
+    ui::ScreenRegistry registry;
+    registerPracticeWorkspaceScreens(registry);
+    const ui::ScreenBuilder* build = registry.find(QStringLiteral("PlayerPracticeWorkspace"));
+    ASSERT_NE(build, nullptr);
+    PracticeWorkspaceInputs in;
+    in.repository = std::make_shared<FamilyRepository>(options());
+    in.familyId = QStringLiteral("fam");
+    in.playerId = QStringLiteral("kid");
+    in.playerName = QStringLiteral("Kiran");
+    in.missionMode = true;
+    in.initialGame = QStringLiteral("quandra");
+    QVariantMap o;
+    ui::putScreenArgument(o, kPracticeWorkspaceInputs, in);
+    test::WidgetHarness h((*build)(ui::ScreenContext{}, o), QSize(800, 700));
+    auto* ws = static_cast<PlayerPracticeWorkspace*>(h.widget());
+    ASSERT_TRUE(test::waitUntil([&] { return !ws->state()->loading(); }));
+    EXPECT_EQ(ws->state()->inputs().playerName, QStringLiteral("Kiran"));
+    EXPECT_TRUE(ws->state()->inputs().missionMode);
+    EXPECT_FALSE(ws->state()->inputs().closeRepository) << "the pushing page keeps its client";
+    ASSERT_EQ(ws->state()->picks().size(), 1);
+    EXPECT_EQ(ws->state()->picks()[0].game, QStringLiteral("hangman"));
+    EXPECT_EQ(h.find<QLabel>("workspace-practice-heading")->text(),
+              QStringLiteral("Choose a game mission"));
 }
 
 TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterTheConfirmation) {

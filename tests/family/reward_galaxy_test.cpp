@@ -1,6 +1,6 @@
-#include "app/features/family/presentation/reward_galaxy_tiles.h"
-#include "app/screens/family/missions/zovu_kit.h"
-#include "app/screens/family/presentation/reward_galaxy.h"
+#include "app/features/family_presentation/reward_galaxy_tiles.h"
+#include "app/screens/family_kit/zovu_kit.h"
+#include "app/screens/family_presentation/reward_galaxy.h"
 #include "app/services/scope_changes.h"
 #include "tests/components/components_fixture.h"
 #include "tests/support/coro.h"
@@ -294,6 +294,30 @@ TEST_F(RewardGalaxyWidgetTest, AFailedLoadKeepsTheFamilyRewardsAndAFailedChoiceS
     test::pump(20);
     EXPECT_FALSE(galaxy->findChild<QWidget*>(QStringLiteral("galaxy-family-f0")));
     EXPECT_FALSE(galaxy->current());
+}
+
+// The page shows a balance only when the answer gives a whole number in range.
+TEST(RewardGalaxyHome, ReadsThePlayerRewardsAndWholeBalances) {
+    const Json rewards = Json::array({galaxyReward(QStringLiteral("a"), 5)});
+    const RewardGalaxyHome home =
+        RewardGalaxyHome::fromJson(Json{{"player", {{"playerId", "p-1"}}},
+                                        {"rewards", {{"items", rewards}}},
+                                        {"earned", {{"balance", 40}}},
+                                        {"progress", {{"balanceRazurUnits", 2500}}}});
+    EXPECT_EQ(home.playerId, "p-1");
+    ASSERT_EQ(home.familyRewards.size(), 1);
+    EXPECT_EQ(home.familyRewards[0], rewards[0]);
+    EXPECT_EQ(home.zovuBalance, 40);
+    EXPECT_EQ(home.razurUnits, 2500);
+
+    const RewardGalaxyHome odd = RewardGalaxyHome::fromJson(
+        Json{{"player", {{"playerId", 7}}},
+             {"earned", {{"balance", 40.5}}},
+             {"progress", {{"balanceRazurUnits", 18446744073709551615ull}}}});
+    EXPECT_EQ(odd.playerId, "");
+    EXPECT_TRUE(odd.familyRewards.isEmpty());
+    EXPECT_FALSE(odd.zovuBalance);
+    EXPECT_FALSE(odd.razurUnits) << "beyond the signed range";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/family/learning/school_record.h"
-#include "app/features/family/learning/school_report_draft.h"
+#include "app/features/family_school_records/school_record.h"
+#include "app/features/family_school_records/school_report_draft.h"
 
 #include <QList>
 #include <QString>

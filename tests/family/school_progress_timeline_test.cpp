@@ -1,4 +1,4 @@
-#include "app/features/family/learning/school_progress_timeline.h"
+#include "app/features/family_school_records/school_progress_timeline.h"
 #include "tests/family/school_progress_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "app/features/family/client/family_request_error.h"
-#include "app/features/family/learning/school_file.h"
-#include "app/features/family/learning/school_record.h"
-#include "app/features/family/learning/school_record_json.h"
+#include "app/features/family_core/family_request_error.h"
+#include "app/features/family_school_records/school_file.h"
+#include "app/features/family_school_records/school_record.h"
+#include "app/features/family_school_records/school_record_json.h"
 #include "tests/support/printers.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,9 @@
+#include "app/api/session_links.h"
 #include "app/core/preferences.h"
-#include "app/features/family/home/family_card_action_flow.h"
-#include "app/features/family/learning/school_draft_store.h"
-#include "app/features/family/learning/school_paths.h"
-#include "app/features/family/learning/school_records_controller.h"
+#include "app/features/family_home/family_card_action_flow.h"
+#include "app/features/family_school_records/school_draft_store.h"
+#include "app/features/family_school_records/school_paths.h"
+#include "app/features/family_school_records/school_records_controller.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
@@ -122,6 +123,14 @@ protected:
         });
     }
 };
+
+// Made without the preferences their drafts live in, the store and the controller refuse rather
+// than keep a child's report in the run's own.
+TEST(SchoolDraftsWithoutTheirStore, AreRefused) {
+    EXPECT_THROW(SchoolDraftStore(nullptr, QStringLiteral("/tmp")), api::MissingLinksError);
+    EXPECT_THROW(SchoolRecordsController(SchoolRecordsController::Options{}),
+                 api::MissingLinksError);
+}
 
 TEST_F(SchoolRecordsControllerTest, ASaveKeepsCommandAndFileOnTheDeviceBeforeSendingThem) {
     listAnswers();

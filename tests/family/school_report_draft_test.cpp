@@ -1,4 +1,4 @@
-#include "app/features/family/learning/school_report_draft.h"
+#include "app/features/family_school_records/school_report_draft.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>

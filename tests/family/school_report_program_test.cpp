@@ -1,5 +1,5 @@
-#include "app/features/family/learning/school_report_program.h"
-#include "app/features/family/learning/school_report_reader.h"
+#include "app/features/family_school_records/school_report_program.h"
+#include "app/features/family_school_records/school_report_reader.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/process_state.h"

@@ -1,5 +1,5 @@
-#include "app/features/family/learning/school_record_form.h"
-#include "app/features/family/learning/school_review_selection.h"
+#include "app/features/family_school_records/school_record_form.h"
+#include "app/features/family_school_records/school_review_selection.h"
 #include "tests/family/school_progress_fixture.h"
 
 #include <gtest/gtest.h>

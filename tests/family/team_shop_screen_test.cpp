@@ -1,12 +1,13 @@
 #include "app/core/detach.h"
-#include "app/features/family/copy/family_copy_table.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/team_shop/team_shop_controller.h"
-#include "app/screens/family/missions/zovu_kit.h"
-#include "app/screens/family/team_shop/team_reward_editor.h"
-#include "app/screens/family/team_shop/team_reward_tiles.h"
-#include "app/screens/family/team_shop/team_shop_screen.h"
-#include "app/screens/family/team_shop/team_stock_sheet.h"
+#include "app/features/family_core/family_copy_table.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
+#include "app/features/family_team_shop/team_shop_wire.h"
+#include "app/screens/family_kit/zovu_kit.h"
+#include "app/screens/family_team_shop/team_reward_editor.h"
+#include "app/screens/family_team_shop/team_reward_tiles.h"
+#include "app/screens/family_team_shop/team_shop_screen.h"
+#include "app/screens/family_team_shop/team_stock_sheet.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/theme.h"
@@ -245,8 +246,12 @@ TEST(TeamRewardEditorForm, StartsFromTheRewardOrTheNewRewardDefaults) {
     EXPECT_FALSE(fresh.saveButton()->isEnabled()) << "no canSave: nothing to save into";
 
     TeamRewardEditorInput input;
-    input.reward = Json{{"id", "ice"}, {"title", "Ice cream"}, {"description", "One scoop"},
-                        {"price", 25}, {"stock", nullptr},     {"visualId", "reward_pizza"}};
+    input.reward = TeamRewardFields::fromJson(Json{{"id", "ice"},
+                                                   {"title", "Ice cream"},
+                                                   {"description", "One scoop"},
+                                                   {"price", 25},
+                                                   {"stock", nullptr},
+                                                   {"visualId", "reward_pizza"}});
     TeamRewardEditor edited(input);
     EXPECT_EQ(edited.nameField()->text(), QStringLiteral("Ice cream"));
     EXPECT_EQ(edited.priceField()->text(), QStringLiteral("25"));
@@ -610,9 +615,10 @@ TEST_F(TeamShopScreenTest, ChildButtonReadsTheStateOfItsItem) {
         SCOPED_TRACE(row.name);
         Json s = shop;
         s["available"] = row.available;
-        EXPECT_EQ(
-            TeamShopScreen::childButtonLabel(screenItem("ice"), s, row.loading, row.requested),
-            row.label);
+        EXPECT_EQ(TeamShopScreen::childButtonLabel(readTeamShopItem(screenItem("ice")),
+                                                   *readTeamShopShelf(s).available, row.loading,
+                                                   row.requested),
+                  row.label);
     }
     for (const auto& [status, line] :
          {std::pair{"PENDING", "Waiting for approval"},

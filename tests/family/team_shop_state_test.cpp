@@ -1,5 +1,6 @@
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/team_shop/team_shop_controller.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_team_shop/team_shop_controller.h"
+#include "app/features/family_team_shop/team_shop_wire.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 
@@ -516,6 +517,103 @@ TEST(TeamShopPaths, FamilyIdIsOneEncodedSegment) {
     EXPECT_EQ(TeamShopController::cacheKeyFor(QStringLiteral("/families"),
                                               QStringLiteral("/f/team-shop"), true),
               QStringLiteral("team-shop:/families:/f/team-shop:true"));
+}
+
+// The screen draws these fields only; a member of the wrong type must read as the tile
+// showed it before: not ready-made, hidden, no price, stock not counted.
+TEST(TeamShopShelf, ReadsObjectRowsAndTakesOnlyTheRightTypes) {
+    const Json answer{
+        {"items", Json::array({Json{{"id", "ice"},
+                                    {"catalogueId", "team_ice"},
+                                    {"available", true},
+                                    {"title", "Ice cream"},
+                                    {"visualId", "reward_ice_cream"},
+                                    {"price", 30},
+                                    {"remaining", 2}},
+                               "not a row",
+                               Json{{"id", 7},
+                                    {"catalogueId", 5},
+                                    {"available", "true"},
+                                    {"visualId", nullptr},
+                                    {"price", 1.5},
+                                    {"remaining", nullptr}},
+                               Json{{"id", "park"}, {"price", 18446744073709551615ull}}})},
+        {"orders", Json::array({Json{{"id", "o1"},
+                                     {"itemId", "ice"},
+                                     {"status", "PENDING"},
+                                     {"title", "Ice cream"},
+                                     {"playerName", "Kiran"},
+                                     {"price", 30}},
+                                42, Json{{"id", "o2"}, {"visualId", 3}, {"price", "30"}}})},
+        {"available", 40},
+        {"spent", -1.0},
+        {"nextCursor", 12}};
+    const TeamShopShelf shelf = readTeamShopShelf(answer);
+    ASSERT_EQ(shelf.items.size(), 3);
+    const TeamShopItem& ice = shelf.items[0];
+    EXPECT_EQ(ice.id, "ice");
+    EXPECT_EQ(ice.catalogueId, QStringLiteral("team_ice"));
+    EXPECT_TRUE(ice.available);
+    EXPECT_EQ(ice.visualId, QStringLiteral("reward_ice_cream"));
+    EXPECT_EQ(ice.price, 30);
+    EXPECT_TRUE(ice.counted);
+    EXPECT_EQ(ice.remaining, 2);
+    EXPECT_EQ(ice.row, answer["items"][0]);
+    const TeamShopItem& odd = shelf.items[1];
+    EXPECT_EQ(odd.id, "");
+    EXPECT_FALSE(odd.catalogueId);
+    EXPECT_FALSE(odd.available);
+    EXPECT_FALSE(odd.visualId);
+    EXPECT_EQ(odd.price, 0);
+    EXPECT_TRUE(odd.counted) << "a null stock still counts";
+    EXPECT_FALSE(odd.remaining);
+    EXPECT_FALSE(shelf.items[2].counted);
+    EXPECT_EQ(shelf.items[2].price, 0) << "beyond the signed range";
+
+    ASSERT_EQ(shelf.orders.size(), 2);
+    EXPECT_EQ(shelf.orders[0].itemId, "ice");
+    EXPECT_EQ(shelf.orders[0].status, "PENDING");
+    EXPECT_EQ(shelf.orders[0].playerName, "Kiran");
+    EXPECT_EQ(shelf.orders[0].price, 30);
+    EXPECT_FALSE(shelf.orders[1].visualId);
+    EXPECT_EQ(shelf.orders[1].price, 0);
+
+    EXPECT_EQ(shelf.available, 40);
+    EXPECT_FALSE(shelf.spent);
+    EXPECT_FALSE(shelf.reserved);
+    EXPECT_FALSE(shelf.moreOrders) << "a cursor that is no text";
+    EXPECT_TRUE(readTeamShopShelf(Json{{"nextCursor", "c2"}}).moreOrders);
+    EXPECT_TRUE(readTeamShopShelf(Json::array()).items.isEmpty());
+}
+
+TEST(TeamRewardFields, AMissingPriceDiffersFromOneThatIsNoNumber) {
+    const struct {
+        const char* name;
+        Json reward;
+        bool priced;
+        std::optional<qint64> price;
+        std::optional<qint64> stock;
+    } rows[] = {
+        {"none", Json::object(), false, std::nullopt, std::nullopt},
+        {"null price", Json{{"price", nullptr}, {"stock", nullptr}}, false, std::nullopt,
+         std::nullopt},
+        {"text price", Json{{"price", "25"}, {"stock", 2.5}}, true, std::nullopt, std::nullopt},
+        {"whole", Json{{"price", 25}, {"stock", 0}}, true, 25, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TeamRewardFields fields = TeamRewardFields::fromJson(row.reward);
+        EXPECT_EQ(fields.priced, row.priced);
+        EXPECT_EQ(fields.price, row.price);
+        EXPECT_EQ(fields.stock, row.stock);
+    }
+    const TeamRewardFields item = TeamRewardFields::fromJson(
+        Json{{"id", "ice"}, {"title", "Ice"}, {"visualId", 4}, {"description", nullptr}});
+    EXPECT_EQ(item.id, QStringLiteral("ice"));
+    EXPECT_EQ(item.title, "Ice");
+    EXPECT_FALSE(item.visualId);
+    EXPECT_EQ(item.description, "");
+    EXPECT_FALSE(TeamRewardFields::fromJson(Json{{"id", 9}}).id);
 }
 
 } // namespace

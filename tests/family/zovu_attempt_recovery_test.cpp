@@ -1,4 +1,4 @@
-#include "app/features/family/missions/zovu_attempt_recovery.h"
+#include "app/features/family_missions/zovu_attempt_recovery.h"
 #include "app/services/scope_changes.h"
 #include "tests/family/zovu_fixture.h"
 #include "tests/support/process_state.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/preferences.h"
-#include "app/features/family/missions/zovu_attempt_recovery.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_missions/zovu_attempt_recovery.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "app/features/gamification/rounds/issued_reward_session.h"
 #include "app/features/gamification/rounds/word_reward_journal.h"
 #include "tests/support/coro.h"

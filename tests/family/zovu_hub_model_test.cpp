@@ -1,5 +1,5 @@
-#include "app/features/family/missions/zovu_hub_model.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_missions/zovu_hub_model.h"
+#include "app/features/family_missions/zovu_wire.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,19 +1,21 @@
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/missions/zovu_controller.h"
-#include "app/features/family/missions/zovu_family_selection.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_learning/practice_workspace.h"
+#include "app/features/family_missions/zovu_controller.h"
+#include "app/features/family_missions/zovu_family_selection.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "app/features/gamification/progress_changes.h"
-#include "app/screens/family/calendar/shared_calendar_screen.h"
-#include "app/screens/family/missions/zovu_card_group.h"
-#include "app/screens/family/missions/zovu_catalogue_sheet.h"
-#include "app/screens/family/missions/zovu_expandable_card.h"
-#include "app/screens/family/missions/zovu_hub.h"
-#include "app/screens/family/missions/zovu_hub_sheet.h"
-#include "app/screens/family/missions/zovu_more_page.h"
-#include "app/screens/family/presentation/family_experience.h"
-#include "app/screens/family/team_shop/team_shop_screen.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
+#include "app/screens/family_kit/family_experience.h"
+#include "app/screens/family_kit/zovu_card_group.h"
+#include "app/screens/family_kit/zovu_expandable_card.h"
+#include "app/screens/family_kit/zovu_hub_sheet.h"
+#include "app/screens/family_missions/zovu_catalogue_sheet.h"
+#include "app/screens/family_missions/zovu_hub.h"
+#include "app/screens/family_missions/zovu_more_page.h"
+#include "app/screens/family_team_shop/team_shop_screen.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"
@@ -222,9 +224,10 @@ TEST_F(ZovuHubTest, TheFrameFollowsThePlayersTheFocusAndTheTab) {
             ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
             test::pump(20);
             EXPECT_EQ(pushed, QStringList{"PlayerPracticeWorkspace"});
-            EXPECT_EQ(pushedOptions.last().value(QStringLiteral("game")).toString(),
-                      QStringLiteral("quandra"));
-            EXPECT_TRUE(pushedOptions.last().value(QStringLiteral("missionMode")).toBool());
+            const PracticeWorkspaceInputs workspace =
+                ui::screenArgument(pushedOptions.last(), kPracticeWorkspaceInputs);
+            EXPECT_EQ(workspace.initialGame, QStringLiteral("quandra"));
+            EXPECT_TRUE(workspace.missionMode);
             nav()->pop();
             test::pump(20);
             EXPECT_EQ(pushed.size(), 1);
@@ -538,11 +541,22 @@ TEST_F(ZovuHubTest, TheInitialActionOpensTheMessagesOrTheProgress) {
     const struct {
         const char* action;
         const char* screen;
-        const char* option;
+        // The option asked for and the player it is for, as the pushed screen reads them.
+        std::function<std::pair<QVariant, QString>(const QVariantMap&)> read;
         QVariant value;
     } rows[] = {
-        {"messages", "FamilyEngagementScreen", "initialSection", QStringLiteral("messages")},
-        {"progress", "PlayerPracticeWorkspace", "tab", 2},
+        {"messages", "FamilyEngagementScreen",
+         [](const QVariantMap& o) {
+             return std::make_pair(o.value(QStringLiteral("initialSection")),
+                                   o.value(QStringLiteral("playerId")).toString());
+         },
+         QStringLiteral("messages")},
+        {"progress", "PlayerPracticeWorkspace",
+         [](const QVariantMap& o) {
+             const PracticeWorkspaceInputs in = ui::screenArgument(o, kPracticeWorkspaceInputs);
+             return std::make_pair(QVariant(in.initialTab), in.playerId);
+         },
+         2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);
@@ -554,9 +568,9 @@ TEST_F(ZovuHubTest, TheInitialActionOpensTheMessagesOrTheProgress) {
         ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
         test::pump(20);
         EXPECT_EQ(pushed, QStringList{QString::fromLatin1(row.screen)});
-        EXPECT_EQ(pushedOptions.first().value(QString::fromLatin1(row.option)), row.value);
-        EXPECT_EQ(pushedOptions.first().value(QStringLiteral("playerId")).toString(),
-                  QStringLiteral("kiran"));
+        const auto [value, player] = row.read(pushedOptions.first());
+        EXPECT_EQ(value, row.value);
+        EXPECT_EQ(player, QStringLiteral("kiran"));
     }
 }
 
@@ -1005,13 +1019,15 @@ TEST_F(ZovuHubTest, CalendarEntriesOpenTheirLessonOrTheMissionTheyName) {
         co_return;
     };
     ZovuHub& h = open(a);
-    h.openCalendarItem(Json{{"kind", "home_lesson"}, {"assignmentId", "as-1"}});
+    h.openCalendarItem(
+        CalendarEntryWire::read(Json{{"kind", "home_lesson"}, {"assignmentId", "as-1"}}));
     test::pump(50);
     EXPECT_EQ(opened, QStringList{"as-1"});
     EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/v1/families/lesson/start")), 0);
     // An entry with both ids starts the mission its "missionId" names.
     ASSERT_TRUE(test::waitUntil([&] { return h.controller().canAct(); }));
-    h.openCalendarItem(Json{{"kind", "mission"}, {"id", "cal-7"}, {"missionId", "m1"}});
+    h.openCalendarItem(
+        CalendarEntryWire::read(Json{{"kind", "mission"}, {"id", "cal-7"}, {"missionId", "m1"}}));
     ASSERT_TRUE(test::waitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands.first()["kind"], "mission_start");
     EXPECT_EQ(commands.first()["missionId"], "m1");
@@ -1120,8 +1136,10 @@ TEST_F(ZovuHubTest, AKidScheduleOpensTheFamilyCalendarAndParentLearningNeedsAFam
     f.learningAdult(QStringLiteral("insights"));
     ASSERT_TRUE(test::waitUntil([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{"PlayerPracticeWorkspace"});
-    EXPECT_EQ(pushedOptions.last().value(QStringLiteral("tab")).toInt(), 2);
-    EXPECT_FALSE(pushedOptions.last().value(QStringLiteral("missionMode")).toBool());
+    const PracticeWorkspaceInputs workspace =
+        ui::screenArgument(pushedOptions.last(), kPracticeWorkspaceInputs);
+    EXPECT_EQ(workspace.initialTab, 2);
+    EXPECT_FALSE(workspace.missionMode);
 }
 
 // A push tray the test fills.

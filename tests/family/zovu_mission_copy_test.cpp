@@ -1,5 +1,5 @@
-#include "app/features/family/missions/zovu_mission_copy.h"
-#include "app/features/family/missions/zovu_mission_row.h"
+#include "app/features/family_missions/zovu_mission_copy.h"
+#include "app/features/family_missions/zovu_mission_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,29 +1,30 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/learning/learning_assignment_controller.h"
-#include "app/features/family/learning/learning_documents_json.h"
-#include "app/features/family/missions/zovu_catalogue.h"
-#include "app/features/family/missions/zovu_controller.h"
-#include "app/features/family/missions/zovu_practice_target.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_core/learning_documents_json.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_learning/learning_assignment_controller.h"
+#include "app/features/family_missions/zovu_catalogue.h"
+#include "app/features/family_missions/zovu_controller.h"
+#include "app/features/family_missions/zovu_practice_target.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/progress_changes.h"
-#include "app/screens/family/calendar/shared_calendar_screen.h"
-#include "app/screens/family/learning/kid_learning_shelf.h"
-#include "app/screens/family/learning/learning_assignments_panel.h"
-#include "app/screens/family/learning/learning_hub_screen.h"
-#include "app/screens/family/missions/zovu_award_burst.h"
-#include "app/screens/family/missions/zovu_catalogue_sheet.h"
-#include "app/screens/family/missions/zovu_expandable_card.h"
-#include "app/screens/family/missions/zovu_hub.h"
-#include "app/screens/family/missions/zovu_hub_sheet.h"
-#include "app/screens/family/missions/zovu_mission_completion.h"
-#include "app/screens/family/missions/zovu_mission_play.h"
-#include "app/screens/family/missions/zovu_practice_launch.h"
-#include "app/screens/family/presentation/family_experience.h"
-#include "app/screens/family/presentation/family_live.h"
-#include "app/screens/family/presentation/home_lesson_card.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
+#include "app/screens/family_kit/family_experience.h"
+#include "app/screens/family_kit/family_live.h"
+#include "app/screens/family_kit/zovu_award_burst.h"
+#include "app/screens/family_kit/zovu_expandable_card.h"
+#include "app/screens/family_kit/zovu_hub_sheet.h"
+#include "app/screens/family_learning/kid_learning_shelf.h"
+#include "app/screens/family_learning/learning_assignments_panel.h"
+#include "app/screens/family_learning/learning_hub_screen.h"
+#include "app/screens/family_missions/zovu_catalogue_sheet.h"
+#include "app/screens/family_missions/zovu_hub.h"
+#include "app/screens/family_missions/zovu_mission_completion.h"
+#include "app/screens/family_missions/zovu_mission_play.h"
+#include "app/screens/family_missions/zovu_practice_launch.h"
+#include "app/screens/family_presentation/home_lesson_card.h"
 #include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
@@ -1022,7 +1023,8 @@ TEST_F(ZovuPlayHubTest, ACalendarEntryStartsItsMissionWhichNoChildPageLists) {
         EXPECT_EQ(h.findChild<ZovuExpandableCard*>(QStringLiteral("mission-m1-0")), nullptr)
             << tab.toStdString();
     }
-    h.openCalendarItem(Json{{"kind", "mission"}, {"missionId", "m1"}, {"occurrence", 0}});
+    h.openCalendarItem(
+        CalendarEntryWire::read(Json{{"kind", "mission"}, {"missionId", "m1"}, {"occurrence", 0}}));
     ASSERT_TRUE(test::waitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands.first()["kind"], "mission_start");
     EXPECT_EQ(commands.first()["missionId"], "m1");
@@ -1316,7 +1318,7 @@ TEST_F(ZovuPlayHubTest, AMissionTheParentSendsIsPlayedAndConfirmedOnTheChildsSid
             entry = e;
     ASSERT_TRUE(entry.is_object()) << "the mission is on today's calendar";
     EXPECT_EQ(entry["kind"], "mission") << "a game: \"Open activity\"";
-    test::runTask(openEntry(entry));
+    test::runTask(openEntry(CalendarEntryWire::read(entry)));
 
     // The arcade opens on the mission's game, at its level, with its target.
     ASSERT_TRUE(

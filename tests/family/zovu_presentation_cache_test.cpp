@@ -1,5 +1,5 @@
-#include "app/features/family/missions/zovu_family_selection.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/features/family_missions/zovu_family_selection.h"
 #include "app/services/scope_changes.h"
 #include "tests/support/process_state.h"
 

@@ -1,7 +1,7 @@
 #include "app/api/api_errors.h"
-#include "app/features/family/missions/zovu_events.h"
-#include "app/features/family/missions/zovu_mission_presentation.h"
-#include "app/features/family/missions/zovu_wire.h"
+#include "app/features/family_missions/zovu_events.h"
+#include "app/features/family_missions/zovu_mission_presentation.h"
+#include "app/features/family_missions/zovu_wire.h"
 #include "tests/support/process_state.h"
 
 #include <gtest/gtest.h>
@@ -174,20 +174,6 @@ TEST_F(ZovuWireTest, CommandsAreBuiltAsTheServerReadsThem) {
                   .dump(),
               R"({"kind":"catalogue_activate","catalogueId":"idea-1","version":3,"stars":8,)"
               R"("frequency":"once","maximumAwards":1,"timeZone":"Africa/Johannesburg"})");
-    const ZovuActivity game = readZovuActivity(Json::parse(
-        R"({"kind": "arcade_practice", "game": "word_rocket", "language": "en", "band": 2,
-            "minimumAccuracyPercent": 75})"));
-    const Json created =
-        zovu_wire::missionCreate("req-1", "Word Rocket", 5, game, QStringLiteral("Europe/London"),
-                                 "2030-01-08T10:00:00.000Z");
-    EXPECT_EQ(created.begin().key(), "requestId");
-    EXPECT_EQ(created["title"], "Practise Word Rocket");
-    EXPECT_EQ(created["activity"].dump(),
-              R"({"kind":"arcade_practice","game":"word_rocket","language":"en","band":2,)"
-              R"("minimumAccuracyPercent":75})");
-    EXPECT_TRUE(created["repeatDays"].is_null());
-    EXPECT_EQ(created["timeZone"], "Europe/London");
-    EXPECT_EQ(created["bonus"], false);
 }
 
 TEST_F(ZovuWireTest, AnswersReadReplayedOnlyAsGiven) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
-#include "app/features/family/calendar/calendar_client.h"
+#include "app/features/family_calendar/calendar_client.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTimer>

@@ -1,7 +1,7 @@
 // The calendar's day rules: day texts, which days a repeating item falls on, occurrence
 // numbers and the day walk across clock changes; and the owner key of a child's player token.
-#include "app/features/family/calendar/calendar_dates.h"
-#include "app/features/family/calendar/calendar_owner.h"
+#include "app/features/family_calendar/calendar_dates.h"
+#include "app/features/family_calendar/calendar_owner.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zone_scope.h"

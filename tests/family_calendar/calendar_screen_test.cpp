@@ -1,11 +1,12 @@
 // "My Schedule" offscreen: the periods and their days, the card actions by kind and state, the
 // waiting-to-sync line, reminders, the focused entry and a sign-out while the page is open.
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/calendar/calendar_recent.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_calendar/calendar_recent.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/coro.h"
@@ -58,13 +59,15 @@ protected:
     }
     void TearDown() override { ZovuPresentationCache::resetForTests(); }
 
-    void seed(QList<Json> rows) {
+    void seed(
+        QList<Json> rows,
+        Json players = Json::parse(
+            R"([{"playerId":"kiran","displayName":"Kiran"},{"playerId":"maya","displayName":"Maya"}])")) {
         Json data = Json::object();
         data["entries"] = Json::array();
         for (Json& r : rows)
             data["entries"].push_back(std::move(r));
-        data["players"] = Json::parse(
-            R"([{"playerId":"kiran","displayName":"Kiran"},{"playerId":"maya","displayName":"Maya"}])");
+        data["players"] = std::move(players);
         Json record = Json::object();
         record["data"] = data;
         record["pending"] = Json::array();
@@ -83,7 +86,7 @@ protected:
         input.now = [this] { return QDateTime(today, QTime(10, 0)); };
         input.initialItemId = focus;
         input.onChanged = [this] { ++changes; };
-        input.onOpen = [this](Json entry) { return opened(std::move(entry)); };
+        input.onOpen = [this](CalendarEntry entry) { return opened(std::move(entry)); };
         input.registerReminders = [this] { ++registrations; };
         auto harness =
             std::make_unique<test::WidgetHarness>(new SharedCalendarScreen(std::move(input)), size);
@@ -91,8 +94,8 @@ protected:
         settle();
         return harness;
     }
-    QCoro::Task<void> opened(Json entry) {
-        openedIds.append(json::toQString(entry.at("id")));
+    QCoro::Task<void> opened(CalendarEntry entry) {
+        openedIds.append(entry.id);
         co_return;
     }
     void settle() {
@@ -194,9 +197,9 @@ TEST_F(CalendarScreenTest, PeriodsAsOneTable) {
     EXPECT_TRUE(harness->find<QPushButton>(QStringLiteral("calendar-day-label"))
                     ->text()
                     .startsWith(QStringLiteral("2026 · ")));
-    EXPECT_EQ(
-        SharedCalendarScreen::timeLine(calendarRow("x:2026-01-31", "2026-01-31", "team_task")),
-        QStringLiteral("2026-01-31 · "));
+    EXPECT_EQ(SharedCalendarScreen::timeLine(
+                  CalendarEntryWire::read(calendarRow("x:2026-01-31", "2026-01-31", "team_task"))),
+              QStringLiteral("2026-01-31 · "));
 }
 
 TEST_F(CalendarScreenTest, CardActionsByKindAndStateAsOneTable) {
@@ -364,6 +367,25 @@ TEST_F(CalendarScreenTest, ASignOutEmptiesTheListAndStopsEveryAction) {
     EXPECT_TRUE(cards().isEmpty());
     EXPECT_TRUE(harness->visibleText().contains(
         QStringLiteral("Please reopen Calendar after signing in.")));
+}
+
+// A page may answer anything under "players": the cards are shown, named players or not.
+TEST_F(CalendarScreenTest, PlayersThatAreNoListLeaveTheCardsWithoutNames) {
+    const Json answers[] = {Json::parse(R"({"kiran":"Kiran"})"), Json("Kiran"),
+                            Json::parse(R"([{"playerId":"kiran","displayName":"Kiran"},"maya"])")};
+    const QStringList lines[] = {{}, {}, {QStringLiteral("Kiran")}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(answers[i].dump());
+        preferences = makeMemoryPreferences();
+        seed({calendarRow("a:2026-01-31", "2026-01-31", "team_task")}, answers[i]);
+        auto harness = open();
+        ASSERT_EQ(cardKeys(), QStringList{"a:2026-01-31"});
+        QStringList shown;
+        for (QLabel* label : card(QStringLiteral("a:2026-01-31"))->findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("calendar-card-players"))
+                shown << label->text();
+        EXPECT_EQ(shown, lines[i]);
+    }
 }
 
 TEST_F(CalendarScreenTest, WithoutAPlayerSessionTheFirstLoadSaysSo) {

@@ -2,11 +2,11 @@
 // sheet and the discard dialog, at 1280×720 and 900 wide, with the interface in English and in
 // Afrikaans. Written only when TESSALY_CALENDAR_SHOTS names a folder.
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/calendar/calendar_recent.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
-#include "app/screens/family/calendar/shared_calendar_screen.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_calendar/calendar_recent.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
+#include "app/screens/family_calendar/shared_calendar_screen.h"
 #include "app/ui/language_scope.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/coro.h"
@@ -154,7 +154,7 @@ TEST(CalendarScreenshots, EveryChipABusyCardTheSheetAndTheDialog) {
             input.store = SharedCalendarStore::create(
                 std::make_unique<test::FakeCalendarClient>(backend), std::move(options));
             input.onChanged = [] {};
-            input.onOpen = [](Json) { return shotNeverEnds(); };
+            input.onOpen = [](CalendarEntry) { return shotNeverEnds(); };
             input.registerReminders = [] {};
             auto* page = new SharedCalendarScreen(std::move(input));
             ui::opensInLanguage(page, QString::fromLatin1(language));

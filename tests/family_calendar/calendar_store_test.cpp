@@ -3,11 +3,12 @@
 // acknowledgement, and reminder taps read from the calendar service.
 #include "app/core/errors.h"
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_notifications.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/calendar/calendar_recent.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
-#include "app/features/family/missions/zovu_presentation_cache.h"
+#include "app/features/family_calendar/calendar_entry_json.h"
+#include "app/features/family_calendar/calendar_notifications.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_calendar/calendar_recent.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
+#include "app/features/family_core/zovu_presentation_cache.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_calendar/calendar_fakes.h"
 #include "tests/support/coro.h"
@@ -65,6 +66,21 @@ QStringList keysOf(const QList<Json>& rows) {
     QStringList keys;
     for (const Json& row : rows)
         keys.append(json::toQString(row.value("key", Json(""))));
+    return keys;
+}
+
+// The rows the store's entries were read from.
+QList<Json> entryRows(const SharedCalendarStore& store) {
+    QList<Json> rows;
+    for (const CalendarEntry& entry : store.entries())
+        rows.append(CalendarEntryWire::row(entry));
+    return rows;
+}
+
+QStringList keysOf(const QList<CalendarEntry>& entries) {
+    QStringList keys;
+    for (const CalendarEntry& entry : entries)
+        keys.append(entry.key);
     return keys;
 }
 
@@ -487,7 +503,7 @@ TEST_F(CalendarStoreTest, AConflictOnTheFirstOfThreeIsKeptForReviewWhileTheOther
     saveRecord(cached);
     auto store = makeStore();
     openOn(store, kMonday, kSunday);
-    for (const Json& e : store->entries())
+    for (const CalendarEntry& e : store->entries())
         test::runTask(store->action(QStringLiteral("remind"), e,
                                     Json::parse(R"({"day":"2025-03-03","minutes":10})")));
     settle(store);
@@ -579,7 +595,7 @@ TEST_F(CalendarStoreTest, TheHundredAndFirstCommandIsRefused) {
     saveRecord(cached);
     auto store = makeStore();
     openOn(store, kMonday, kSunday);
-    const Json row = store->entries().at(0);
+    const CalendarEntry row = store->entries().at(0);
     for (int i = 0; i < 100; ++i)
         test::runTask(
             store->action(QStringLiteral("done"), row, Json::parse(R"({"day":"2025-03-03"})")));
@@ -734,7 +750,7 @@ TEST_F(CalendarStoreTest, PendingSavesAreProjectedOnEveryMatchingDay) {
     };
     auto store = makeStore();
     openOn(store, kMonday, kSunday);
-    const auto rows = store->entries();
+    const auto rows = entryRows(*store);
     EXPECT_EQ(keysOf(rows), (QStringList{"walk:2025-03-03", "walk:2025-03-04", "walk:2025-03-05",
                                          "walk:2025-03-06", "walk:2025-03-07"}));
     for (const Json& row : rows) {
@@ -815,7 +831,7 @@ TEST_F(CalendarStoreTest, WaitingSavesAndDeletesOfOneIdAsOneTable) {
         auto store = makeStore();
         openOn(store, kMonday, kSunday);
         QStringList rows;
-        for (const Json& row : store->entries())
+        for (const Json& row : entryRows(*store))
             rows.append(json::toQString(row.at("key")) + u'/' +
                         json::toQString(row.value("title", Json(""))) + u'/' +
                         json::toQString(row.value("colour", Json(""))));

@@ -1,6 +1,6 @@
 #include "app/auth/token_store.h"
-#include "app/features/family/client/family_client_copy.h"
-#include "app/features/family/client/player_client.h"
+#include "app/features/family_core/family_client_copy.h"
+#include "app/features/family_core/player_client.h"
 #include "app/services/secure_store.h"
 #include "app/session/session_auth.h"
 #include "plugins/memory_secure_storage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/api/session_links.h"
-#include "app/features/family/client/family_repository.h"
+#include "app/features/family_core/family_repository.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/process_state.h"

@@ -1,5 +1,5 @@
 #include "app/core/log.h"
-#include "app/features/family/client/family_client_copy.h"
+#include "app/features/family_core/family_client_copy.h"
 #include "app/services/scope_changes.h"
 #include "tests/family_client/family_client_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/family/client/family_client_copy.h"
+#include "app/features/family_core/family_client_copy.h"
 #include "app/features/gamification/arcade/arcade_profile.h"
 #include "tests/family_client/family_client_fixture.h"
 

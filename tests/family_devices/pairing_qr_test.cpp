@@ -1,5 +1,5 @@
 #define ZX_USE_UTF8 1
-#include "app/screens/family/devices/pairing_qr_painter.h"
+#include "app/screens/family_devices/pairing_qr_painter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,10 @@
 #include "app/api/session_links.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/screens/family/devices/pairing_qr_painter.h"
-#include "app/screens/family/devices/player_devices_screen.h"
-#include "app/screens/family/missions/zovu_card_group.h"
-#include "app/screens/family/missions/zovu_expandable_card.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_core/player_devices_wire.h"
+#include "app/screens/family_devices/pairing_qr_painter.h"
+#include "app/screens/family_devices/player_devices_screen.h"
+#include "app/screens/family_kit/zovu_card_group.h"
+#include "app/screens/family_kit/zovu_expandable_card.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "tests/support/fake_http_server.h"
@@ -314,6 +315,38 @@ TEST_F(PlayerDevicesTest, AScopeChangeLeavesOnlyTheFinalPanel) {
     const int before = int(server.requests().size());
     QTest::qWait(50);
     EXPECT_EQ(int(server.requests().size()), before);
+}
+
+// The page lists only object entries; a number reads as its digits and a null as "", as the
+// card showed them, and pairing is on only for a literal true.
+TEST(PlayerDeviceRecords, ReadOnlyTextAndObjects) {
+    const PlayerDevicePage page = readPlayerDevicePage(Json{
+        {"items",
+         Json::array({Json{{"sessionId", "s-1"}, {"deviceName", "Tablet"}, {"status", "active"}},
+                      "s-2", Json{{"sessionId", 3}, {"deviceName", nullptr}}})},
+        {"nextCursor", "  "}});
+    ASSERT_EQ(page.items.size(), 2);
+    EXPECT_EQ(page.items[0].sessionId, "s-1");
+    EXPECT_EQ(page.items[0].deviceName, "Tablet");
+    EXPECT_EQ(page.items[0].status, "active");
+    EXPECT_EQ(page.items[1].sessionId, "3");
+    EXPECT_EQ(page.items[1].deviceName, "");
+    EXPECT_FALSE(page.nextCursor) << "a blank cursor ends the list";
+    EXPECT_EQ(readPlayerDevicePage(Json{{"items", "x"}, {"nextCursor", " c2 "}}).nextCursor,
+              QStringLiteral("c2"));
+
+    const PlayerPairingCode code = readPlayerPairingCode(
+        Json{{"id", "p-1"}, {"code", 123456}, {"qr", "tessaly://pair"}, {"expiresAt", nullptr}});
+    EXPECT_EQ(code.id, "p-1");
+    EXPECT_EQ(code.code, "123456");
+    EXPECT_EQ(code.qr, "tessaly://pair");
+    EXPECT_EQ(code.expiresAt, "");
+
+    for (const auto& [caps, on] : {std::pair{Json{{"playerPairing", true}}, true},
+                                   std::pair{Json{{"playerPairing", "true"}}, false},
+                                   std::pair{Json{{"playerPairing", 1}}, false},
+                                   std::pair{Json::object(), false}, std::pair{Json(), false}})
+        EXPECT_EQ(playerPairingEnabled(caps), on) << caps.dump();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "app/features/family/client/family_request_error.h"
-#include "app/features/family/copy/family_copy_table.h"
-#include "app/features/family/family_devices_copy.h"
-#include "app/screens/family/devices/player_pairing_screen.h"
-#include "app/screens/family/devices/player_reconnect_screen.h"
+#include "app/features/family_core/family_copy_table.h"
+#include "app/features/family_core/family_devices_copy.h"
+#include "app/features/family_core/family_request_error.h"
+#include "app/screens/family_devices/player_pairing_screen.h"
+#include "app/screens/family_devices/player_reconnect_screen.h"
 #include "app/ui/navigator.h"
 #include "tests/support/widget_harness.h"
 

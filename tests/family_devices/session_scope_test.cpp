@@ -1,5 +1,5 @@
-#include "app/features/family/session_scope_rules.h"
-#include "app/screens/family/session_scoped_content.h"
+#include "app/features/family_core/session_scope_rules.h"
+#include "app/screens/family_kit/session_scoped_content.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/navigator.h"
 #include "tests/support/widget_harness.h"

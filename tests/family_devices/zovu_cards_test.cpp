@@ -1,7 +1,7 @@
 #include "app/core/platform/ui_platform.h"
-#include "app/screens/family/missions/parent_surface.h"
-#include "app/screens/family/missions/zovu_card_group.h"
-#include "app/screens/family/missions/zovu_expandable_card.h"
+#include "app/screens/family_kit/zovu_card_group.h"
+#include "app/screens/family_kit/zovu_expandable_card.h"
+#include "app/screens/family_missions/parent_surface.h"
 #include "app/ui/zovu_look.h"
 #include "tests/support/widget_harness.h"
 

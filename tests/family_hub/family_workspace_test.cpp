@@ -1,4 +1,4 @@
-#include "app/screens/family/hub/family_hub_screen.h"
+#include "app/screens/family_hub/family_hub_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/ui/navigator.h"

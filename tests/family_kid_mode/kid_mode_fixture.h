@@ -2,8 +2,8 @@
 
 #include "app/api/session_links.h"
 #include "app/core/preferences.h"
-#include "app/features/family/client/family_repository.h"
-#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family_core/family_repository.h"
+#include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/services/shared_phone_vault.h"
 #include "plugins/secure_storage.h"
 #include "tests/auth/session_fixture.h"

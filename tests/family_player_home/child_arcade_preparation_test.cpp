@@ -1,6 +1,6 @@
 #include "app/core/async.h"
-#include "app/features/family/player_home/child_arcade_preparation.h"
-#include "app/screens/family/player_home/child_arcade_page.h"
+#include "app/features/family_core/child_arcade_preparation.h"
+#include "app/screens/family_kid_mode/child_arcade_page.h"
 #include "app/services/scope_changes.h"
 #include "tests/support/coro.h"
 #include "tests/support/process_state.h"

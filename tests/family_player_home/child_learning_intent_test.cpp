@@ -1,5 +1,5 @@
 #include "app/core/errors.h"
-#include "app/features/family/player_home/child_learning_intent.h"
+#include "app/features/family_core/child_learning_intent.h"
 
 #include <functional>
 #include <gtest/gtest.h>

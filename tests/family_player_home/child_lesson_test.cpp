@@ -1,15 +1,17 @@
 #include "app/core/detach.h"
 #include "app/core/preferences.h"
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/player_home/child_lesson_copy.h"
-#include "app/features/family/player_home/child_lesson_launch.h"
-#include "app/features/family/player_home/child_lesson_opener.h"
-#include "app/features/family/player_home/child_lesson_preparation.h"
-#include "app/features/family/player_home/player_home_state.h"
+#include "app/features/family_core/child_lesson_launch.h"
+#include "app/features/family_core/family_device_services.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_player_home/child_lesson_copy.h"
+#include "app/features/family_player_home/child_lesson_opener.h"
+#include "app/features/family_player_home/child_lesson_preparation.h"
+#include "app/features/family_player_home/child_lesson_preparation_wire.h"
+#include "app/features/family_player_home/player_home_state.h"
 #include "app/features/gamification/reward_account_store.h"
-#include "app/screens/family/kid_mode/kid_rocket_launch.h"
-#include "app/screens/family/player_home/child_lesson_open.h"
-#include "app/screens/family/player_home/child_lesson_page.h"
+#include "app/screens/family_kid_mode/child_lesson_open.h"
+#include "app/screens/family_kid_mode/child_lesson_page.h"
+#include "app/screens/family_kid_mode/kid_rocket_launch.h"
 #include "app/services/scope_changes.h"
 #include "app/services/secure_store.h"
 #include "app/ui/navigator.h"
@@ -78,7 +80,6 @@ protected:
     int recentInvalidations = 0;
     QList<ChildLessonLaunch> pages;
     std::function<void()> onPage;
-    std::unique_ptr<PlayerRepository> client;
     std::unique_ptr<PlayerHomeController> home;
     std::unique_ptr<ChildLessonOpener> opener;
     QStringList notices;
@@ -116,12 +117,10 @@ protected:
         o.drain = [](int) -> QCoro::Task<void> { co_return; };
         o.resumed = [] { return true; };
         home = std::make_unique<PlayerHomeController>(std::move(o));
-        client = std::make_unique<PlayerRepository>(options(QStringLiteral("/player")));
         runTask(home->load(false));
         ASSERT_TRUE(home->home().has_value());
 
         ChildLessonOpenerHooks hooks;
-        hooks.startLesson = [this](QString id) { return client->startLesson(std::move(id)); };
         hooks.showLaunchScene = [this] {
             ++scenesShown;
             return std::function<void()>([this] { ++scenesClosed; });
@@ -443,7 +442,7 @@ protected:
         ChildLessonPreparationOptions o;
         o.studentId = QStringLiteral("kiran");
         o.revision = SessionScopeChanges::revision();
-        o.rewardAccount = std::move(rewardAccount);
+        ChildLessonPreparationWire::keepRewardAccount(o, std::move(rewardAccount));
         o.accounts = store.get();
         // The client keeps the child's scope, so only the rewards owner check sees a switch.
         o.repository.scope = [] { return test::answerText(kKiranScope); };
@@ -676,7 +675,7 @@ TEST_F(ChildLessonPageTest, TheLessonPageGuardsItsScopeInItsLanguage) {
     answer["activity"]["payload"]["student"]["slug"] = "kiran";
     const ChildLessonLaunch launch(SessionScopeChanges::revision(), QStringLiteral("kiran"),
                                    answer);
-    auto* page = new ChildLessonLaunchPage(launch, hubBuilder(), QStringLiteral("af"));
+    auto* page = new ChildLessonLaunchPage(launch, store.get(), hubBuilder(), QStringLiteral("af"));
     test::WidgetHarness h(page);
     EXPECT_TRUE(page->showsPreparation());
     ASSERT_TRUE(waitUntil([&] { return page->preparationPage()->retryButton()->isVisible(); }));
@@ -701,7 +700,19 @@ TEST_F(ChildLessonOpenTest, TheHomeOpensTheLessonPageUnderTheLaunchScene) {
     openHome();
     ui::ScreenRegistry screens;
     registerChildLessonScreens(screens);
-    const ui::ScreenContext context;
+    // The lesson page takes its reward accounts from its screen, here over a database of its own.
+    test::TempDatabase tmp;
+    runTask(tmp.helper().open());
+    RewardAccountStore accounts(RewardAccountStore::Dependencies{
+        &tmp.helper(), {}, []() -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        }});
+    ui::ScreenServices services;
+    services.put(family::kFamilyDeviceServices,
+                 std::make_shared<const family::FamilyDeviceServices>(
+                     family::FamilyDeviceServices{nullptr, &accounts}));
+    ui::ScreenContext context;
+    context.services = &services;
     auto* nav = new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; },
                                    [&](const QString& name, const QVariantMap& options) {
                                        return (*screens.find(name))(context, options);

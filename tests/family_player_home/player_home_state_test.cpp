@@ -1,7 +1,9 @@
+#include "app/api/session_links.h"
 #include "app/core/detach.h"
 #include "app/core/preferences.h"
-#include "app/features/family/client/player_client.h"
-#include "app/features/family/player_home/player_home_state.h"
+#include "app/features/family_core/player_client.h"
+#include "app/features/family_player_home/child_lesson_preparation.h"
+#include "app/features/family_player_home/player_home_state.h"
 #include "app/services/scope_changes.h"
 #include "app/services/secure_store.h"
 #include "plugins/memory_secure_storage.h"
@@ -29,6 +31,10 @@ Json homeNamed(const char* name, Json lesson = nullptr) {
 
 QString nameOf(const std::optional<Json>& home) {
     return home ? json::toQString(json::member(*home, "displayName")) : QStringLiteral("<none>");
+}
+
+QString nameOf(const std::optional<PlayerHome>& home) {
+    return home ? home->player.displayName : QStringLiteral("<none>");
 }
 
 QCoro::Task<std::optional<QString>> keyAnswer(std::optional<QString> key) {
@@ -93,6 +99,15 @@ protected:
 };
 
 // No player credential on the device: the reconnect state at once, and nothing is sent.
+// The home's cache and the lesson's reward accounts come from the caller: made without them,
+// each refuses rather than read the run's own.
+TEST(PlayerHomeWithoutItsStores, IsRefused) {
+    EXPECT_THROW(PlayerHomeController(PlayerHomeOptions{}), api::MissingLinksError);
+    ChildLessonPreparationOptions lesson;
+    lesson.studentId = QStringLiteral("kiran");
+    EXPECT_THROW(ChildLessonPreparation{std::move(lesson)}, api::MissingLinksError);
+}
+
 TEST_F(PlayerHomeState, WithoutACredentialItDisconnectsAndSendsNothing) {
     PlayerHomeOptions o = homeOptions();
     o.cacheKey = nullptr; // the real key of the token store, which holds nothing
@@ -275,7 +290,7 @@ TEST_F(PlayerHomeState, TheHomeLessonCarriesItsOutboxState) {
         PlayerHomeController home(homeOptions());
         runTask(home.load(false));
         ASSERT_TRUE(home.home().has_value());
-        EXPECT_EQ(json::member(*home.home(), "homeLesson"), row.expected);
+        EXPECT_EQ(home.home()->lessonCard.homeLesson.value_or(Json()), row.expected);
         const auto stored = storedHome();
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(json::member(*stored, "homeLesson"), row.expected);
@@ -301,11 +316,10 @@ TEST_F(PlayerHomeState, TheRetryReloadsOnceTheCompletionWasSent) {
     };
     PlayerHomeController home(std::move(o));
     runTask(home.load());
-    EXPECT_EQ(json::member(json::member(*home.home(), "homeLesson"), "submissionPending"), true);
+    ASSERT_TRUE(home.home()->lesson.has_value());
+    EXPECT_TRUE(home.home()->lesson->submissionPending);
     ASSERT_TRUE(waitUntil([&] { return homeReads() == 2; }));
-    ASSERT_TRUE(waitUntil([&] {
-        return json::member(json::member(*home.home(), "homeLesson"), "completed") == true;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return home.home()->lesson && home.home()->lesson->completed; }));
     pump(50);
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(homeReads(), 2);

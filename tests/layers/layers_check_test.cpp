@@ -182,3 +182,77 @@ TEST(LayersCheck, KeepsFeaturesOfOneLayerInTheirOrderAndScreenFoldersOneWay) {
             << result.errors.toStdString();
     }
 }
+
+TEST(LayersCheck, FindsRingsBetweenEntriesOfOneLayerAndBetweenSubFoldersOfAFeature) {
+    // Two entries of layer 2 outside the features; a feature with sub-folders that include one
+    // way (one -> two, its own files -> one).
+    const QByteArray table = "app/base   2 logic\n"
+                             "app/conf   2 logic\n"
+                             "app/keys   2 logic\n"
+                             "app/features/first 20 logic\n";
+    const struct {
+        const char* name;
+        const char* path;
+        const char* text;
+        QByteArray cycles;
+        int exitCode;
+        const char* reported;
+    } cases[] = {
+        {"entries of one layer include one way", "app/keys/c.cpp",
+         "#include \"app/base/b.h\"\n#include \"app/conf/c.h\"\n", "", 0, ""},
+        {"two entries of one layer include each other", "app/base/c.cpp",
+         "#include \"app/conf/c.h\"\n", "", 1,
+         "app/base/c.cpp:1: app/conf/c.h: app/base includes app/conf, which leads back to "
+         "app/base"},
+        {"three entries of one layer in a ring", "app/base/c.cpp", "#include \"app/keys/k.h\"\n",
+         "", 1, "app/base includes app/keys, which leads back to app/base"},
+        {"sub-folders of a feature include one way", "app/features/first/two/c.cpp",
+         "#include \"app/features/first/two/deep/d.h\"\n", "", 0, ""},
+        {"two sub-folders of a feature include each other", "app/features/first/two/c.cpp",
+         "#include \"app/features/first/one/o.h\"\n", "", 1,
+         "app/features/first/two/c.cpp:1: app/features/first/one/o.h: app/features/first/two "
+         "includes app/features/first/one, which leads back to app/features/first/two"},
+        {"a relative include closes a ring of sub-folders", "app/features/first/two/c.cpp",
+         "#include \"../f.h\"\n", "", 1,
+         "app/features/first/two includes app/features/first, which leads back to "
+         "app/features/first/two"},
+        {"a ring of sub-folders whose every include the list allows",
+         "app/features/first/two/c.cpp", "#include \"app/features/first/one/o.h\"\n",
+         "app/features/first/one app/features/first/two\n"
+         "app/features/first/two app/features/first/one\n",
+         0, ""},
+        {"a listed pair of sub-folders that no longer lies on a ring",
+         "app/features/first/two/c.cpp", "", "app/features/first/one app/features/first/two\n", 1,
+         "layer-cycles.txt: app/features/first/one app/features/first/two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        plant(dir, QStringLiteral("scripts/layers.txt"), table);
+        if (!c.cycles.isEmpty())
+            plant(dir, QStringLiteral("scripts/layer-cycles.txt"), c.cycles);
+        plant(dir, QStringLiteral("app/base/b.h"), "int b = 0;\n");
+        plant(dir, QStringLiteral("app/conf/c.h"), "#include \"app/base/b.h\"\n");
+        plant(dir, QStringLiteral("app/keys/k.h"), "#include \"app/conf/c.h\"\n");
+        plant(dir, QStringLiteral("app/features/first/f.h"),
+              "#include \"app/features/first/one/o.h\"\n");
+        plant(dir, QStringLiteral("app/features/first/one/o.h"),
+              "#include \"app/features/first/two/t.h\"\n");
+        plant(dir, QStringLiteral("app/features/first/two/t.h"), "");
+        plant(dir, QStringLiteral("app/features/first/two/deep/d.h"), "");
+        plant(dir, QString::fromLatin1(c.path), c.text);
+        ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")},
+                          dir.path()));
+        ASSERT_TRUE(runIn(QStringLiteral("git"), {QStringLiteral("add"), QStringLiteral("-A")},
+                          dir.path()));
+        Outcome result;
+        ASSERT_TRUE(runIn(
+            QStringLiteral("bash"),
+            {tessaly::test::sourceDir() + QStringLiteral("/scripts/check-layers"), dir.path()},
+            dir.path(), &result));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.reported)))
+            << result.errors.toStdString();
+    }
+}

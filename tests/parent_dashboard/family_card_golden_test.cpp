@@ -2,8 +2,8 @@
 // learners, home lessons and notices), through the real dashboard and screen, compared with
 // family_card_golden.txt. TESSALY_WRITE_GOLDEN=1 writes the file anew.
 
-#include "app/screens/family/home/parent_family_home.h"
-#include "app/screens/family/presentation/family_experience.h"
+#include "app/screens/family_home/parent_family_home.h"
+#include "app/screens/family_kit/family_experience.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/widgets/player_portrait.h"
 #include "tests/components/components_fixture.h"

@@ -1,7 +1,7 @@
 #include "app/features/centre_schedule/parent_home_schedule.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
-#include "app/screens/family/home/parent_family_home.h"
+#include "app/screens/family_home/parent_family_home.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/parent_dashboard/parent_home_view.h"
 #include "app/screens/parent_dashboard/player_start_sheet.h"

@@ -5,7 +5,7 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/utf8_text.h"
-#include "app/features/family/kid_mode/shared_phone_session.h"
+#include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/main/app_nav.h"
 #include "app/main/app_startup.h"

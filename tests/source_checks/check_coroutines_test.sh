@@ -66,6 +66,62 @@ expect "a task of a declared type never awaited" "held in a name and never await
 void Providers::start() {
     QCoro::Task<std::optional<QString>> scope = resolveScope();
 }'
+expect "a task stored in a member and never awaited" "stored in a member or a container" '
+QCoro::Task<void> load(int id);
+class Page { std::optional<QCoro::Task<void>> pending_; void start(); };
+void Page::start() {
+    pending_ = load(1);
+}'
+expect "a task put in a container and never awaited" "stored in a member or a container" '
+QCoro::Task<void> load(int id);
+void Page::start() {
+    std::vector<QCoro::Task<void>> runs;
+    for (int id : ids_)
+        runs.push_back(load(id));
+}'
+expect "a task put in a member container by key" "stored in a member or a container" '
+QCoro::Task<void> load(int id);
+void Page::start(int id) {
+    running_[id] = load(id);
+    running_.insert(id + 1, load(id + 1));
+}'
+expect "a task chosen by ?: and dropped" "whose task is dropped" '
+QCoro::Task<void> load(int id);
+QCoro::Task<void> reload();
+void Page::start(bool ready) {
+    ready ? load(1) : reload();
+}'
+expect "a task chosen by ?: held in a name never awaited" "held in a name and never awaited" '
+QCoro::Task<void> load(int id);
+QCoro::Task<void> reload();
+void Page::start(bool ready) {
+    auto next = ready ? load(1) : reload();
+    done_ = true;
+}'
+expect "a task chosen by ?: stored in a member never awaited" "stored in a member or a container" '
+QCoro::Task<void> load(int id);
+QCoro::Task<void> reload();
+void Page::start(bool ready) {
+    this->next_ = ready ? load(1) : reload();
+}'
+expect "stored and chosen tasks that are awaited or handed on" "" '
+QCoro::Task<void> load(int id);
+QCoro::Task<void> reload();
+QCoro::Task<void> Page::all(bool ready) {
+    std::vector<QCoro::Task<void>> runs;
+    for (int id : ids_)
+        runs.push_back(load(id));
+    for (auto& run : runs)
+        co_await std::move(run);
+    auto next = ready ? load(1) : reload();
+    co_await std::move(next);
+    const int n = ready ? count(1) : 2;
+    pending_ = load(n);
+}
+void Page::later() { async::detach(QStringLiteral("page"), std::move(pending_)); }
+void collect(std::vector<QCoro::Task<void>>& into) {
+    into.push_back(load(1));
+}'
 # Names Qt or other declarations share are seen through the class that declares the task.
 expect "a shared name dropped through its class" "whose task is dropped" '
 class DBHelper {

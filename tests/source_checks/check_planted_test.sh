@@ -159,6 +159,10 @@ split_names=(
   "an outbox insert into a name of adjacent literals" $'void f(WriteTx& tx) {\n    tx.exec(QStringLiteral("INSERT INTO sync_" "queue (id) VALUES (?)"), {1});\n}'
   "an outbox insert into a name of added literals" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(QStringLiteral("sync_") + "queue", row);\n}'
   "an outbox delete through a variable of added literals" $'void f(WriteTx& tx) {\n    const QString table = QStringLiteral("sync_") + QLatin1String("queue");\n    tx.exec(QStringLiteral("DELETE FROM ") + table);\n}'
+  "an outbox insert into a Latin-1 name" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(QLatin1String("sync_queue"), row);\n}'
+  "an outbox insert into a string literal of the _s form" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(u"sync_queue"_s, row);\n}'
+  "an outbox insert through a variable of the _s form" $'void f(WriteTx& tx, const QVariantMap& row) {\n    const auto table = u"sync_queue"_s;\n    tx.insert(table, row);\n}'
+  "an outbox insert into a name of added _s literals" $'void f(WriteTx& tx, const QVariantMap& row) {\n    tx.insert(u"sync_"_s + u"queue"_s, row);\n}'
 )
 for ((i = 0; i < ${#split_names[@]}; i += 2)); do
   fresh
@@ -187,8 +191,22 @@ private:
     QVariantMap row_;
     struct Raw { Json raw; };
 };'
-  "a listed header that still breaks the rule" 0 "app/features/f/lesson.h" $'Json lessonJson();'
-  "a listed header that was mended" 1 "app/features/f/lesson.h" $'QString lessonTitle();'
+  "a listed header that still breaks the rule" 0 "app/features/f/lesson.h 1" $'Json lessonJson();'
+  "a listed header that was mended" 1 "app/features/f/lesson.h 1" $'QString lessonTitle();'
+  "a listed header that grew past its figure" 1 "app/features/f/lesson.h 1" $'Json lessonJson();\nQVariantMap lessonRow();'
+  "a listed header whose figure fell" 1 "app/features/f/lesson.h 2" $'Json lessonJson();'
+  "a listed header without its figure" 1 "app/features/f/lesson.h" $'Json lessonJson();'
+  "a friend declared in a private section" 1 "" $'class Lesson {\n    friend Lesson readLesson(const Json& row);\n    QString title_;\n};'
+  "a friend template declared in a class" 1 "" $'class Lesson {\n    template <class T>\n    friend T lessonAs(const QVariantHash& row);\n};'
+  "a QJsonObject in a signature" 1 "" $'QJsonObject lessonObject();'
+  "a QJsonValue member" 1 "" $'struct Lesson {\n    QJsonValue raw;\n};'
+  "a QJsonArray in a signal" 1 "" $'class Lessons : public QObject {\n    Q_OBJECT\nQ_SIGNALS:\n    void changed(const QJsonArray& rows);\n};'
+  "a QVariantHash in a signature" 1 "" $'void saveLesson(const QVariantHash& row);'
+  "an nlohmann::json in a signature" 1 "" $'nlohmann::json lessonJson();\nnlohmann :: ordered_json lessonBody();'
+  "an alias declared in a private section" 1 "" $'class LessonStore {\n    using Row = QVariantMap;\npublic:\n    Row row() const;\n};'
+  "an alias of an alias" 1 "" $'using Row = QJsonObject;\ntypedef QList<Row> Rows;\nRows lessonRows();'
+  "a macro of an untyped name" 1 "" $'#define LESSON_ROW(x) QVariantHash\nLESSON_ROW(1) lessonRow();'
+  "an alias declared with no public use" 0 "" $'class LessonStore {\n    using Row = QVariantMap;\n    Row row_;\npublic:\n    int count() const;\n};'
 )
 for ((i = 0; i < ${#records[@]}; i += 4)); do
   fresh
@@ -206,8 +224,35 @@ expect "a header the ui side does not include" check-records 0 ""
 printf '%s\n' '#include <app/features/f/lesson.h>' >> "$scratch/tree/app/main/entry.cpp"
 expect "a header the ui side includes in angle brackets" check-records 1 "app/features/f/lesson.h"
 listed="$(cd "$scratch/tree" && scripts/check-records --list)"
-grep -qx "app/features/f/lesson.h" <<<"$listed" ||
+grep -qx "app/features/f/lesson.h 1" <<<"$listed" ||
   { echo "FAIL: check-records --list: the offending header is not listed"; echo "$listed"; failures=$((failures + 1)); }
+
+# An alias counts where the header sees it: through a header it includes, not from elsewhere.
+fresh
+mkdir -p "$scratch/tree/app/features/f"
+printf '%s\n' '#pragma once' 'using LessonRows = QList<QVariantMap>;' > "$scratch/tree/app/core/rows.h"
+printf '%s\n' '#pragma once' 'struct LessonRows { int count = 0; };' 'LessonRows lessonRows();' \
+  > "$scratch/tree/app/features/f/lesson.h"
+printf '%s\n' '#include "app/features/f/lesson.h"' >> "$scratch/tree/app/main/entry.cpp"
+expect "a name an alias elsewhere also declares" check-records 0 ""
+printf '%s\n' '#pragma once' '#include "../../core/rows.h"' 'LessonRows lessonRows();' \
+  > "$scratch/tree/app/features/f/lesson.h"
+expect "an alias of an included header" check-records 1 "app/features/f/lesson.h:3: LessonRows"
+
+# --lower lowers a figure that fell and drops a mended header, and never raises one.
+fresh
+mkdir -p "$scratch/tree/app/features/f"
+printf '%s\n' '#pragma once' 'Json lessonJson();' > "$scratch/tree/app/features/f/lesson.h"
+printf '%s\n' '#pragma once' 'Json stepJson();' 'QVariantMap stepRow();' > "$scratch/tree/app/features/f/step.h"
+printf '%s\n' '#include "app/features/f/lesson.h"' '#include "app/features/f/step.h"' \
+  >> "$scratch/tree/app/main/entry.cpp"
+printf '%s\n' 'app/features/f/gone.h 4' 'app/features/f/lesson.h 3' 'app/features/f/step.h 1' \
+  >> "$scratch/tree/scripts/record-headers.txt"
+(cd "$scratch/tree" && scripts/check-records --lower >/dev/null)
+lowered="$(cat "$scratch/tree/scripts/record-headers.txt")"
+[ "$lowered" = "$(printf '%s\n' '# none listed' 'app/features/f/lesson.h 1' 'app/features/f/step.h 1')" ] ||
+  { echo "FAIL: check-records --lower"; echo "$lowered"; failures=$((failures + 1)); }
+expect "a figure --lower does not raise" check-records 1 "app/features/f/step.h: 2 untyped names, 1 allowed"
 
 # A whole number from JSON is read through json::asWhole, never taken as signed after only
 # is_number_integer(), which an unsigned value passes too. Each row: what it is, 1 when the

@@ -7,7 +7,7 @@
 #include "app/app_contract/tessaly_api_client.h"
 #include "app/core/utf8_text.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
-#include "app/features/family/learning/school_paths.h"
+#include "app/features/family_school_records/school_paths.h"
 #include "app/onboarding/dashboard_tours.h"
 #include "app/repositories/gateway_parent_repository.h"
 #include "app/roster/centre_roster_repository.h"

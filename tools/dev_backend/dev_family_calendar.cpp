@@ -1,6 +1,7 @@
 #include "tools/dev_backend/dev_family_calendar.h"
 
 #include "app/core/json.h"
+#include "tools/dev_backend/dev_player_home.h"
 #include "tools/dev_backend/dev_schedule.h"
 
 #include <QStringList>
@@ -108,10 +109,12 @@ DevFamilyCalendar::DevFamilyCalendar(std::function<QDate()> today) : today_(std:
                  {"activity", Json{{"kind", "home"}}},
                  {"timing",
                   Json{{"date", calText(todayText)}, {"recurrence", "none"}, {"allDay", true}}}})},
+        // The lesson the child's home offers, so "Open activity" starts it.
         {Json{{"id", "home-lesson-3"},
               {"kind", "home_lesson"},
               {"source", "learning"},
-              {"title", "Home lesson: sounds of the week"},
+              {"assignmentId", DevPlayerHome::kKiranLesson},
+              {"title", DevPlayerHome::kKiranLessonTitle},
               {"worldName", kCentreName},
               {"playerIds", Json::array({"kiran-naidoo"})},
               {"timing",

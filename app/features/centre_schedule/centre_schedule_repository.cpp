@@ -4,7 +4,7 @@
 #include "app/api/path_segment.h"
 #include "app/core/async.h"
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/shared_calendar_store.h"
+#include "app/features/family_calendar/shared_calendar_store.h"
 #include "app/services/scope_changes.h"
 #include "app/session/session_auth.h"
 #include "app/session/session_scope.h"

@@ -2,9 +2,9 @@
 
 #include "app/core/async.h"
 #include "app/core/preferences.h"
-#include "app/features/family/calendar/calendar_dates.h"
-#include "app/features/family/calendar/calendar_owner.h"
-#include "app/features/family/client/family_repository.h"
+#include "app/features/family_calendar/calendar_dates.h"
+#include "app/features/family_calendar/calendar_owner.h"
+#include "app/features/family_core/family_repository.h"
 #include "app/services/scope_changes.h"
 
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "app/core/errors.h"
 #include "app/features/centre_schedule/centre_schedule_copy.h"
 #include "app/features/centre_schedule/linked_roster.h"
-#include "app/features/family/session_scope_rules.h"
+#include "app/features/family_core/session_scope_rules.h"
 #include "app/services/scope_changes.h"
 
 #include <QHash>
@@ -311,7 +311,11 @@ QList<ParentHomeOccurrence> ParentHomeOccurrence::upcoming(const QList<Json>& ro
             if (keys.contains(key))
                 continue;
             keys.insert(key);
-            out.append(ParentHomeOccurrence{row, start, end, zoneName});
+            out.append(ParentHomeOccurrence{row, start, end, zoneName,
+                                            json::toQString(json::member(row, "key")),
+                                            json::toQString(json::member(row, "title")),
+                                            json::toQString(json::member(row, "linkedStudentName")),
+                                            json::toQString(json::member(row, "worldName"))});
         } catch (...) {
             continue;
         }

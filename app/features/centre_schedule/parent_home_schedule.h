@@ -69,6 +69,11 @@ struct ParentHomeOccurrence {
     QDateTime start;
     QDateTime end;
     QString timeZone;
+    // The entry's texts as shown; "" where a member is missing or not text.
+    QString key;
+    QString title;
+    QString linkedStudentName;
+    QString worldName;
 
     // The rows that are lessons still to come (or running) within 7 days of now, earliest first;
     // a row that cannot be placed in time is left out.

@@ -2,9 +2,9 @@
 
 #include "app/api/students_api.h"
 #include "app/core/json.h"
-#include "app/features/family/player_home/child_learning_intent.h"
-#include "app/features/family/presentation/family_records.h"
-#include "app/features/family/presentation/home_lesson.h"
+#include "app/features/family_core/child_learning_intent.h"
+#include "app/features/family_presentation/family_records.h"
+#include "app/features/family_presentation/home_lesson.h"
 #include "app/features/invoices/parent_invoice_repository.h"
 #include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_dashboard_ports.h"

@@ -2,7 +2,7 @@
 
 #include "app/features/centre_schedule/centre_lesson.h"
 #include "app/features/centre_schedule/centre_schedule_repository.h"
-#include "app/features/family/client/family_records.h"
+#include "app/features/family_core/family_records.h"
 #include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_dashboard_store.h"
 #include "app/features/parent_dashboard/parent_records.h"

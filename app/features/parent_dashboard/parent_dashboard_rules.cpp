@@ -1,7 +1,7 @@
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
 
 #include "app/core/json_variant.h"
-#include "app/features/family/presentation/home_lesson.h"
+#include "app/features/family_presentation/home_lesson.h"
 
 #include <QSet>
 #include <algorithm>

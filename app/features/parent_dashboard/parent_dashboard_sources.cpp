@@ -3,7 +3,7 @@
 #include "app/api/node_backend_api.h"
 #include "app/core/detach.h"
 #include "app/features/centre_schedule/parent_home_schedule.h"
-#include "app/features/family/home/family_stars_controller.h"
+#include "app/features/family_home/family_stars_controller.h"
 #include "app/features/parent_dashboard/family_child_json.h"
 #include "app/features/parent_dashboard/parent_records_json.h"
 #include "app/features/public/parent_dashboard_facade.h"

@@ -4,7 +4,7 @@
 #include "app/core/log.h"
 #include "app/features/centre_schedule/centre_schedule_services.h"
 #include "app/screens/centre_schedule/schedule_components.h"
-#include "app/screens/family/presentation/collection_gallery.h"
+#include "app/screens/family_presentation/collection_gallery.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"

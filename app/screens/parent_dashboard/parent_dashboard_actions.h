@@ -3,7 +3,7 @@
 #include "app/core/screen_keys.h"
 #include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_records.h"
-#include "app/screens/family/presentation/family_live.h"
+#include "app/screens/family_kit/family_live.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

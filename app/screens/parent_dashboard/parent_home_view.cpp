@@ -1,6 +1,6 @@
 #include "app/screens/parent_dashboard/parent_home_view.h"
 
-#include "app/features/family/presentation/home_lesson.h"
+#include "app/features/family_presentation/home_lesson.h"
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/features/family/presentation/family_records.h"
+#include "app/features/family_presentation/family_records.h"
 #include "app/features/parent_dashboard/family_child.h"
 #include "app/features/parent_dashboard/parent_records.h"
 #include "app/features/public/parent_tenant_service.h"
-#include "app/screens/family/home/parent_family_home.h"
+#include "app/screens/family_home/parent_family_home.h"
 #include "app/session/app_session.h"
 
 #include <QCoro/QCoroTask>

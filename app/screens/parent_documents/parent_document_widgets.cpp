@@ -1,7 +1,7 @@
 #include "app/screens/parent_documents/parent_document_widgets.h"
 
 #include "app/features/report_cards/parent_document_copy.h"
-#include "app/screens/family/missions/parent_surface.h"
+#include "app/screens/family_missions/parent_surface.h"
 #include "app/screens/gamification/arcade/space_theme.h"
 #include "app/ui/navigator.h"
 #include "app/ui/snack_bar.h"

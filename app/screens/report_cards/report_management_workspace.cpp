@@ -2,7 +2,7 @@
 
 #include "app/api/api_errors.h"
 #include "app/core/errors.h"
-#include "app/features/family/learning/school_paths.h"
+#include "app/features/family_school_records/school_paths.h"
 #include "app/features/report_cards/report_workspace_copy.h"
 #include "app/screens/report_cards/lesson_history_screen.h"
 #include "app/screens/report_cards/report_batch_controls.h"

@@ -12,6 +12,7 @@
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -54,9 +55,9 @@ QLabel* boardLabel(const QString& name, int size, bool bold, QColor colour, QWid
 }
 
 // A label of text that holds a name from outside, in the board's look.
-ui::OutsideTextLabel* outsideLabel(const QString& name, int maxLines, int size, bool bold,
-                                   QColor colour, QWidget* parent) {
-    auto* label = new ui::OutsideTextLabel(maxLines, parent);
+ui::TextLabel* outsideLabel(const QString& name, int maxLines, int size, bool bold, QColor colour,
+                            QWidget* parent) {
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{maxLines}, parent);
     label->setObjectName(name);
     label->setStyleSheet(boardLabelStyle(size, bold, colour));
     return label;

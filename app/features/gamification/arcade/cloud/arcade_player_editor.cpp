@@ -1,10 +1,9 @@
 #include "app/features/gamification/arcade/cloud/arcade_player_editor.h"
 
-#include "app/db_helper/db_helper.h"
-#include "app/db_helper/transaction.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/features/gamification/arcade/arcade_profile.h"
-#include "app/features/gamification/arcade/razur_store.h"
+#include "app/features/gamification/arcade/cloud/arcade_player_store.h"
+#include "app/features/gamification/arcade/razur_wallet.h"
 #include "app/utils/avatar_assets.h"
 
 #include <QDateTime>
@@ -24,7 +23,7 @@ ArcadePlayerEditor::ArcadePlayerEditor(ArcadePlayerEditorServices services, qint
     : QObject(parent), services_(services), parentId_(parentId), player_(std::move(player)),
       localId_(QUuid::createUuid().toString(QUuid::WithoutBraces)), choices_{kDefaultAvatar},
       selected_(kDefaultAvatar) {
-    if (!services_.cloud || !services_.database || !services_.accounts)
+    if (!services_.cloud || !services_.players)
         throw TessalyException(QStringLiteral("The explorer editor needs all its services."));
     if (player_ && !player_->avatar.trimmed().isEmpty())
         selected_ = utils::resolveStudentAvatarAsset(player_->avatar.trimmed());
@@ -89,11 +88,9 @@ QString ArcadePlayerEditor::slug() const {
 QCoro::Task<void> ArcadePlayerEditor::loadOwnedAvatars() {
     if (!player_ || !player_->id)
         co_return;
-    RazurStore store(slug(),
-                     RazurStoreLinks{services_.database, services_.accounts, services_.cloud});
     std::optional<DodarAderur> wallet;
     try {
-        auto read = store.readAppearance();
+        auto read = services_.players->readLooks(slug());
         wallet = co_await std::move(read);
     } catch (...) {
         // Only the default picture is offered; the row's own stays selected.
@@ -135,24 +132,18 @@ QCoro::Task<void> ArcadePlayerEditor::save(QString name, std::optional<int> grad
     const qint64 parent = parentId_;
     // An owned look stays on the cosmetic; the row keeps the avatar it had.
     const bool ownedLook = owned_.contains(selected_);
-    QVariantMap values{
-        {QStringLiteral("screen_name"), trimmed},
-        {QStringLiteral("avatar"), ownedLook ? QVariant(player_->avatar) : QVariant(selected_)},
-        {QStringLiteral("language"), language},
-        {QStringLiteral("school_grade"), grade ? QVariant(QString::number(*grade)) : QVariant()},
-        {QStringLiteral("updated_at"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-    };
-    ArcadeCloudService* cloud = services_.cloud;
-    auto locked =
-        services_.database->withDbWriteLock([cloud, id, parent, values](const db::DbLockToken&) {
-            return cloud->cloudDatabase().updateArcadePlayerProfile(id, parent, values);
-        });
-    co_await std::move(locked);
+    ArcadePlayerProfileChange change;
+    change.screenName = trimmed;
+    change.avatar = ownedLook ? player_->avatar : selected_;
+    change.language = language;
+    if (grade)
+        change.schoolGrade = QString::number(*grade);
+    change.updatedAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    auto update = services_.players->updateProfile(id, parent, std::move(change));
+    co_await std::move(update);
     if (picked_) {
-        RazurStore store(slug(),
-                         RazurStoreLinks{services_.database, services_.accounts, services_.cloud});
-        auto equip = store.equip(owned_.value(selected_, kProfileAvatar));
-        co_await std::move(equip);
+        auto wear = services_.players->wear(slug(), owned_.value(selected_, kProfileAvatar));
+        co_await std::move(wear);
     }
 }
 
@@ -174,15 +165,8 @@ QCoro::Task<void> ArcadePlayerEditor::remove() {
         auto remote = services_.cloud->deletePlayer(playerSlug);
         co_await std::move(remote);
     }
-    db::DBHelper* database = services_.database;
-    auto locked = database->withDbWriteLock([database, id, parent](const db::DbLockToken&) {
-        return database->write([id, parent](db::WriteTx& tx) {
-            tx.exec(QStringLiteral("DELETE FROM arcade_stats WHERE arcade_player_id = ?"), {id});
-            tx.exec(QStringLiteral("DELETE FROM arcade_players WHERE id = ? AND parent_id = ?"),
-                    {id, parent});
-        });
-    });
-    co_await std::move(locked);
+    auto local = services_.players->deletePlayer(id, parent);
+    co_await std::move(local);
 }
 
 } // namespace tessaly::arcade

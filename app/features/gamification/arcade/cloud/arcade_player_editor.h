@@ -7,18 +7,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
-
-namespace tessaly::db {
-class DBHelper;
-}
-namespace tessaly::gamification {
-class RewardAccountStore;
-}
 
 namespace tessaly::arcade {
 
 class ArcadeCloudService;
+class ArcadePlayerStore;
 
 // A family player's arcade_players row as the explorer editor reads it.
 struct ArcadePlayerRecord {
@@ -31,12 +26,11 @@ struct ArcadePlayerRecord {
     QString gradeText;
 };
 
-// What the explorer editor works through: the arcade cloud service, the database and the rewards
-// account cache (for the player's looks). All three are required.
+// What the explorer editor works through: the arcade cloud service (a new player, the cloud's
+// side of a deletion) and the player's row and looks on the device. Both are required.
 struct ArcadePlayerEditorServices {
     ArcadeCloudService* cloud = nullptr;
-    db::DBHelper* database = nullptr;
-    gamification::RewardAccountStore* accounts = nullptr;
+    std::shared_ptr<const ArcadePlayerStore> players;
 };
 inline constexpr ui::ScreenServiceKey<ArcadePlayerEditorServices> kArcadePlayerEditorServices{
     "arcade_player_editor"};

@@ -16,6 +16,7 @@
 #include "app/screens/gamification/arcade/widgets/arcade_symbols.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
 #include "app/screens/gamification/lumarok/lumarok_journey.h"
+#include "app/ui/text_label.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/flow_layout.h"
 
@@ -42,33 +43,9 @@ namespace {
 
 using Rules = ArcadeHubPageRules;
 
-// A wrapped label that remembers its height for the last width: a layout pass asks each label
-// many times, and a plain label lays its text out again for every answer.
-class HubPageLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    int heightForWidth(int width) const override {
-        if (text() != text_ || font() != font_ || heights_.size() > 16) {
-            text_ = text();
-            font_ = font();
-            heights_.clear();
-        }
-        const auto known = heights_.constFind(width);
-        if (known != heights_.constEnd())
-            return *known;
-        const int height = QLabel::heightForWidth(width);
-        heights_.insert(width, height);
-        return height;
-    }
-
-private:
-    mutable QHash<int, int> heights_;
-    mutable QString text_;
-    mutable QFont font_;
-};
-
 QLabel* pageLabel(const QString& text, const char* name, double scale = 1.0, bool bold = false) {
-    auto* l = new HubPageLabel(text);
+    // The application's label keeps its measures: a layout pass asks each label many times.
+    auto* l = new ui::TextLabel(text);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "app/ui/language_scope.h"
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
 
 #include <QGridLayout>
@@ -84,9 +85,9 @@ QLabel* storeLabel(const QString& name, int size, bool bold, QColor colour, QWid
 }
 
 // An item's own words come from the catalogue: isolated and cut to the card, however long.
-ui::OutsideTextLabel* storeOutsideLabel(const QString& name, int maxLines, int size, bool bold,
-                                        QColor colour, QWidget* parent) {
-    auto* label = new ui::OutsideTextLabel(maxLines, parent);
+ui::TextLabel* storeOutsideLabel(const QString& name, int maxLines, int size, bool bold,
+                                 QColor colour, QWidget* parent) {
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{maxLines}, parent);
     label->setObjectName(name);
     return styled(label, size, bold, colour);
 }
@@ -718,9 +719,9 @@ public:
     QWidget* band;
     QHBoxLayout* bandLayout;
     CosmeticPreview* preview = nullptr;
-    ui::OutsideTextLabel* name;
+    ui::TextLabel* name;
     QLabel* owned;
-    ui::OutsideTextLabel* description;
+    ui::TextLabel* description;
     QLabel* stock;
     QLabel* unlock;
     QProgressBar* progress = nullptr; // made for the first item that unlocks with XP

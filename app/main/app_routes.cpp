@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/core/utf8_text.h"
 #include "app/main/route_arguments.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 
 #include <functional>
 #include <utility>
@@ -172,11 +173,14 @@ RoutePage createStudent(const QString& route, const QVariant& arguments) {
     return {s("CreateStudentScreen"), {{s("franchiseId"), franchiseId}}};
 }
 
-// The arcade opens on its games tab; its argument map, callbacks included, goes on as it came.
+// The arcade opens on its games tab; its argument map, callbacks included, goes on as it came,
+// and its player typed: the opener's, or the one a route opened from outside names in texts.
 RoutePage arcadeRoute(const QString&, const QVariant& arguments) {
     QVariantMap options{{s("initialTab"), s("games")}};
-    if (const auto map = args::asMap(arguments))
+    if (const auto map = args::asMap(arguments)) {
         options.insert(s("arguments"), *map);
+        ui::putScreenArgument(options, arcade::kArcadePlayer, arcade::arcadeRoutePlayer(*map, {}));
+    }
     return {s("ArcadeScreen"), options};
 }
 

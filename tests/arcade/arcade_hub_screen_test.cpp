@@ -8,6 +8,7 @@
 #include "app/screens/gamification/arcade/arcade_support_page.h"
 #include "app/screens/gamification/arcade/widgets/kid_game_library.h"
 #include "app/screens/gamification/arcade/widgets/upcoming_learning_showcase.h"
+#include "app/ui/screen_registry.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/support/widget_harness.h"
 
@@ -26,6 +27,20 @@ QVariantMap hubMap(std::initializer_list<std::pair<QString, QVariant>> members) 
     for (const auto& [k, v] : members)
         m.insert(k, v);
     return m;
+}
+
+// The player a pusher hands the arcade screen: read from the learner's map with its fields, or
+// from the fields alone.
+std::optional<ArcadeRoutePlayer> routePlayer(const std::optional<QVariantMap>& arguments,
+                                             const ArcadeScreenFields& fields) {
+    if (arguments)
+        return arcadeRoutePlayer(*arguments, fields);
+    if (fields.playerSlug.isEmpty() && fields.playerName.isEmpty() && fields.avatar.isEmpty())
+        return std::nullopt;
+    ArcadeRoutePlayer p = ArcadeRoutePlayer::named(fields.playerSlug, fields.playerName);
+    if (!fields.avatar.isEmpty())
+        p.avatar = fields.avatar;
+    return p;
 }
 
 class ArcadeHubScreenTest : public test::ArcadeJournalTest {
@@ -163,7 +178,8 @@ TEST(ArcadeRoutePlayer, IsReadFromTheMapTheFieldsOrTheLastPlayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ArcadeScreenRoute route = resolveArcadeRoute(c.arguments, c.fields, c.remembered);
+        const ArcadeScreenRoute route = resolveArcadeRoute(
+            routePlayer(c.arguments, c.fields), c.arguments, c.fields.initialTab, c.remembered);
         EXPECT_EQ(route.player.slug, c.slug);
         EXPECT_EQ(route.player.name, c.player);
         EXPECT_EQ(route.tab, c.tab);
@@ -180,7 +196,8 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
     // The student dashboard pushes the screen by name with its fields and the learner.
     ArcadeScreenFields dashboard{QStringLiteral("thandi"), QStringLiteral("Thandi"), QString(),
                                  QStringLiteral("store")};
-    ArcadeScreenRoute route = resolveArcadeRoute(thandi, dashboard, std::nullopt);
+    ArcadeScreenRoute route = resolveArcadeRoute(arcadeRoutePlayer(thandi, dashboard), std::nullopt,
+                                                 dashboard.initialTab, std::nullopt);
     ArcadeHubInputs in = arcadeRouteHubInputs(route, thandi);
     EXPECT_EQ(in.studentSlug, "thandi");
     EXPECT_EQ(in.initialTab, "store");
@@ -194,7 +211,7 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
                                 {"name", "Kiran"},
                                 {"arcadeOnly", false},
                                 {"learning_language", "Afrikaans"}});
-    route = resolveArcadeRoute(kiran, {}, std::nullopt);
+    route = resolveArcadeRoute(arcadeRoutePlayer(kiran, {}), kiran, QString(), std::nullopt);
     in = arcadeRouteHubInputs(route, kiran);
     EXPECT_EQ(in.studentName, "Kiran");
     EXPECT_TRUE(in.studentLibrary);
@@ -211,7 +228,7 @@ TEST(ArcadeRoutePlayer, EachOpenerOpensItsPlayerTabAndPresentation) {
         shop.insert(QString::fromLatin1(k), v);
     ui::putScreenArgument(shop, kArcadeProfessionalAssessment,
                           std::function<void()>([&] { ++requested; }));
-    route = resolveArcadeRoute(shop, {}, std::nullopt);
+    route = resolveArcadeRoute(arcadeRoutePlayer(shop, {}), shop, QString(), std::nullopt);
     in = arcadeRouteHubInputs(route, shop);
     EXPECT_TRUE(in.parentView);
     EXPECT_TRUE(in.libraryOnly);
@@ -306,6 +323,58 @@ TEST(ArcadeHubLayout, PagesMenusAndNavigation) {
     EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::stats, true, af), "Leervordering");
     EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::skillPacks, true, af), "My Vaardigheidspakke");
     EXPECT_EQ(arcadeLibraryTitle(ArcadePlatformPage::store, true, af), "Tessaly-winkel");
+}
+
+// The registered screens take their player from the typed argument only: without it the arcade
+// screen keeps the player it last opened and the pushed hub is the guest's, whatever plain
+// learner texts the options hold.
+TEST_F(ArcadeHubScreenTest, TheTypedPlayerAloneNamesTheScreensPlayer) {
+    ui::ScreenRegistry registry;
+    registerArcadeHubScreens(registry);
+    ui::ScreenServices services;
+    services.put(kArcadeHubServices, hubServices);
+    const ui::ScreenContext context{nullptr, nullptr, &services};
+    ArcadeRoutePlayer last =
+        ArcadeRoutePlayer::named(QStringLiteral("last"), QStringLiteral("Lee"));
+    hubServices->currentPlayer->remember(last);
+    ArcadeRoutePlayer kiran = ArcadeRoutePlayer::named(QStringLiteral(" kiran "), QString());
+    kiran.student.learningLanguage = QStringLiteral("Afrikaans");
+    const QVariantMap plain{{QStringLiteral("playerSlug"), QStringLiteral("ana")},
+                            {QStringLiteral("playerId"), QStringLiteral("ana")},
+                            {QStringLiteral("studentSlug"), QStringLiteral("ana")},
+                            {QStringLiteral("displayName"), QStringLiteral("Ana")}};
+    QVariantMap typed = plain;
+    ui::putScreenArgument(typed, kArcadePlayer, kiran);
+    const struct {
+        const char* name;
+        QVariantMap options;
+        bool ownPlayer;
+        const char* routeSlug;
+        const char* hubSlug;
+        const char* hubName;
+    } cases[] = {
+        {"typed", typed, true, "kiran", "kiran", "Explorer"},
+        {"plain texts only", plain, false, "last", "arcade_guest", "Explorer"},
+        {"nothing", {}, false, "last", "arcade_guest", "Explorer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> screen(
+            (*registry.find(QStringLiteral("ArcadeScreen")))(context, c.options));
+        auto* arcade = qobject_cast<ArcadeScreen*>(screen.get());
+        ASSERT_TRUE(arcade);
+        EXPECT_EQ(arcade->route().ownPlayer, c.ownPlayer);
+        EXPECT_EQ(arcade->route().player.slug, c.routeSlug);
+        std::unique_ptr<QWidget> page(
+            (*registry.find(QStringLiteral("ArcadePlatformScreen")))(context, c.options));
+        auto* pushed = qobject_cast<ArcadeHubPage*>(page.get());
+        ASSERT_TRUE(pushed);
+        const ArcadeHubInputs& in = pushed->hub()->state().inputs();
+        EXPECT_EQ(in.studentSlug, c.hubSlug);
+        EXPECT_EQ(in.studentName, c.hubName);
+        EXPECT_EQ(in.student.languageHint(),
+                  c.ownPlayer ? std::optional<QString>(QStringLiteral("af")) : std::nullopt);
+    }
 }
 
 TEST_F(ArcadeHubScreenTest, TheFullHubIsRestrictedUntilLoadedAndForAChild) {

@@ -172,10 +172,11 @@ TEST(ZovuPracticeLaunch, ThePageOpensTheArcadeOnTheMissionsGameOrSaysWhyNot) {
     auto* launch = qobject_cast<ZovuPracticeLaunch*>(page.get());
     ASSERT_TRUE(launch);
     const QVariantMap o = launch->arcadeOptions();
-    EXPECT_EQ(o.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+    const arcade::ArcadeRoutePlayer player = ui::screenArgument(o, arcade::kArcadePlayer);
+    EXPECT_EQ(player.slug, QStringLiteral("kiran-naidoo"));
     EXPECT_EQ(o.value("practiceSlot").toString(), QStringLiteral("family_mission:m1:3"));
-    EXPECT_EQ(o.value("profile").toMap().value("language").toString(), QStringLiteral("English"));
-    EXPECT_FALSE(o.value("profile").toMap().contains("centreId"));
+    EXPECT_EQ(player.student.language, QStringLiteral("English"));
+    EXPECT_TRUE(player.student.centreId.isEmpty());
     EXPECT_EQ(ui::screenArgument(o, arcade::kArcadeInitialPractice), launch->launch());
     EXPECT_FALSE(o.contains(QString::fromLatin1(arcade::kArcadeCompletionPanel.name)))
         << "no completion panel without a builder";
@@ -831,7 +832,8 @@ TEST_F(ZovuPlayHubTest, AnArcadeMissionPlaysInMissionModeAndItsRoundCountsForThe
         ASSERT_TRUE(test::waitUntil([&] { return pushed.contains("ArcadePlatformScreen"); }));
         EXPECT_EQ(commands.first()["kind"], "mission_start");
         const QVariantMap& options = pushedOptions.last();
-        EXPECT_EQ(options.value("playerId").toString(), QStringLiteral("kiran-naidoo"));
+        EXPECT_EQ(ui::screenArgument(options, arcade::kArcadePlayer).slug,
+                  QStringLiteral("kiran-naidoo"));
         const arcade::ArcadeHubInputs in = arcade::arcadeHubInputsFromOptions(options);
         EXPECT_TRUE(in.familyMissionChoice) << "the mission's games, not the library";
         EXPECT_TRUE(in.childMode);

@@ -4,6 +4,7 @@
 #include "app/features/family_learning/player_learning_sync.h"
 #include "app/features/family_missions/zovu_hub_model.h"
 #include "app/features/family_player_home/player_home_copy.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/features/gamification/arcade/platform/services/arcade_journal_services.h"
 #include "app/features/gamification/arcade/platform/services/arcade_platform_store.h"
 #include "app/screens/family_kid_mode/child_arcade_page.h"
@@ -635,8 +636,9 @@ TEST_F(PlayerModeScreenTest, TheArcadeOpensByNameAndItsExitReloadsTheHome) {
         ASSERT_EQ(pushedScreens.size(), 1);
         EXPECT_EQ(pushedScreens[0].first, kArcadePlatformScreen);
         const QVariantMap& o = pushedScreens[0].second;
-        EXPECT_EQ(o.value(QStringLiteral("playerId")).toString(), QStringLiteral("kiran"));
-        EXPECT_EQ(o.value(QStringLiteral("displayName")).toString(), QStringLiteral("Kiran"));
+        const arcade::ArcadeRoutePlayer player = ui::screenArgument(o, arcade::kArcadePlayer);
+        EXPECT_EQ(player.slug, QStringLiteral("kiran"));
+        EXPECT_EQ(player.name, QStringLiteral("Kiran"));
         EXPECT_TRUE(o.value(QStringLiteral("childMode")).toBool());
         EXPECT_EQ(o.value(QStringLiteral("serverRewards")).toBool(), row.rewards);
         EXPECT_EQ(o.value(QStringLiteral("emptyWallet")).toBool(), !row.rewards);

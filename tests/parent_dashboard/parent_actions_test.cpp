@@ -1,4 +1,5 @@
 #include "app/features/family_home/family_card_targets.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/features/notifications/problem_report.h"
 #include "app/features/parent_dashboard/parent_activity_rules.h"
 #include "app/features/parent_dashboard/parent_dashboard_rules.h"
@@ -894,11 +895,12 @@ TEST_F(ParentActionsTest, ShopOpensTheLearnersStorePageAndAPlayersStoreInKidMode
     test::pump(20);
     ASSERT_EQ(stack.navigator->routeNames().last(), "/arcade");
     const QVariantMap args = stack.routeArguments.last().toMap();
-    EXPECT_EQ(args.value("slug"), "kiran");
-    EXPECT_EQ(args.value("name"), "Kiran");
-    EXPECT_EQ(args.value("language"), "Afrikaans");
+    const arcade::ArcadeRoutePlayer player = ui::screenArgument(args, arcade::kArcadePlayer);
+    EXPECT_EQ(player.slug, "kiran");
+    EXPECT_EQ(player.name, "Kiran");
+    EXPECT_EQ(player.student.language, "Afrikaans");
     EXPECT_EQ(args.value("arcadeTab"), "store");
-    EXPECT_EQ(args.value("arcadeOnly"), false);
+    EXPECT_FALSE(player.student.arcadeOnly);
     EXPECT_EQ(args.value("destinationOnly"), true);
     EXPECT_EQ(args.value("parentView"), true);
     // Modules are on without a configuration: the store page may ask for an assessment.

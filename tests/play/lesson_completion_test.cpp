@@ -1,4 +1,5 @@
 #include "app/db_helper/database_error.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/features/play/hub/lesson_results.h"
 #include "app/features/report_cards/lesson_history_metadata.h"
 #include "tests/play/lesson_completion_fixture.h"
@@ -147,7 +148,8 @@ const CompletionCase kCompletionCases[] = {
          EXPECT_EQ(breakdownLines(t.host->overlays[1]), 0);
          EXPECT_EQ(t.host->overlays[1].lessonXp, 0);
          EXPECT_EQ(t.host->pushes.value(0).first, q("/arcade"));
-         EXPECT_EQ(t.host->pushes.value(0).second.value(q("arcadeOnly")), QVariant(false));
+         EXPECT_FALSE(ui::screenArgument(t.host->pushes.value(0).second, arcade::kArcadePlayer)
+                          .student.arcadeOnly);
      }},
     {"a learner without a slug: no learner data, the overlay as a starter",
      [](LessonCompletionTest& t) {

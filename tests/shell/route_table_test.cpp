@@ -327,7 +327,9 @@ TEST(RouteTable, TheArcadeRouteKeepsItsArgumentsAndTheHubIsBuilt) {
     const QVariant arguments = opened->options.value(s("arguments"));
     ASSERT_EQ(arguments.typeId(), QMetaType::QVariantMap);
     const std::optional<QVariantMap> map = arguments.toMap();
-    const ArcadeScreenRoute route = resolveArcadeRoute(map, {}, std::nullopt);
+    const ArcadeScreenRoute route =
+        resolveArcadeRoute(givenArcadePlayer(opened->options), map,
+                           opened->options.value(s("initialTab")).toString(), std::nullopt);
     EXPECT_EQ(route.player.slug, s("kiran"));
     EXPECT_EQ(route.tab, s("store"));
     const ArcadeHubInputs in = arcadeRouteHubInputs(route, map);
@@ -335,4 +337,36 @@ TEST(RouteTable, TheArcadeRouteKeepsItsArgumentsAndTheHubIsBuilt) {
     ASSERT_TRUE(in.onRequestProfessionalAssessment);
     in.onRequestProfessionalAssessment();
     EXPECT_EQ(requested, 1);
+}
+
+// A route opened from outside names its player in plain texts, read once into the typed player;
+// an opener's typed player is taken as it came, over any texts beside it.
+TEST(RouteTable, TheArcadeRouteTypesItsPlayerOnce) {
+    using namespace tessaly::arcade;
+    const QVariantMap plain{{s("parentView"), true},
+                            {s("student"), QVariantMap{{s("slug"), s("kiran-naidoo")},
+                                                       {s("learning_language"), s("Afrikaans")}}},
+                            {s("name"), s("Kiran Naidoo")}};
+    QVariantMap typed = plain;
+    tessaly::ui::putScreenArgument(typed, kArcadePlayer,
+                                   ArcadeRoutePlayer::named(s("maya"), s("Maya")));
+    const struct {
+        const char* name;
+        QVariantMap arguments;
+        const char* slug;
+        const char* player;
+        std::optional<QString> language;
+    } cases[] = {{"plain texts", plain, "kiran-naidoo", "Kiran Naidoo", s("af")},
+                 {"typed", typed, "maya", "Maya", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto opened = resolveRoute(s("/arcade"), c.arguments);
+        ASSERT_TRUE(opened);
+        const std::optional<ArcadeRoutePlayer> player = givenArcadePlayer(opened->options);
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->slug, c.slug);
+        EXPECT_EQ(player->name, c.player);
+        EXPECT_EQ(player->student.languageHint(), c.language);
+        EXPECT_EQ(opened->options.value(s("arguments")).toMap().value(s("parentView")), true);
+    }
 }

@@ -8,6 +8,7 @@
 #include "app/core/utf8_text.h"
 #include "app/features/affiliated/institution_dashboard/services/centre_dashboard_services.h"
 #include "app/features/family_school_records/school_paths.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/onboarding/dashboard_tours.h"
 #include "app/repositories/gateway_parent_repository.h"
 #include "app/roster/centre_roster_repository.h"
@@ -403,9 +404,10 @@ TEST_F(Actions, ReportsAndTheArcadeOpenTheirAreas) {
     screen->openArcade(StudentDashboard::ArcadeTab::store);
     ASSERT_TRUE(waitUntil([&] { return routes().contains("ArcadeScreen"); }));
     const Push arcade = *last("ArcadeScreen");
-    EXPECT_EQ(arcade.arguments.value("playerSlug").toString(), "ana");
+    const auto player = ui::screenArgument(arcade.arguments, tessaly::arcade::kArcadePlayer);
+    EXPECT_EQ(player.slug, "ana");
     EXPECT_EQ(arcade.arguments.value("initialTab").toString(), "store");
-    EXPECT_EQ(arcade.arguments.value("arguments").toMap().value("name").toString(), "Ana");
+    EXPECT_EQ(player.name, "Ana");
     nav->pop();
 
     StudentDashboard* unsaved = open({{"name", "New"}});

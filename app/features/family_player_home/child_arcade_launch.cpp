@@ -7,6 +7,7 @@
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_core/learning_documents_json.h"
 #include "app/features/family_player_home/player_home.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 
 #include <QHash>
 
@@ -32,14 +33,34 @@ ChildArcadeRequest arcadeRequestFromLearning(const QString& kind, const QString&
     return r;
 }
 
+namespace {
+
+// The learner of the child's arcade profile; a number reads as its digits.
+arcade::ArcadeLearnerRecord profileLearner(const Json& profile) {
+    const auto text = [&profile](const char* key) {
+        return json::toVariant(json::member(profile, key)).toString();
+    };
+    arcade::ArcadeLearnerRecord r;
+    r.name = text("name");
+    r.language = text("language");
+    r.learningLanguage = text("learning_language");
+    r.centreId = text("centreId");
+    if (r.centreId.isEmpty())
+        r.centreId = text("centre_id");
+    r.schoolGrade = arcade::arcadeSchoolGrade(text("school_grade"), text("grade"));
+    return r;
+}
+
+} // namespace
+
 QVariantMap ChildArcadeLaunch::screenOptions() const {
-    QVariantMap o{{QStringLiteral("playerId"), arcadeId},
-                  {QStringLiteral("displayName"), displayName},
-                  {QStringLiteral("profile"), json::toVariant(profile)},
-                  {QStringLiteral("childMode"), childMode},
+    arcade::ArcadeRoutePlayer player = arcade::ArcadeRoutePlayer::named(arcadeId, displayName);
+    player.student = profileLearner(profile);
+    QVariantMap o{{QStringLiteral("childMode"), childMode},
                   {QStringLiteral("serverRewards"), serverRewards},
                   {QStringLiteral("emptyWallet"), !serverRewards},
                   {QStringLiteral("initialTab"), request.tab}};
+    ui::putScreenArgument(o, arcade::kArcadePlayer, std::move(player));
     if (missionMode)
         o.insert(QStringLiteral("familyMissionChoice"), true);
     if (onRewardSessionIssued)

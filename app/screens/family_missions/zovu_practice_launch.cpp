@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/json_variant.h"
 #include "app/core/user_errors.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/screens/family_kid_mode/child_arcade_page.h"
 #include "app/screens/family_kit/zovu_kit.h"
 #include "app/ui/language_scope.h"
@@ -57,20 +58,19 @@ QString ZovuPracticeLaunch::practiceSlot() const {
 }
 
 QVariantMap ZovuPracticeLaunch::arcadeOptions() const {
-    QVariantMap learner{{QStringLiteral("name"), inputs_.childName},
-                        {QStringLiteral("language"), target_.language() == u"af"
-                                                         ? QStringLiteral("Afrikaans")
-                                                         : QStringLiteral("English")}};
+    arcade::ArcadeRoutePlayer player =
+        arcade::ArcadeRoutePlayer::named(target_.studentId(), inputs_.childName);
+    player.student.name = inputs_.childName;
+    player.student.language =
+        target_.language() == u"af" ? QStringLiteral("Afrikaans") : QStringLiteral("English");
     if (target_.centreId())
-        learner.insert(QStringLiteral("centreId"), *target_.centreId());
-    QVariantMap o{{QStringLiteral("playerId"), target_.studentId()},
-                  {QStringLiteral("displayName"), inputs_.childName},
-                  {QStringLiteral("profile"), learner},
-                  // Kid Mode hides the parent-only pages and checks the learning plan.
+        player.student.centreId = *target_.centreId();
+    QVariantMap o{// Kid Mode hides the parent-only pages and checks the learning plan.
                   {QStringLiteral("childMode"), inputs_.kidMode},
                   {QStringLiteral("learningManaged"), inputs_.kidMode},
                   {QStringLiteral("initialTab"), QStringLiteral("games")},
                   {arcade::kArcadePracticeSlot, practiceSlot()}};
+    ui::putScreenArgument(o, arcade::kArcadePlayer, std::move(player));
     ui::putScreenArgument(o, arcade::kArcadeInitialPractice, launch_);
     if (inputs_.onRewardSessionIssued)
         ui::putScreenArgument(

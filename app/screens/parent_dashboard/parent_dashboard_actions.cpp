@@ -20,6 +20,7 @@
 #include "app/screens/family_kit/family_experience.h"
 #include "app/screens/family_presentation/learning_worlds.h"
 #include "app/screens/family_presentation/player_sections.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/screens/parent_dashboard/parent_dashboard_navigation.h"
 #include "app/screens/parent_dashboard/parent_dashboard_screen.h"
 #include "app/screens/support/parent_bug_report_screen.h"
@@ -769,15 +770,15 @@ QCoro::Task<void> launchStudentArcade(QPointer<ParentDashboardScreen> screen, Fa
     const QString slug = student.slug();
     if (slug.isEmpty())
         co_return;
-    // The learner's own map goes on as the page's arguments, with these read from it.
-    QVariantMap options = student.routeValue().toMap();
-    options.insert(QStringLiteral("slug"), slug);
-    options.insert(QStringLiteral("name"), student.anyName().value_or(QStringLiteral("Player")));
-    if (!options.contains(QStringLiteral("avatar")))
-        options.insert(QStringLiteral("avatar"), QVariant());
-    options.insert(QStringLiteral("language"),
+    // The learner's own map is read into the page's player, with these laid over it.
+    QVariantMap learner = student.routeValue().toMap();
+    learner.insert(QStringLiteral("slug"), slug);
+    learner.insert(QStringLiteral("name"), student.anyName().value_or(QStringLiteral("Player")));
+    learner.insert(QStringLiteral("language"),
                    student.learningLanguage().value_or(QStringLiteral("English")));
-    options.insert(QStringLiteral("arcadeOnly"), false);
+    learner.insert(QStringLiteral("arcadeOnly"), false);
+    QVariantMap options;
+    ui::putScreenArgument(options, arcade::kArcadePlayer, arcade::arcadeRoutePlayer(learner, {}));
     options.insert(QStringLiteral("arcadeTab"), tab);
     options.insert(QStringLiteral("destinationOnly"), true);
     options.insert(QStringLiteral("parentView"), true);

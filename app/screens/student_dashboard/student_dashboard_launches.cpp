@@ -16,6 +16,7 @@
 #include "app/features/gamification/rewards_display.h"
 #include "app/features/student_sync/settings_repository.h"
 #include "app/onboarding/dashboard_tours.h"
+#include "app/screens/gamification/arcade/arcade_hub_options.h"
 #include "app/screens/report_cards/student_reports_page.h"
 #include "app/screens/shell_screens.h"
 #include "app/screens/student_dashboard/student_dashboard.h"
@@ -392,12 +393,14 @@ async::OwnedTask StudentDashboard::runOpenArcade(ArcadeTab tab) {
     app::Navigator* navigator = app::Navigator::of(this);
     if (!navigator)
         co_return;
-    const app::RouteHandle arcade =
-        navigator->pushScreen(s("ArcadeScreen"), {{s("playerSlug"), slug},
-                                                  {s("playerName"), valueOf(learner, "name")},
-                                                  {s("avatar"), valueOf(learner, "avatar")},
-                                                  {s("initialTab"), arcade::arcadeTabName(tab)},
-                                                  {s("arguments"), learner}});
+    arcade::ArcadeScreenFields fields;
+    fields.playerSlug = slug;
+    fields.playerName = valueOf(learner, "name").toString();
+    fields.avatar = valueOf(learner, "avatar").toString();
+    QVariantMap options{{s("initialTab"), arcade::arcadeTabName(tab)}};
+    ui::putScreenArgument(options, arcade::kArcadePlayer,
+                          arcade::arcadeRoutePlayer(learner, fields));
+    const app::RouteHandle arcade = navigator->pushScreen(s("ArcadeScreen"), options);
     auto closed = arcade.result();
     co_await std::move(closed);
     if (const std::shared_ptr<gamification::RewardsDisplayLoader> rewards = services_->rewards) {

@@ -13,6 +13,7 @@
 #include "app/db_helper/result_row.h"
 #include "app/db_helper/student_result_metrics.h"
 #include "app/db_helper/student_rows.h"
+#include "app/features/gamification/arcade/platform/models/arcade_route_player.h"
 #include "app/features/gamification/gamification_service.h"
 #include "app/features/lesson_xp/lesson_xp.h"
 #include "app/features/play/hub/lesson_results.h"
@@ -877,13 +878,19 @@ QCoro::Task<void> ZaveDovuduState::openArcade() {
             deps_.host->notice(kStudentIdMissing);
         co_return;
     }
-    QVariantMap arguments = student_.toRow();
     QString name = db::LearnerRow::text(student_.name);
     if (name.isEmpty() && isSet(student_.extra.value(s("screen_name"))))
         name = student_.extra.value(s("screen_name")).toString();
-    arguments.insert(s("name"), name.isEmpty() ? s("Player") : name);
-    arguments.insert(s("slug"), slug);
-    arguments.insert(s("arcadeOnly"), false);
+    if (name.isEmpty())
+        name = s("Player");
+    arcade::ArcadeRoutePlayer player = arcade::ArcadeRoutePlayer::named(slug, name);
+    if (const QString avatar = db::LearnerRow::text(student_.avatar).trimmed(); !avatar.isEmpty())
+        player.avatar = avatar;
+    player.student = arcade::arcadeLearnerRecord(student_);
+    player.student.name = name;
+    player.student.arcadeOnly = false;
+    QVariantMap arguments;
+    ui::putScreenArgument(arguments, arcade::kArcadePlayer, std::move(player));
     if (!mounted_)
         co_return;
     try {

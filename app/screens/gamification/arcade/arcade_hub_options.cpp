@@ -71,15 +71,16 @@ ArcadeLearnerRecord arcadeLearnerRecord(const QVariantMap& map) {
 
 ArcadeHubInputs arcadeHubInputsFromOptions(const QVariantMap& options) {
     ArcadeHubInputs in;
-    if (const auto slug = hubText(options, "studentSlug"))
-        in.studentSlug = *slug;
-    if (const auto name = hubText(options, "studentName"))
-        in.studentName = *name;
+    // Without a player the hub is the guest's.
+    if (const auto player = typedArgument(options, kArcadePlayer)) {
+        in.studentSlug = player->slug;
+        in.studentName = player->name;
+        in.avatar = player->avatar;
+        in.student = player->student;
+    }
     in.initialTab = hubText(options, "initialTab");
-    in.avatar = hubText(options, "avatar");
     in.practiceKey = hubText(options, "practiceKey");
     in.familyMissionChoice = hubFlag(options, "familyMissionChoice");
-    in.student = arcadeLearnerRecord(hubOption(options, "student").toMap());
     in.childMode = hubFlag(options, "childMode");
     in.kidLibrary = hubFlag(options, "kidLibrary");
     in.rewardsPaused = hubFlag(options, "rewardsPaused");
@@ -110,7 +111,9 @@ ArcadeHubInputs arcadeHubInputsFromOptions(const QVariantMap& options) {
     return in;
 }
 
-ArcadeRoutePlayer arcadePlayerFromMap(const QVariantMap& map, const ArcadeScreenFields& fields) {
+namespace {
+
+ArcadeRoutePlayer playerFromMap(const QVariantMap& map, const ArcadeScreenFields& fields) {
     ArcadeRoutePlayer p;
     QString slug;
     for (const char* key : {"slug", "student_slug", "studentSlug", "studentNumber"}) {
@@ -142,37 +145,38 @@ ArcadeRoutePlayer arcadePlayerFromMap(const QVariantMap& map, const ArcadeScreen
     return p;
 }
 
-ArcadeScreenRoute resolveArcadeRoute(const std::optional<QVariantMap>& arguments,
-                                     const ArcadeScreenFields& fields,
+} // namespace
+
+ArcadeRoutePlayer arcadeRoutePlayer(const QVariantMap& arguments,
+                                    const ArcadeScreenFields& fields) {
+    if (auto typed = typedArgument(arguments, kArcadePlayer))
+        return std::move(*typed);
+    const QVariant student = arguments.value(QStringLiteral("student"));
+    if (student.typeId() != QMetaType::QVariantMap)
+        return playerFromMap(arguments, fields);
+    QVariantMap normalised = student.toMap();
+    for (auto it = arguments.begin(); it != arguments.end(); ++it)
+        if (it.key() != u"student")
+            normalised.insert(it.key(), it.value());
+    return playerFromMap(normalised, fields);
+}
+
+std::optional<ArcadeRoutePlayer> givenArcadePlayer(const QVariantMap& options) {
+    return typedArgument(options, kArcadePlayer);
+}
+
+ArcadeScreenRoute resolveArcadeRoute(const std::optional<ArcadeRoutePlayer>& player,
+                                     const std::optional<QVariantMap>& arguments,
+                                     const QString& initialTab,
                                      const std::optional<ArcadeRoutePlayer>& remembered) {
     ArcadeScreenRoute route;
-    if (arguments) {
-        const QVariant student = arguments->value(QStringLiteral("student"));
-        QVariantMap normalised;
-        if (student.typeId() == QMetaType::QVariantMap) {
-            normalised = student.toMap();
-            for (auto it = arguments->begin(); it != arguments->end(); ++it)
-                if (it.key() != u"student")
-                    normalised.insert(it.key(), it.value());
-        } else {
-            normalised = *arguments;
-        }
-        route.routePlayer = normalised;
-    } else if (!fields.playerSlug.trimmed().isEmpty() || !fields.playerName.trimmed().isEmpty() ||
-               !fields.avatar.trimmed().isEmpty()) {
-        route.routePlayer = QVariantMap{{QStringLiteral("slug"), fields.playerSlug.trimmed()},
-                                        {QStringLiteral("name"), fields.playerName.trimmed()},
-                                        {QStringLiteral("avatar"), fields.avatar.trimmed()},
-                                        {QStringLiteral("arcadeOnly"), false}};
-    }
-    if (route.routePlayer)
-        route.player = arcadePlayerFromMap(*route.routePlayer, fields);
+    route.ownPlayer = player.has_value();
+    if (player)
+        route.player = *player;
     else if (remembered)
         route.player = *remembered;
     const QString tab = arguments ? optionText(*arguments, "arcadeTab") : QString();
-    route.tab = knownTab(tab)
-                    ? tab
-                    : (knownTab(fields.initialTab) ? fields.initialTab : QStringLiteral("games"));
+    route.tab = knownTab(tab) ? tab : (knownTab(initialTab) ? initialTab : QStringLiteral("games"));
     route.parentView = arguments && exactlyTrue(*arguments, "parentView");
     route.destinationOnly = arguments && exactlyTrue(*arguments, "destinationOnly");
     return route;

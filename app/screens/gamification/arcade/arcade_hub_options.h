@@ -14,12 +14,10 @@ namespace tessaly::arcade {
 
 // The names under which openers hand the hub its inputs, mapped to the one set of inputs
 // (ArcadeHubInputs). The older loading names and the Kid Mode home's names come here, and
-// nowhere else:
+// nowhere else; the player comes typed (kArcadePlayer):
 //
 //   opener's key              hub input
-//   playerName, displayName   studentName
-//   playerId                  studentSlug
-//   profile                   student
+//   kArcadePlayer             studentSlug, studentName, avatar, student
 //   sourceKey                 practiceKey
 //   missionGamesOnly          familyMissionChoice
 //   practiceOnly              rewardsPaused
@@ -39,13 +37,6 @@ struct ArcadeHubOptionName {
     const char* input;
 };
 inline constexpr ArcadeHubOptionName kArcadeHubOptionNames[] = {
-    {"studentSlug", "studentSlug"},
-    {"playerId", "studentSlug"},
-    {"studentName", "studentName"},
-    {"playerName", "studentName"},
-    {"displayName", "studentName"},
-    {"student", "student"},
-    {"profile", "student"},
     {"practiceKey", "practiceKey"},
     {"sourceKey", "practiceKey"},
     {"familyMissionChoice", "familyMissionChoice"},
@@ -60,7 +51,6 @@ inline constexpr ArcadeHubOptionName kArcadeHubOptionNames[] = {
     {"checkId", "checkId"},
     {"initialCheckId", "checkId"},
     {"initialTab", "initialTab"},
-    {"avatar", "avatar"},
     {"parentView", "parentView"},
     {"studentLibrary", "studentLibrary"},
     {"libraryOnly", "libraryOnly"},
@@ -81,8 +71,8 @@ ArcadeLearnerRecord arcadeLearnerRecord(const QVariantMap& map);
 // the caller.
 ArcadeHubInputs arcadeHubInputsFromOptions(const QVariantMap& options);
 
-// The arcade route's player. `arguments` is the route's argument map when it had one; the
-// screen's own fields serve when it had none, and for what the map leaves blank.
+// What a pusher of the arcade route's screen names beside its player: the player's slug, name
+// and avatar for when the learner's map leaves them blank, and the tab.
 struct ArcadeScreenFields {
     QString playerSlug;
     QString playerName;
@@ -91,22 +81,29 @@ struct ArcadeScreenFields {
 };
 
 struct ArcadeScreenRoute {
-    // The normalised map: a `student` map with every other member laid over it.
-    std::optional<QVariantMap> routePlayer;
+    // The route named its player; else the player is the one the route last opened, or the guest.
+    bool ownPlayer = false;
     ArcadeRoutePlayer player;
     QString tab = QStringLiteral("games");
     bool parentView = false;
     bool destinationOnly = false;
 };
 
-// The route player (none when neither the map nor the fields name one), then the player from it
-// or from the remembered one, the tab and the flags.
-ArcadeScreenRoute resolveArcadeRoute(const std::optional<QVariantMap>& arguments,
-                                     const ArcadeScreenFields& fields,
-                                     const std::optional<ArcadeRoutePlayer>& remembered);
+// The player of the arcade route's argument map: the typed one its opener put there, else the
+// one its plain texts name (a route opened from outside): a `student` map with every other
+// member laid over it, then `fields` for what the map leaves blank. Plain texts are read here
+// and nowhere else.
+ArcadeRoutePlayer arcadeRoutePlayer(const QVariantMap& arguments, const ArcadeScreenFields& fields);
 
-// The player a normalised map names: slug, name, avatar and record.
-ArcadeRoutePlayer arcadePlayerFromMap(const QVariantMap& map, const ArcadeScreenFields& fields);
+// The player typed in a screen's options, if any.
+std::optional<ArcadeRoutePlayer> givenArcadePlayer(const QVariantMap& options);
+
+// The route's player (else the remembered one, else the guest), the tab (the argument map's
+// "arcadeTab", else `initialTab`) and the map's flags.
+ArcadeScreenRoute resolveArcadeRoute(const std::optional<ArcadeRoutePlayer>& player,
+                                     const std::optional<QVariantMap>& arguments,
+                                     const QString& initialTab,
+                                     const std::optional<ArcadeRoutePlayer>& remembered);
 
 // The hub's inputs for the arcade route's player.
 ArcadeHubInputs arcadeRouteHubInputs(const ArcadeScreenRoute& route,

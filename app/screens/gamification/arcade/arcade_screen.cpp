@@ -14,14 +14,15 @@
 namespace tessaly::arcade {
 
 ArcadeScreen::ArcadeScreen(std::shared_ptr<const ArcadeHubServices> services,
-                           ArcadeScreenFields fields, std::optional<QVariantMap> arguments,
-                           QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), fields_(std::move(fields)),
-      arguments_(std::move(arguments)) {
+                           std::optional<ArcadeRoutePlayer> player, QString initialTab,
+                           std::optional<QVariantMap> arguments, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), player_(std::move(player)),
+      initialTab_(std::move(initialTab)), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("arcade-screen"));
     if (!services_ || !services_->currentPlayer)
         throw ArcadeArgumentError(QStringLiteral("The Arcade hub needs its links."));
-    route_ = resolveArcadeRoute(arguments_, fields_, services_->currentPlayer->value());
+    route_ =
+        resolveArcadeRoute(player_, arguments_, initialTab_, services_->currentPlayer->value());
     ArcadeHubInputs inputs = arcadeRouteHubInputs(route_, arguments_);
     QPointer<ArcadeScreen> self(this);
     inputs.onExit = [self] {
@@ -32,7 +33,7 @@ ArcadeScreen::ArcadeScreen(std::shared_ptr<const ArcadeHubServices> services,
     column->setContentsMargins(0, 0, 0, 0);
     hub_ = new ArcadePlatformScreen(services_, std::move(inputs), this);
     column->addWidget(hub_);
-    if (!route_.routePlayer)
+    if (!route_.ownPlayer)
         connect(services_->currentPlayer.get(), &CurrentArcadePlayer::changed, this,
                 &ArcadeScreen::rememberedChanged);
 
@@ -61,7 +62,7 @@ ArcadeScreen::~ArcadeScreen() {
 void ArcadeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     followApplication();
-    if (remembered_ || !route_.routePlayer)
+    if (remembered_ || !route_.ownPlayer)
         return;
     remembered_ = true;
     // After the first frame, while still shown.
@@ -79,9 +80,10 @@ void ArcadeScreen::followApplication() {
 }
 
 void ArcadeScreen::rememberedChanged() {
-    if (route_.routePlayer || leaving_)
+    if (route_.ownPlayer || leaving_)
         return;
-    route_ = resolveArcadeRoute(arguments_, fields_, services_->currentPlayer->value());
+    route_ =
+        resolveArcadeRoute(player_, arguments_, initialTab_, services_->currentPlayer->value());
     ArcadeHubInputs inputs = arcadeRouteHubInputs(route_, arguments_);
     QPointer<ArcadeScreen> self(this);
     inputs.onExit = [self] {
@@ -136,19 +138,15 @@ ArcadeHubPage::ArcadeHubPage(std::shared_ptr<const ArcadeHubServices> services,
 void registerArcadeHubScreens(ui::ScreenRegistry& registry) {
     registry.add(QStringLiteral("ArcadeScreen"),
                  [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {
-                     ArcadeScreenFields fields;
-                     fields.playerSlug = o.value(QStringLiteral("playerSlug")).toString();
-                     fields.playerName = o.value(QStringLiteral("playerName")).toString();
-                     fields.avatar = o.value(QStringLiteral("avatar")).toString();
-                     const QString tab = o.value(QStringLiteral("initialTab")).toString();
-                     if (!tab.isEmpty())
-                         fields.initialTab = tab;
                      std::optional<QVariantMap> arguments;
                      const QVariant given = o.value(QStringLiteral("arguments"));
                      if (given.typeId() == QMetaType::QVariantMap)
                          arguments = given.toMap();
-                     return new ArcadeScreen(c.service(kArcadeHubServices), std::move(fields),
-                                             std::move(arguments));
+                     QString tab = o.value(QStringLiteral("initialTab")).toString();
+                     if (tab.isEmpty())
+                         tab = QStringLiteral("games");
+                     return new ArcadeScreen(c.service(kArcadeHubServices), givenArcadePlayer(o),
+                                             std::move(tab), std::move(arguments));
                  });
     registry.addPushedOnly(QStringLiteral("ArcadePlatformScreen"),
                            [](const ui::ScreenContext& c, const QVariantMap& o) -> QWidget* {

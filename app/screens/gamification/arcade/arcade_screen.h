@@ -20,13 +20,14 @@ namespace tessaly::arcade {
 
 class ArcadePlatformScreen;
 
-// The screen behind "/arcade" and the student dashboard's arcade doors: works out the player
-// from the route's argument map or its own fields (else the player the route last opened, else
-// the guest), shows the hub for that player with the arcade's music, and leaves one route back.
+// The screen behind "/arcade" and the student dashboard's arcade doors: shows the hub for the
+// player it was given (else the player the route last opened, else the guest) with the arcade's
+// music, and leaves one route back. `arguments` holds the route's tab, flags and callbacks.
 class ArcadeScreen : public QWidget {
     Q_OBJECT
 public:
-    ArcadeScreen(std::shared_ptr<const ArcadeHubServices> services, ArcadeScreenFields fields,
+    ArcadeScreen(std::shared_ptr<const ArcadeHubServices> services,
+                 std::optional<ArcadeRoutePlayer> player, QString initialTab,
                  std::optional<QVariantMap> arguments, QWidget* parent = nullptr);
     ~ArcadeScreen() override;
 
@@ -47,7 +48,8 @@ private:
     void followApplication();
 
     std::shared_ptr<const ArcadeHubServices> services_;
-    ArcadeScreenFields fields_;
+    std::optional<ArcadeRoutePlayer> player_;
+    QString initialTab_;
     std::optional<QVariantMap> arguments_;
     ArcadeScreenRoute route_;
     ArcadePlatformScreen* hub_ = nullptr;

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/core/screen_keys.h"
+
 #include <QString>
 #include <optional>
+
+namespace tessaly::db {
+struct LearnerRow;
+}
 
 namespace tessaly::arcade {
 
@@ -23,6 +29,10 @@ struct ArcadeLearnerRecord {
     bool operator==(const ArcadeLearnerRecord&) const = default;
 };
 
+// A centre's learner as the hub reads one: its name, its languages ("language" and "centreId",
+// else "centre_id", among the row's other keys), its grade and whether it plays the arcade only.
+ArcadeLearnerRecord arcadeLearnerRecord(const db::LearnerRow& learner);
+
 // The grade a learner map's "school_grade", else "grade", names: 0 (grade R) to 12, else none.
 std::optional<int> arcadeSchoolGrade(const QString& schoolGrade, const QString& grade);
 
@@ -36,9 +46,15 @@ struct ArcadeRoutePlayer {
     std::optional<QString> avatar;
     ArcadeLearnerRecord student;
 
+    // The slug and name trimmed; a blank one keeps the guest's.
+    static ArcadeRoutePlayer named(const QString& slug, const QString& name);
+
     bool guest() const { return slug == kGuestSlug; }
 
     bool operator==(const ArcadeRoutePlayer&) const = default;
 };
+
+// The player an opener hands the arcade's hub and its route.
+inline constexpr ui::ScreenArgumentKey<ArcadeRoutePlayer> kArcadePlayer{"arcadePlayer"};
 
 } // namespace tessaly::arcade

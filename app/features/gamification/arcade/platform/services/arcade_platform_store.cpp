@@ -443,7 +443,7 @@ void sortByCompletion(QList<ArcadeGameSession>& sessions) {
 QCoro::Task<ArcadePlatformSnapshot> saveSessionNow(StateP s, ArcadeGameSession given) {
     auto checking = checkOwnerOf(s);
     co_await std::move(checking);
-    const ArcadeGameSession session = ArcadeGameSession::fromJson(given.toJson());
+    const ArcadeGameSession session = given.validated();
     const ArcadeTime now = s->journals->now();
     holdRound(session, s->slug, now);
 

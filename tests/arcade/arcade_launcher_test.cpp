@@ -1,7 +1,11 @@
 // The launcher's logic over a real journal: preparing a launch (levels, locked stages, content
 // requests, practice-only grades) and capturing and saving what the games report.
+#include "app/features/gamification/arcade/checks/quick_reading_check.h"
 #include "app/features/gamification/arcade/platform/services/arcade_launcher.h"
 #include "tests/arcade/arcade_journal_fixture.h"
+#include "tests/support/test_paths.h"
+
+#include <QFile>
 
 using namespace tessaly;
 using namespace tessaly::arcade;
@@ -382,6 +386,98 @@ TEST_F(ArcadeLauncherTest, TheStarTrailMarksRoundsStartedOnItsPage) {
         EXPECT_EQ(s->metric(QStringLiteral("vessaStarTrail")), c.trail) << c.game;
         EXPECT_EQ(s->metric(QStringLiteral("adventureCompleted")), c.completed) << c.game;
     }
+}
+
+// One round of each game the launcher saves, with fixed ids and clock: the journal's rows,
+// their digests and the learning queue's rows are compared byte for byte with the rows earlier
+// builds wrote, so a change in how a round reaches the store cannot move what is stored or sent.
+TEST_F(ArcadeLauncherTest, EachGamesSavedRowsKeepTheirBytes) {
+    const auto prepared = [this](ArcadeLaunchRequest r) {
+        auto launch = run(std::move(r));
+        runTask(ArcadeLaunchRun::prepare(launch));
+        return launch;
+    };
+    now = test::arcadeAt("2024-05-01T09:00:00Z");
+    runTask(ArcadeLaunchRun::captureWord(prepared(request("hangman")),
+                                         word(QStringLiteral("w-1"), {{"correctGuesses", 5},
+                                                                      {"guessCount", 7},
+                                                                      {"rewardXp", 6},
+                                                                      {"rudovIzuzoveDaded", 150},
+                                                                      {"wordLength", 6}})));
+    now = test::arcadeAt("2024-05-01T09:02:00Z");
+    runTask(ArcadeLaunchRun::captureBee(
+        prepared(request("spelling_bee")),
+        ArcadeBeeRoundFacts{"b-1", "af-ZA", 4, true, "af-ZA|4|all", 10, 8, 61250}));
+    now = test::arcadeAt("2024-05-01T09:04:00.000250Z");
+    auto board = prepared(request("memory_match", ArcadeStage{1, 1}));
+    board->reward(9, 250);
+    memory::MemoryResult pairs;
+    pairs.level = 1;
+    pairs.pairs = 2;
+    pairs.moves = 3;
+    pairs.seconds = 20;
+    pairs.accuracy = 2.0 / 3.0;
+    runTask(ArcadeLaunchRun::captureMemory(board, pairs, "m-1", memory::MemoryCardMode::pictures));
+    ArcadeLaunchRequest pack = request("word_rocket");
+    pack.packId = QStringLiteral("reading_booster");
+    pack.packSessionId = QStringLiteral("run-1");
+    pack.packActivityIndex = 0;
+    pack.fromAdventures = true;
+    ArcadeGameSession mission =
+        round(QStringLiteral("r-1"), "2024-05-01T09:06:00Z", QStringLiteral("word_rocket"));
+    mission.reactionTimeMedian = 812.5;
+    mission.skillResults = {{QStringLiteral("vocabulary"), 0.875}};
+    mission.extraMetrics = {{QStringLiteral("adaptiveDifficulty"), 0},
+                            {QStringLiteral("meanChoiceMs"), 1234.5}};
+    runTask(ArcadeLaunchRun::save(prepared(pack), mission));
+    now = test::arcadeAt("2024-05-01T09:40:00Z");
+
+    QuickReadingCheckEngine engine(ArcadeReadingPassage::current(2, QStringLiteral("en"), {}));
+    while (!engine.complete())
+        engine.answer(engine.current().correctAnswer, 2000);
+    QuickReadingCheckFinish finish;
+    finish.startedAt = test::arcadeAt("2024-05-01T09:10:00Z");
+    finish.completedAt = test::arcadeAt("2024-05-01T09:13:00Z");
+    finish.durationMs = 170000;
+    finish.playerId = kPlayer;
+    finish.sessionId = QStringLiteral("q-1");
+    finish.readingDuration = ReadingMicros(12500500);
+    runTask(ArcadeLaunchRun::saveReadingCheck(prepared(request("quick_reading_check")),
+                                              engine.result(finish)));
+
+    ArcadeGameSession module;
+    module.sessionId = QStringLiteral("c-1:cargo_recall");
+    module.playerId = kPlayer;
+    module.gameId = QStringLiteral("cargo_recall");
+    module.startedAt = test::arcadeAt("2024-05-01T09:20:00Z");
+    module.completedAt = test::arcadeAt("2024-05-01T09:25:00Z");
+    module.durationMs = 290000;
+    module.difficulty = 2;
+    module.level = 2;
+    module.correct = 6;
+    module.incorrect = 2;
+    module.attempts = 8;
+    module.accuracy = 0.75;
+    module.skillResults = {{QStringLiteral("visual_memory"), 0.75},
+                           {QStringLiteral("spatial_reasoning"), 0.75}};
+    module.extraMetrics = {{QStringLiteral("assessmentModule"), 1},
+                           {QStringLiteral("adaptiveDifficulty"), 0},
+                           {QStringLiteral("finalDifficulty"), 2}};
+    module.measurementVersion = QStringLiteral("arcade-assessment-fixed-v1");
+    module.contentVersion = QStringLiteral("cargo_recall-v1");
+    ArcadeAssessmentResult check;
+    check.resultId = QStringLiteral("c-1");
+    check.playerId = kPlayer;
+    check.assessmentId = QStringLiteral("memory_check");
+    check.protocolVersion = QStringLiteral("arcade-assessment-v1");
+    check.completedAt = test::arcadeAt("2024-05-01T09:30:00Z");
+    check.modules = {module};
+    runTask(ArcadeLaunchRun::saveBattery(prepared(request("memory_check")), check));
+
+    const QString rows = storedRows(store->journalKey()).join(u'\n') + u'\n';
+    QFile expected(test::sourceDir() + QStringLiteral("/tests/arcade/saved_rounds.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rows.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
 }
 
 } // namespace

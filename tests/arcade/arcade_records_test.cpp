@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tessaly;
 using namespace tessaly::arcade;
@@ -194,6 +195,139 @@ TEST(ArcadeGameSession, FirstFailingRuleDecides) {
     j["difficulty"] = 30;
     j["playerId"] = "";
     EXPECT_EQ(refusal([&] { ArcadeGameSession::fromJson(j); }), "Invalid Arcade session counts.");
+}
+
+namespace {
+
+struct SessionChange {
+    const char* what;
+    std::function<void(ArcadeGameSession&)> change;
+    const char* message; // nullptr: accepted
+};
+
+} // namespace
+
+// The check of a typed session gives what reading back its own saved form gave: the same first
+// message for each broken rule, and the session itself for one that holds.
+TEST(ArcadeGameSession, ValidatedAgreesWithReadingItsOwnForm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString longText(201, u'x');
+    const QList<SessionChange> cases = {
+        {"as written", [](ArcadeGameSession&) {}, nullptr},
+        {"no pack, unset optionals",
+         [](ArcadeGameSession& s) {
+             s.packId.reset();
+             s.packSessionId.reset();
+             s.packActivityIndex.reset();
+             s.level.reset();
+             s.accuracy.reset();
+             s.reactionTimeMean.reset();
+         },
+         nullptr},
+        {"whole real metric stays real",
+         [](ArcadeGameSession& s) { s.extraMetrics.insert(QStringLiteral("r"), 2.0); }, nullptr},
+        {"NaN accuracy", [nan](ArcadeGameSession& s) { s.accuracy = nan; },
+         "Invalid Arcade session metric."},
+        {"negative accuracy", [](ArcadeGameSession& s) { s.accuracy = -0.5; },
+         "Invalid Arcade session metric."},
+        {"accuracy above 1", [](ArcadeGameSession& s) { s.accuracy = 1.5; },
+         "Invalid Arcade session chronology or accuracy."},
+        {"ends before it starts",
+         [](ArcadeGameSession& s) { s.completedAt = s.startedAt.plusMicros(-1); },
+         "Invalid Arcade session chronology or accuracy."},
+        {"language", [](ArcadeGameSession& s) { s.language = QStringLiteral("de"); },
+         "Invalid Arcade content language or version."},
+        {"empty content version", [](ArcadeGameSession& s) { s.contentVersion.clear(); },
+         "Invalid Arcade content language or version."},
+        {"long content version",
+         [](ArcadeGameSession& s) { s.contentVersion = QString(129, u'v'); },
+         "Invalid Arcade content language or version."},
+        {"skill above 1",
+         [](ArcadeGameSession& s) { s.skillResults.insert(QStringLiteral("x"), 1.25); },
+         "Invalid Arcade skill indicators."},
+        {"41 skills",
+         [](ArcadeGameSession& s) {
+             for (int i = 0; i < 41; ++i)
+                 s.skillResults.insert(QString::number(i), 0.5);
+         },
+         "Invalid Arcade skill indicators."},
+        {"infinite metric",
+         [inf](ArcadeGameSession& s) { s.extraMetrics.insert(QStringLiteral("x"), inf); },
+         "Invalid Arcade skill indicators."},
+        {"41 metrics",
+         [](ArcadeGameSession& s) {
+             for (int i = 0; i < 41; ++i)
+                 s.extraMetrics.insert(QString::number(i), i);
+         },
+         "Invalid Arcade skill indicators."},
+        {"negative count", [](ArcadeGameSession& s) { s.incorrect = -1; },
+         "Invalid Arcade session metric."},
+        {"count beyond exact", [](ArcadeGameSession& s) { s.attempts = qint64(1) << 60; },
+         "Invalid Arcade session metric."},
+        {"difficulty 0", [](ArcadeGameSession& s) { s.difficulty = 0; },
+         "Invalid Arcade session counts."},
+        {"difficulty 21", [](ArcadeGameSession& s) { s.difficulty = 21; },
+         "Invalid Arcade session counts."},
+        {"fewer attempts than answers", [](ArcadeGameSession& s) { s.attempts = 7; },
+         "Invalid Arcade session counts."},
+        {"empty pack id", [](ArcadeGameSession& s) { s.packId = QString(); },
+         "Incomplete Skill Pack activity."},
+        {"negative pack index", [](ArcadeGameSession& s) { s.packActivityIndex = -1; },
+         "Invalid Arcade session metric."},
+        {"empty session id", [](ArcadeGameSession& s) { s.sessionId.clear(); },
+         "Invalid Arcade session identity."},
+        {"long game id", [longText](ArcadeGameSession& s) { s.gameId = longText; },
+         "Invalid Arcade session identity."},
+        {"negative duration", [](ArcadeGameSession& s) { s.durationMs = -5; },
+         "Invalid Arcade session metric."},
+        {"negative streak", [](ArcadeGameSession& s) { s.highestStreak = -1; },
+         "Invalid Arcade session metric."},
+        {"negative Razur", [](ArcadeGameSession& s) { s.razurEarnedUnits = -1; },
+         "Invalid Arcade session metric."},
+        {"NaN reaction time", [nan](ArcadeGameSession& s) { s.reactionTimeVariability = nan; },
+         "Invalid Arcade session metric."},
+        {"first rule decides",
+         [](ArcadeGameSession& s) {
+             s.difficulty = 30;
+             s.playerId.clear();
+             s.durationMs = -1;
+         },
+         "Invalid Arcade session counts."},
+    };
+    const ArcadeGameSession base = ArcadeGameSession::fromJson(fullSession());
+    for (const SessionChange& c : cases) {
+        ArcadeGameSession s = base;
+        c.change(s);
+        std::optional<ArcadeGameSession> reread;
+        const QString before = refusal([&] { reread = ArcadeGameSession::fromJson(s.toJson()); });
+        std::optional<ArcadeGameSession> checked;
+        const QString now = refusal([&] { checked = s.validated(); });
+        EXPECT_EQ(before, c.message ? QString::fromUtf8(c.message) : QStringLiteral("(accepted)"))
+            << c.what;
+        EXPECT_EQ(now, before) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(checked, s) << c.what;
+            EXPECT_EQ(checked, reread) << c.what;
+        }
+    }
+}
+
+// What reading its saved form would have changed without a word is refused instead: a pack
+// tag set only in part (the form drops it) and an instant the form cannot write.
+TEST(ArcadeGameSession, ValidatedRefusesWhatItsFormWouldChange) {
+    ArcadeGameSession s = ArcadeGameSession::fromJson(fullSession());
+    s.packSessionId.reset();
+    EXPECT_EQ(refusal([&] { s.validated(); }), "Incomplete Skill Pack activity.");
+    for (const qint64 micros : {qint64(-62135596800000001), qint64(253402300800000000)}) {
+        s = ArcadeGameSession::fromJson(fullSession());
+        s.startedAt = ArcadeTime::fromMicros(micros);
+        s.completedAt = ArcadeTime::fromMicros(std::max(micros, s.completedAt.micros()));
+        EXPECT_EQ(refusal([&] { s.validated(); }), "Invalid date format") << micros;
+    }
+    s = ArcadeGameSession::fromJson(fullSession());
+    s.startedAt = ArcadeTime::fromMicros(-62135596800000000); // 0001-01-01T00:00:00Z
+    EXPECT_EQ(s.validated(), s);
 }
 
 namespace {

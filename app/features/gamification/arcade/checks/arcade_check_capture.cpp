@@ -55,7 +55,7 @@ ArcadeGameSession ArcadeCheckCapture::normalised(const ArcadeGameSession& sessio
     s.sessionId = resultId_ + u':' + gameId;
     s.appVersion = inputs_.appVersion;
     s.extraMetrics.insert(QStringLiteral("assessmentModule"), ArcadeNumber(qint64(1)));
-    return ArcadeGameSession::fromJson(s.toJson());
+    return s.validated();
 }
 
 void ArcadeCheckCapture::testProtocol(const ArcadeGameSession& s, int position) const {

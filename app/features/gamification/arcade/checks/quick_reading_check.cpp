@@ -217,7 +217,7 @@ QuickReadingCheckResult QuickReadingCheckResult::fromJson(const Json& map) {
     QuickReadingCheckResult result = engine.result(finish);
     ArcadeGameSession recomputed = result.session.withPracticeXp(saved.practiceXp);
     recomputed.appVersion = saved.appVersion;
-    result.session = ArcadeGameSession::fromJson(recomputed.toJson());
+    result.session = recomputed.validated();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
 
+#include <QDate>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -286,6 +287,89 @@ Json ArcadeGameSession::toJson() const {
     appendField(o, "language", json::str(language));
     appendField(o, "contentVersion", json::str(contentVersion));
     return out;
+}
+
+namespace {
+
+bool sessionCount(qint64 n) {
+    return n >= 0 && n <= kSessionMax;
+}
+
+bool sessionIdentityFits(const QString& text) {
+    return !text.isEmpty() && text.size() <= kSessionTextMax;
+}
+
+// An instant toIso writes and parseIso reads back as itself.
+void holdSessionTime(ArcadeTime t) {
+    static const qint64 first = (QDate(1, 1, 1).toJulianDay() - 2440588) * qint64(86400) * 1000000;
+    static const qint64 last =
+        (QDate(9999, 12, 31).toJulianDay() - 2440588 + 1) * qint64(86400) * 1000000 - 1;
+    if (t.micros() < first || t.micros() > last)
+        throw ArcadeFormatError(QStringLiteral("Invalid date format"));
+}
+
+void holdOptionalCount(const std::optional<qint64>& n) {
+    if (n && !sessionCount(*n))
+        refuseSession(kSessionBadMetric);
+}
+
+void holdOptionalReal(const std::optional<double>& n) {
+    if (n && (!std::isfinite(*n) || *n < 0))
+        refuseSession(kSessionBadMetric);
+}
+
+} // namespace
+
+ArcadeGameSession ArcadeGameSession::validated() const {
+    const ArcadeGameSession& s = *this;
+    const bool pack = s.packId || s.packSessionId || s.packActivityIndex;
+    if (pack && (!s.packId || !s.packSessionId || !s.packActivityIndex))
+        refuseSession(kSessionIncompletePack);
+    holdSessionTime(s.startedAt);
+    holdSessionTime(s.completedAt);
+    if (s.accuracy && (!std::isfinite(*s.accuracy) || *s.accuracy < 0))
+        refuseSession(kSessionBadMetric);
+    if ((s.language != u"en" && s.language != u"af") || s.contentVersion.isEmpty() ||
+        s.contentVersion.size() > 128)
+        refuseSession(kSessionBadContent);
+    if (s.completedAt < s.startedAt || (s.accuracy && *s.accuracy > 1))
+        refuseSession(kSessionBadChronology);
+    if (s.skillResults.size() > kSessionIndicatorMax)
+        refuseSession(kSessionBadIndicators);
+    for (const auto& [skill, value] : s.skillResults)
+        if (!std::isfinite(value) || value < 0 || value > 1)
+            refuseSession(kSessionBadIndicators);
+    if (s.extraMetrics.size() > kSessionIndicatorMax)
+        refuseSession(kSessionBadIndicators);
+    for (const auto& [name, value] : s.extraMetrics)
+        if (!value.isInteger() && !std::isfinite(value.toDouble()))
+            refuseSession(kSessionBadIndicators);
+    for (const qint64 n : {s.correct, s.incorrect, s.attempts, s.difficulty})
+        if (!sessionCount(n))
+            refuseSession(kSessionBadMetric);
+    if (s.difficulty < 1 || s.difficulty > 20 || s.attempts < s.correct + s.incorrect)
+        refuseSession(kSessionBadCounts);
+    if (pack) {
+        if (!sessionIdentityFits(*s.packId) || !sessionIdentityFits(*s.packSessionId))
+            refuseSession(kSessionIncompletePack);
+        if (!sessionCount(*s.packActivityIndex))
+            refuseSession(kSessionBadMetric);
+    }
+    if (!sessionIdentityFits(s.sessionId) || !sessionIdentityFits(s.playerId) ||
+        !sessionIdentityFits(s.gameId))
+        refuseSession(kSessionBadIdentity);
+    if (!sessionCount(s.durationMs))
+        refuseSession(kSessionBadMetric);
+    for (const std::optional<qint64>* n :
+         {&s.level, &s.score, &s.omissionErrors, &s.commissionErrors, &s.highestStreak})
+        holdOptionalCount(*n);
+    for (const qint64 n : {s.practiceXp, s.xpEarned, s.razurEarnedUnits})
+        if (!sessionCount(n))
+            refuseSession(kSessionBadMetric);
+    for (const std::optional<double>* n :
+         {&s.reactionTimeMean, &s.reactionTimeMedian, &s.reactionTimeVariability})
+        holdOptionalReal(*n);
+    return s;
 }
 
 ArcadeGameSession ArcadeGameSession::withPracticeXp(qint64 xp) const {

@@ -53,6 +53,10 @@ struct ArcadeGameSession {
 
     static ArcadeGameSession fromJson(const Json& map);
     Json toJson() const;
+    // The session itself when fromJson would take its toJson, checked in fromJson's order so the
+    // first broken rule gives the same message. Pack fields set only in part, and instants that
+    // the saved form cannot write (outside the years 1 to 9999), are refused too.
+    ArcadeGameSession validated() const;
     ArcadeGameSession withPracticeXp(qint64 xp) const;
 
     // The extra metric under name as a real number, or none.

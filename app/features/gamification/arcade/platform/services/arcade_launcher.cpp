@@ -38,10 +38,6 @@ std::optional<int> launcherInteger(const QVariant& v) {
     return std::nullopt;
 }
 
-ArcadeGameSession launcherReread(const ArcadeGameSession& s) {
-    return ArcadeGameSession::fromJson(s.toJson());
-}
-
 ArcadeGameSession launcherSessionBase(const QString& sessionId, const QString& playerId,
                                       const QString& gameId, qint64 durationMs, ArcadeTime now) {
     ArcadeGameSession s;
@@ -206,7 +202,7 @@ ArcadeGameSession captureArcadeWord(const ArcadeGameResult& result, int launchLe
     s.contentVersion = version.isEmpty()
                            ? QStringLiteral("quandra-") + launchLanguage + QStringLiteral("-v1")
                            : version;
-    return launcherReread(s);
+    return s.validated();
 }
 
 ArcadeGameSession captureArcadeBee(const ArcadeBeeRoundFacts& round, const QString& playerId,
@@ -226,7 +222,7 @@ ArcadeGameSession captureArcadeBee(const ArcadeBeeRoundFacts& round, const QStri
         s.extraMetrics.insert(QStringLiteral("expert"), qint64(1));
     s.language = round.language == u"af-ZA" ? QStringLiteral("af") : QStringLiteral("en");
     s.contentVersion = QStringLiteral("bee-v1:") + round.selectionKey;
-    return launcherReread(s);
+    return s.validated();
 }
 
 ArcadeGameSession captureArcadeMemory(const memory::MemoryResult& result, const QString& sessionId,
@@ -253,7 +249,7 @@ ArcadeGameSession captureArcadeMemory(const memory::MemoryResult& result, const 
     s.contentVersion = timed && !result.challengeVersion.isEmpty()
                            ? result.challengeVersion
                            : QStringLiteral("memory-match-v1:") + memory::memoryCardModeName(mode);
-    return launcherReread(s);
+    return s.validated();
 }
 
 ArcadeGameSession stampArcadeSession(const ArcadeGameSession& session, const QString& appVersion) {
@@ -262,7 +258,7 @@ ArcadeGameSession stampArcadeSession(const ArcadeGameSession& session, const QSt
         s.appVersion = appVersion.isEmpty() ? QStringLiteral("unknown") : appVersion;
     if (s.deviceType.isEmpty())
         s.deviceType = QStringLiteral("windows");
-    return launcherReread(s);
+    return s.validated();
 }
 
 // ---- ArcadeLaunchRun
@@ -403,7 +399,7 @@ QCoro::Task<qint64> ArcadeLaunchRun::save(std::shared_ptr<ArcadeLaunchRun> self,
         session.packId = r.packId;
         session.packSessionId = r.packSessionId;
         session.packActivityIndex = r.packActivityIndex;
-        session = launcherReread(session);
+        session = session.validated();
     }
     if (r.fromAdventures) {
         session.extraMetrics.insert(QStringLiteral("vessaStarTrail"), qint64(1));
@@ -416,7 +412,7 @@ QCoro::Task<qint64> ArcadeLaunchRun::save(std::shared_ptr<ArcadeLaunchRun> self,
             games.contains(QStringLiteral("meteor_maths")) &&
             games.contains(QStringLiteral("alien_riddles")))
             session.extraMetrics.insert(QStringLiteral("adventureCompleted"), qint64(1));
-        session = launcherReread(session);
+        session = session.validated();
     }
     std::optional<ArcadeLaunchProgressStore> progress;
     std::optional<ArcadeLaunchProgress> before;
@@ -446,7 +442,7 @@ QCoro::Task<qint64> ArcadeLaunchRun::save(std::shared_ptr<ArcadeLaunchRun> self,
         session.extraMetrics.insert(
             QStringLiteral("stageComplete"),
             qint64(ArcadeLaunchProgress::completionPassed(session) ? 1 : 0));
-        session = launcherReread(session);
+        session = session.validated();
         progress.emplace(self->journal_, r.practiceGrade, r.challengeTier, self->language_);
         auto loading = progress->load(r.game.id);
         before = co_await std::move(loading);

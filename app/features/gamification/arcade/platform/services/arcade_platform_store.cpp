@@ -440,101 +440,168 @@ void sortByCompletion(QList<ArcadeGameSession>& sessions) {
                      });
 }
 
-QCoro::Task<ArcadePlatformSnapshot> saveSessionNow(StateP s, ArcadeGameSession given) {
-    auto checking = checkOwnerOf(s);
-    co_await std::move(checking);
-    const ArcadeGameSession session = ArcadeGameSession::fromJson(given.toJson());
-    const ArcadeTime now = s->journals->now();
-    holdRound(session, s->slug, now);
+// What one save of a round differs in: its members, id and digest, the learning key it probes,
+// its messages, where its records are kept, and what the kind does to the record and the head.
+template <class T> struct RoundSave {
+    using Memory = QHash<QString, ArcadeParsedMember<T>> ArcadeJournals::ParsedRows::*;
+    ArcadeTime now;
+    QString records;
+    QString digests;
+    QString id;
+    ArcadeTime completedAt;
+    QByteArray fingerprint;
+    QString learning;
+    const char* changed;
+    const char* full;
+    qsizetype kept;
+    QList<T> Loaded::*list;
+    Memory memory;
+    ArcadeTime (*completion)(const T&);
+    QString (*idOf)(const T&);
+    T given;
+    // Before the bound of digests is held, against the journal as read.
+    std::function<void(const Loaded&)> hold;
+    // The record as stored, once the round is known to be new; the given one when unset.
+    std::function<T(Loaded&)> record;
+    std::function<Json(const T&)> observation;
+    // After the record joined its list: what it does to the head.
+    std::function<void(Loaded&, const T&)> settle;
+};
 
+// Saves a round with its digest and learning observation in one write; the same round again
+// changes nothing, one with other results under a saved id is refused.
+template <class T> QCoro::Task<ArcadePlatformSnapshot> saveRound(StateP s, RoundSave<T> r) {
+    const ArcadeTime now = r.now;
     ArcadeDocumentQuery query;
-    query.probes.append({member::sessionDigests, session.sessionId});
-    probeLearning(query, arcadeLearningKind(session.gameId) + u':' + session.sessionId);
+    query.probes.append({r.digests, r.id});
+    probeLearning(query, r.learning);
     auto reading = readJournal(s, std::move(query));
     Loaded j = co_await std::move(reading);
 
-    const QString fingerprint = sessionFingerprint(session);
-    if (const QByteArray* stored = j.raw.probe(member::sessionDigests, session.sessionId)) {
-        if (*stored == fingerprint.toLatin1()) {
+    if (const QByteArray* stored = j.raw.probe(r.digests, r.id)) {
+        if (*stored == r.fingerprint) {
             ArcadePlatformSnapshot unchanged = snapshotOf(j, now);
             co_return unchanged;
         }
-        throw ArcadeStateError(
-            QStringLiteral("This Arcade session was already saved with different results."));
+        throw ArcadeStateError(QString::fromLatin1(r.changed));
     }
-    if (session.packId)
-        holdPackStep(session, j.sessions);
-    if (j.raw.counts.value(member::sessionDigests) >= kMaxDigests)
-        throw ArcadeStateError(
-            QStringLiteral("This device journal is full. Existing Arcade progress is preserved."));
+    if (r.hold)
+        r.hold(j);
+    if (j.raw.counts.value(r.digests) >= kMaxDigests)
+        throw ArcadeStateError(QString::fromLatin1(r.full));
 
-    ArcadeJournalHead& head = j.head;
-    const QString today = ArcadeChallengeService::dayKey(now);
-    if (!head.practiceDay || *head.practiceDay < today) {
-        head.practiceDay = today;
-        head.practiceDayXp = 0;
-        head.practiceGameDayXp = {};
-    }
-    const ArcadeGameDefinition* game = ArcadeGameRepository::byId(session.gameId);
-    const qint64 earned =
-        game->existingGame || game->check ? 0 : ArcadeProgressionService::practiceXpFor(session);
-    const qint64* gameDay = head.practiceGameDayXp.find(session.gameId);
-    const qint64 granted =
-        std::min({earned, std::max<qint64>(0, kDayXpBudget - head.practiceDayXp),
-                  std::max<qint64>(0, kGameDayXpBudget - (gameDay ? *gameDay : 0))});
-    const ArcadeGameSession stored = session.withPracticeXp(granted);
-
+    const T record = r.record ? r.record(j) : r.given;
     ArcadeDocumentChange change;
-    const bool queued = queueLearning(s, j, learningObservation(stored), change);
-
-    j.sessions.append(stored);
-    if (stored.packId) {
-        const SkillPackDefinition* pack = skillPackById(*stored.packId);
-        if (!SkillPackProgressService::progress(*pack, j.sessions).completed().isEmpty())
-            head.achievements.insert(QStringLiteral("FIRST_BOOSTER_SESSION"));
-    }
-    sortByCompletion(j.sessions);
-    head.practiceXp = plus(head.practiceXp, granted);
-    head.practiceDayXp = plus(head.practiceDayXp, granted);
-    head.practiceGameDayXp.insert(session.gameId, plus(gameDay ? *gameDay : 0, granted));
-    if (ArcadeChallengeService::isQualifyingMission(stored))
-        head.advanceStreak(ArcadeChallengeService::dayKey(stored.completedAt));
-    head.achievements.unite(
-        ArcadeChallengeService::achievements(j.sessions, shownCount(head.bestStreak)));
-    const ArcadeDailyChallengeState daily =
-        ArcadeChallengeService::daily(j.sessions, now, head.claimedChallenges);
-    if (!daily.claimed && daily.progress >= daily.target) {
-        head.claimedChallenges.insert(daily.id);
-        const qint64 bonus =
-            std::min<qint64>(daily.bonusXp, std::max<qint64>(0, kDayXpBudget - head.practiceDayXp));
-        head.practiceXp = plus(head.practiceXp, bonus);
-        head.practiceDayXp = plus(head.practiceDayXp, bonus);
-    }
+    const bool queued = queueLearning(s, j, r.observation(record), change);
+    QList<T>& list = j.*r.list;
+    list.append(record);
+    if (r.settle)
+        r.settle(j, record);
+    std::stable_sort(list.begin(), list.end(),
+                     [&r](const T& a, const T& b) { return r.completion(a) < r.completion(b); });
     QStringList dropped;
-    while (j.sessions.size() > kMaxSessions)
-        dropped.append(j.sessions.takeFirst().sessionId);
+    while (list.size() > r.kept)
+        dropped.append(r.idOf(list.takeFirst()));
 
-    const QByteArray body = json::dump(stored.toJson());
-    change.head = head.write();
-    if (!dropped.contains(stored.sessionId))
-        change.puts.append({member::sessions, stored.sessionId, body, stored.completedAt.micros()});
-    change.puts.append(
-        {member::sessionDigests, stored.sessionId, fingerprint.toLatin1(), std::nullopt});
+    const QByteArray body = json::dump(record.toJson());
+    change.head = j.head.write();
+    if (!dropped.contains(r.id))
+        change.puts.append({r.records, r.id, body, r.completedAt.micros()});
+    change.puts.append({r.digests, r.id, r.fingerprint, std::nullopt});
     for (const QString& id : dropped)
-        if (id != stored.sessionId)
-            change.removals.append({member::sessions, id});
+        if (id != r.id)
+            change.removals.append({r.records, id});
 
     auto writing = persist(s, s->key, std::move(change), kSaveFailed);
     co_await std::move(writing);
-    ArcadeJournals::ParsedRows& memory = s->journals->parsedRows();
-    const QString rows = memoKey(s->key, member::sessions);
-    if (!dropped.contains(stored.sessionId))
-        remember(memory.sessions, rows, stored.sessionId, body, stored);
+    auto& memory = s->journals->parsedRows().*r.memory;
+    const QString rows = memoKey(s->key, r.records);
+    if (!dropped.contains(r.id))
+        remember(memory, rows, r.id, body, record);
     for (const QString& id : dropped)
-        forgetRow(memory.sessions, rows, id);
+        forgetRow(memory, rows, id);
     if (queued)
         s->journals->announceLearning(s->slug);
     ArcadePlatformSnapshot out = snapshotOf(j, now);
+    co_return out;
+}
+
+QCoro::Task<ArcadePlatformSnapshot> saveSessionNow(StateP s, ArcadeGameSession given) {
+    auto checking = checkOwnerOf(s);
+    co_await std::move(checking);
+    const ArcadeGameSession session = given.validated();
+    const ArcadeTime now = s->journals->now();
+    holdRound(session, s->slug, now);
+
+    RoundSave<ArcadeGameSession> r;
+    r.now = now;
+    r.records = member::sessions;
+    r.digests = member::sessionDigests;
+    r.id = session.sessionId;
+    r.completedAt = session.completedAt;
+    r.fingerprint = sessionFingerprint(session).toLatin1();
+    r.learning = arcadeLearningKind(session.gameId) + u':' + session.sessionId;
+    r.changed = "This Arcade session was already saved with different results.";
+    r.full = "This device journal is full. Existing Arcade progress is preserved.";
+    r.kept = kMaxSessions;
+    r.list = &Loaded::sessions;
+    r.memory = &ArcadeJournals::ParsedRows::sessions;
+    r.completion = [](const ArcadeGameSession& x) { return x.completedAt; };
+    r.idOf = [](const ArcadeGameSession& x) { return x.sessionId; };
+    r.given = session;
+    r.hold = [session](const Loaded& j) {
+        if (session.packId)
+            holdPackStep(session, j.sessions);
+    };
+    // The practice XP granted before the record joins the journal, for the head after it.
+    auto granted = std::make_shared<qint64>(0);
+    r.record = [session, now, granted](Loaded& j) {
+        ArcadeJournalHead& head = j.head;
+        const QString today = ArcadeChallengeService::dayKey(now);
+        if (!head.practiceDay || *head.practiceDay < today) {
+            head.practiceDay = today;
+            head.practiceDayXp = 0;
+            head.practiceGameDayXp = {};
+        }
+        const ArcadeGameDefinition* game = ArcadeGameRepository::byId(session.gameId);
+        const qint64 earned = game->existingGame || game->check
+                                  ? 0
+                                  : ArcadeProgressionService::practiceXpFor(session);
+        const qint64* gameDay = head.practiceGameDayXp.find(session.gameId);
+        *granted = std::min({earned, std::max<qint64>(0, kDayXpBudget - head.practiceDayXp),
+                             std::max<qint64>(0, kGameDayXpBudget - (gameDay ? *gameDay : 0))});
+        return session.withPracticeXp(*granted);
+    };
+    r.observation = [](const ArcadeGameSession& stored) { return learningObservation(stored); };
+    r.settle = [now, granted](Loaded& j, const ArcadeGameSession& stored) {
+        ArcadeJournalHead& head = j.head;
+        if (stored.packId) {
+            const SkillPackDefinition* pack = skillPackById(*stored.packId);
+            if (!SkillPackProgressService::progress(*pack, j.sessions).completed().isEmpty())
+                head.achievements.insert(QStringLiteral("FIRST_BOOSTER_SESSION"));
+        }
+        sortByCompletion(j.sessions);
+        const qint64* gameDay = head.practiceGameDayXp.find(stored.gameId);
+        const qint64 gameDayXp = gameDay ? *gameDay : 0;
+        head.practiceXp = plus(head.practiceXp, *granted);
+        head.practiceDayXp = plus(head.practiceDayXp, *granted);
+        head.practiceGameDayXp.insert(stored.gameId, plus(gameDayXp, *granted));
+        if (ArcadeChallengeService::isQualifyingMission(stored))
+            head.advanceStreak(ArcadeChallengeService::dayKey(stored.completedAt));
+        head.achievements.unite(
+            ArcadeChallengeService::achievements(j.sessions, shownCount(head.bestStreak)));
+        const ArcadeDailyChallengeState daily =
+            ArcadeChallengeService::daily(j.sessions, now, head.claimedChallenges);
+        if (!daily.claimed && daily.progress >= daily.target) {
+            head.claimedChallenges.insert(daily.id);
+            const qint64 bonus = std::min<qint64>(
+                daily.bonusXp, std::max<qint64>(0, kDayXpBudget - head.practiceDayXp));
+            head.practiceXp = plus(head.practiceXp, bonus);
+            head.practiceDayXp = plus(head.practiceDayXp, bonus);
+        }
+    };
+    auto saving = saveRound(std::move(s), std::move(r));
+    ArcadePlatformSnapshot out = co_await std::move(saving);
     co_return out;
 }
 
@@ -552,57 +619,25 @@ QCoro::Task<ArcadePlatformSnapshot> saveReadingNow(StateP s, QuickReadingCheckRe
         throw ArcadeFormatError(
             QStringLiteral("This reading result does not match its Arcade player."));
 
-    ArcadeDocumentQuery query;
-    query.probes.append({member::assessmentDigests, session.sessionId});
-    probeLearning(query, arcadeLearningKind(session.gameId) + u':' + session.sessionId);
-    auto reading = readJournal(s, std::move(query));
-    Loaded j = co_await std::move(reading);
-
-    const Json saved = result.toJson();
-    const QByteArray fingerprint = json::canonicalFingerprint(saved).toLatin1();
-    if (const QByteArray* stored = j.raw.probe(member::assessmentDigests, session.sessionId)) {
-        if (*stored == fingerprint) {
-            ArcadePlatformSnapshot unchanged = snapshotOf(j, now);
-            co_return unchanged;
-        }
-        throw ArcadeStateError(
-            QStringLiteral("This reading check was saved with different answers."));
-    }
-    if (j.raw.counts.value(member::assessmentDigests) >= kMaxDigests)
-        throw ArcadeStateError(
-            QStringLiteral("This device assessment journal is full. Saved results are preserved."));
-
-    ArcadeDocumentChange change;
-    const bool queued = queueLearning(s, j, learningObservation(session), change);
-    j.readingChecks.append(result);
-    std::stable_sort(j.readingChecks.begin(), j.readingChecks.end(),
-                     [](const QuickReadingCheckResult& a, const QuickReadingCheckResult& b) {
-                         return a.session.completedAt < b.session.completedAt;
-                     });
-    QStringList dropped;
-    while (j.readingChecks.size() > kMaxResults)
-        dropped.append(j.readingChecks.takeFirst().session.sessionId);
-    const QByteArray body = json::dump(saved);
-    change.head = j.head.write();
-    if (!dropped.contains(session.sessionId))
-        change.puts.append(
-            {member::assessmentResults, session.sessionId, body, session.completedAt.micros()});
-    change.puts.append({member::assessmentDigests, session.sessionId, fingerprint, std::nullopt});
-    for (const QString& id : dropped)
-        if (id != session.sessionId)
-            change.removals.append({member::assessmentResults, id});
-
-    auto writing = persist(s, s->key, std::move(change), kSaveFailed);
-    co_await std::move(writing);
-    ArcadeJournals::ParsedRows& memory = s->journals->parsedRows();
-    const QString rows = memoKey(s->key, member::assessmentResults);
-    if (!dropped.contains(session.sessionId))
-        remember(memory.readingChecks, rows, session.sessionId, body, result);
-    for (const QString& id : dropped)
-        forgetRow(memory.readingChecks, rows, id);
-    if (queued)
-        s->journals->announceLearning(s->slug);
-    ArcadePlatformSnapshot out = snapshotOf(j, now);
+    RoundSave<QuickReadingCheckResult> r;
+    r.now = now;
+    r.records = member::assessmentResults;
+    r.digests = member::assessmentDigests;
+    r.id = session.sessionId;
+    r.completedAt = session.completedAt;
+    r.fingerprint = json::canonicalFingerprint(result.toJson()).toLatin1();
+    r.learning = arcadeLearningKind(session.gameId) + u':' + session.sessionId;
+    r.changed = "This reading check was saved with different answers.";
+    r.full = "This device assessment journal is full. Saved results are preserved.";
+    r.kept = kMaxResults;
+    r.list = &Loaded::readingChecks;
+    r.memory = &ArcadeJournals::ParsedRows::readingChecks;
+    r.completion = [](const QuickReadingCheckResult& x) { return x.session.completedAt; };
+    r.idOf = [](const QuickReadingCheckResult& x) { return x.session.sessionId; };
+    r.given = result;
+    r.observation = [](const QuickReadingCheckResult& x) { return learningObservation(x.session); };
+    auto saving = saveRound(std::move(s), std::move(r));
+    ArcadePlatformSnapshot out = co_await std::move(saving);
     co_return out;
 }
 
@@ -615,57 +650,25 @@ QCoro::Task<ArcadePlatformSnapshot> saveCheckNow(StateP s, ArcadeAssessmentResul
         throw ArcadeFormatError(QStringLiteral("This check does not match its Arcade player."));
     const Json observation = batteryLearning(result);
 
-    ArcadeDocumentQuery query;
-    query.probes.append({member::batteryDigests, result.resultId});
-    probeLearning(query, learningKey(observation));
-    auto reading = readJournal(s, std::move(query));
-    Loaded j = co_await std::move(reading);
-
-    const Json saved = result.toJson();
-    const QByteArray fingerprint = json::canonicalFingerprint(saved).toLatin1();
-    if (const QByteArray* stored = j.raw.probe(member::batteryDigests, result.resultId)) {
-        if (*stored == fingerprint) {
-            ArcadePlatformSnapshot unchanged = snapshotOf(j, now);
-            co_return unchanged;
-        }
-        throw ArcadeStateError(
-            QStringLiteral("This check was already saved with different results."));
-    }
-    if (j.raw.counts.value(member::batteryDigests) >= kMaxDigests)
-        throw ArcadeStateError(
-            QStringLiteral("This device check journal is full. Results are preserved."));
-
-    ArcadeDocumentChange change;
-    const bool queued = queueLearning(s, j, observation, change);
-    j.checks.append(result);
-    std::stable_sort(j.checks.begin(), j.checks.end(),
-                     [](const ArcadeAssessmentResult& a, const ArcadeAssessmentResult& b) {
-                         return a.completedAt < b.completedAt;
-                     });
-    QStringList dropped;
-    while (j.checks.size() > kMaxResults)
-        dropped.append(j.checks.takeFirst().resultId);
-    const QByteArray body = json::dump(saved);
-    change.head = j.head.write();
-    if (!dropped.contains(result.resultId))
-        change.puts.append(
-            {member::batteryResults, result.resultId, body, result.completedAt.micros()});
-    change.puts.append({member::batteryDigests, result.resultId, fingerprint, std::nullopt});
-    for (const QString& id : dropped)
-        if (id != result.resultId)
-            change.removals.append({member::batteryResults, id});
-
-    auto writing = persist(s, s->key, std::move(change), kSaveFailed);
-    co_await std::move(writing);
-    ArcadeJournals::ParsedRows& memory = s->journals->parsedRows();
-    const QString rows = memoKey(s->key, member::batteryResults);
-    if (!dropped.contains(result.resultId))
-        remember(memory.checks, rows, result.resultId, body, result);
-    for (const QString& id : dropped)
-        forgetRow(memory.checks, rows, id);
-    if (queued)
-        s->journals->announceLearning(s->slug);
-    ArcadePlatformSnapshot out = snapshotOf(j, now);
+    RoundSave<ArcadeAssessmentResult> r;
+    r.now = now;
+    r.records = member::batteryResults;
+    r.digests = member::batteryDigests;
+    r.id = result.resultId;
+    r.completedAt = result.completedAt;
+    r.fingerprint = json::canonicalFingerprint(result.toJson()).toLatin1();
+    r.learning = learningKey(observation);
+    r.changed = "This check was already saved with different results.";
+    r.full = "This device check journal is full. Results are preserved.";
+    r.kept = kMaxResults;
+    r.list = &Loaded::checks;
+    r.memory = &ArcadeJournals::ParsedRows::checks;
+    r.completion = [](const ArcadeAssessmentResult& x) { return x.completedAt; };
+    r.idOf = [](const ArcadeAssessmentResult& x) { return x.resultId; };
+    r.given = result;
+    r.observation = [observation](const ArcadeAssessmentResult&) { return observation; };
+    auto saving = saveRound(std::move(s), std::move(r));
+    ArcadePlatformSnapshot out = co_await std::move(saving);
     co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_models.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -190,4 +191,118 @@ TEST(BeeModels, BrokenRoundsAreRefused) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(invalid(c.json), s(c.error)) << c.name;
+}
+
+namespace {
+
+QString beeRefusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const BeeFormatError& e) {
+        return e.message();
+    } catch (const BeeTypeError& e) {
+        return e.message();
+    }
+    return s("(accepted)");
+}
+
+BeeRound withWords(const BeeRound& r, QList<BeeWord> words) {
+    return BeeRound(r.sessionId, r.newRewards, r.rewardOwner, r.selection, std::move(words),
+                    r.answers, r.draft, r.elapsedMs, r.index);
+}
+
+struct RoundChange {
+    const char* what;
+    std::function<void(BeeRound&)> change;
+    const char* message; // nullptr: accepted
+};
+
+} // namespace
+
+// The check of a typed round gives what reading back its own saved form gave.
+TEST(BeeModels, ValidatedAgreesWithReadingItsOwnForm) {
+    const char* invalid = "Invalid bee round";
+    const QList<RoundChange> cases{
+        {"as played", [](BeeRound&) {}, nullptr},
+        {"revealed, not right", [](BeeRound& r) { r.answers[1].revealed = true; }, nullptr},
+        {"Afrikaans expert hive",
+         [](BeeRound& r) {
+             r.selection.language = s("af-ZA");
+             r.selection.expert = true;
+         },
+         nullptr},
+        {"over",
+         [](BeeRound& r) {
+             r.answers.append({s("word2"), true, false});
+             r.index = 3;
+         },
+         nullptr},
+        {"empty session id", [](BeeRound& r) { r.sessionId.clear(); }, invalid},
+        {"negative index", [](BeeRound& r) { r.index = -1; }, invalid},
+        {"index past its answers", [](BeeRound& r) { r.index = 3; }, invalid},
+        {"two answers ahead", [](BeeRound& r) { r.index = 0; }, invalid},
+        {"no words", [](BeeRound& r) { r = withWords(r, {}); }, invalid},
+        {"11 words",
+         [](BeeRound& r) {
+             QList<BeeWord> words = r.words();
+             for (int i = 3; i < 11; ++i)
+                 words.append(word(QStringLiteral("word%1").arg(i).toUtf8().constData()));
+             r = withWords(r, words);
+         },
+         invalid},
+        {"two words alike but for case",
+         [](BeeRound& r) {
+             QList<BeeWord> words = r.words();
+             words[2].text = s("WORD0");
+             r = withWords(r, words);
+         },
+         invalid},
+        {"a blank word",
+         [](BeeRound& r) {
+             QList<BeeWord> words = r.words();
+             words[2].text = s("  ");
+             r = withWords(r, words);
+         },
+         invalid},
+    };
+    for (const RoundChange& c : cases) {
+        BeeRound r = round(3, {true, false}, true);
+        c.change(r);
+        std::optional<BeeRound> reread;
+        const QString before = beeRefusal([&] { reread = BeeRound::fromJson(r.toJson()); });
+        std::optional<BeeRound> checked;
+        const QString now = beeRefusal([&] { checked = r.validated(); });
+        EXPECT_EQ(before, c.message ? s(c.message) : s("(accepted)")) << c.what;
+        EXPECT_EQ(now, before) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(checked->toJson(), r.toJson()) << c.what;
+            EXPECT_EQ(checked->toJson(), reread->toJson()) << c.what;
+        }
+    }
+}
+
+// What reading its saved form would have changed without a word is refused instead.
+TEST(BeeModels, ValidatedRefusesWhatItsFormWouldChange) {
+    const QList<RoundChange> cases{
+        {"wrong answer marked right", [](BeeRound& r) { r.answers[1].correct = true; }, nullptr},
+        {"right answer marked wrong", [](BeeRound& r) { r.answers[0].correct = false; }, nullptr},
+        {"revealed answer marked right", [](BeeRound& r) { r.answers[0].revealed = true; },
+         nullptr},
+        {"owner without new rewards", [](BeeRound& r) { r.newRewards = false; }, nullptr},
+        {"another language", [](BeeRound& r) { r.selection.language = s("de-DE"); }, nullptr},
+        {"audio not an object",
+         [](BeeRound& r) {
+             QList<BeeWord> words = r.words();
+             words[0].audio = Json("word.mp3");
+             r = withWords(r, words);
+         },
+         nullptr},
+    };
+    for (const RoundChange& c : cases) {
+        BeeRound r = round(3, {true, false}, true);
+        c.change(r);
+        const BeeRound reread = BeeRound::fromJson(r.toJson());
+        EXPECT_TRUE(reread.toJson() != r.toJson() || reread.rewardOwner != r.rewardOwner) << c.what;
+        EXPECT_EQ(beeRefusal([&] { r.validated(); }), s("Invalid bee round")) << c.what;
+    }
 }

@@ -481,6 +481,107 @@ TEST(ArcadeProfile, ReadsOnlyItsOwnPreferences) {
     expectRefusals(full, cases, [](const Json& j) { ArcadeProfile::fromJson(j); });
 }
 
+namespace {
+
+template <typename Record> struct RecordChange {
+    const char* what;
+    std::function<void(Record&)> change;
+    const char* message; // nullptr: accepted
+};
+
+// validated() against reading back the record's own saved form: the same first message, and the
+// record itself when it holds.
+template <typename Record>
+void expectValidatedAgrees(const Record& base, const QList<RecordChange<Record>>& cases) {
+    for (const RecordChange<Record>& c : cases) {
+        Record r = base;
+        c.change(r);
+        std::optional<Record> reread;
+        const QString before = refusal([&] { reread = Record::fromJson(r.toJson()); });
+        std::optional<Record> checked;
+        const QString now = refusal([&] { checked = r.validated(); });
+        EXPECT_EQ(before, c.message ? QString::fromUtf8(c.message) : QStringLiteral("(accepted)"))
+            << c.what;
+        EXPECT_EQ(now, before) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(checked, r) << c.what;
+            EXPECT_EQ(checked, reread) << c.what;
+        }
+    }
+}
+
+} // namespace
+
+TEST(ArcadeProfile, ValidatedAgreesWithReadingItsOwnForm) {
+    const char* invalid = "Invalid Arcade preferences.";
+    const QList<RecordChange<ArcadeProfile>> cases{
+        {"as read", [](ArcadeProfile&) {}, nullptr},
+        {"defaults", [](ArcadeProfile& p) { p = ArcadeProfile(); }, nullptr},
+        {"grade R", [](ArcadeProfile& p) { p.grade = 0; }, nullptr},
+        {"difficulty 0", [](ArcadeProfile& p) { p.preferredDifficulty = 0; }, invalid},
+        {"difficulty 6", [](ArcadeProfile& p) { p.preferredDifficulty = 6; }, invalid},
+        {"grade -1", [](ArcadeProfile& p) { p.grade = -1; }, invalid},
+        {"grade 13", [](ArcadeProfile& p) { p.grade = 13; }, invalid},
+        {"language de", [](ArcadeProfile& p) { p.language = QStringLiteral("de"); }, invalid},
+        {"no language", [](ArcadeProfile& p) { p.language.clear(); }, invalid},
+    };
+    expectValidatedAgrees(ArcadeProfile::fromJson(parsed(R"({"ageBand": "eightToNine", "grade": 7,
+        "language": "af", "preferredDifficulty": 3})")),
+                          cases);
+    // A band the saved form has no name for is refused rather than written.
+    ArcadeProfile p;
+    p.ageBand = ArcadeAgeBand(5);
+    EXPECT_EQ(refusal([&] { p.validated(); }), invalid);
+}
+
+TEST(ArcadeAssessmentResult, ValidatedAgreesWithReadingItsOwnForm) {
+    using R = ArcadeAssessmentResult;
+    const char* identity = "Invalid Arcade assessment identity.";
+    const char* unsupported = "Unsupported or incomplete Arcade assessment.";
+    const char* mismatch = "Arcade assessment modules do not match their protocol.";
+    const QList<RecordChange<R>> cases{
+        {"as read", [](R&) {}, nullptr},
+        {"four hours to the millisecond",
+         [](R& r) { r.completedAt = ArcadeTime::parseIso(QStringLiteral("2024-05-01T12:00:00Z")); },
+         nullptr},
+        {"no result id", [](R& r) { r.resultId.clear(); }, identity},
+        {"protocol of 201", [](R& r) { r.protocolVersion = QString(201, u'p'); }, identity},
+        {"unknown check", [](R& r) { r.assessmentId = QStringLiteral("echo_check"); }, unsupported},
+        {"planned check", [](R& r) { r.assessmentId = QStringLiteral("visual_profile"); },
+         unsupported},
+        {"other protocol", [](R& r) { r.protocolVersion = QStringLiteral("arcade-reading-v1"); },
+         unsupported},
+        {"a module short", [](R& r) { r.modules.removeLast(); }, unsupported},
+        {"completion past year 9999",
+         [](R& r) { r.completedAt = ArcadeTime::fromMicros(253402300800000000); },
+         "Invalid Arcade assessment completion."},
+        {"module's own refusal", [](R& r) { r.modules[0].difficulty = 21; },
+         "Invalid Arcade session counts."},
+        {"module refusal before protocol",
+         [](R& r) {
+             r.modules[0].playerId = QStringLiteral("someone");
+             r.modules[1].durationMs = -1;
+         },
+         "Invalid Arcade session metric."},
+        {"modules swapped", [](R& r) { std::swap(r.modules[0], r.modules[1]); }, mismatch},
+        {"nine attempts", [](R& r) { r.modules[0].attempts = 9; }, mismatch},
+        {"second module in Afrikaans", [](R& r) { r.modules[1].language = QStringLiteral("af"); },
+         mismatch},
+        {"completed before a module",
+         [](R& r) { r.completedAt = r.modules[1].completedAt.plusMicros(-1000); }, mismatch},
+        {"over four hours",
+         [](R& r) { r.completedAt = r.modules[0].startedAt.plusMicros(4 * 3600000000LL + 1000); },
+         "Arcade assessment timing exceeds its protocol."},
+        {"identity before protocol",
+         [](R& r) {
+             r.playerId.clear();
+             r.modules.clear();
+         },
+         identity},
+    };
+    expectValidatedAgrees(R::fromJson(attentionCheck()), cases);
+}
+
 TEST(ArcadeProfile, SchoolGradeOfALearner) {
     struct Case {
         const char* learner;

@@ -4,6 +4,7 @@
 #include "app/features/gamification/arcade/platform/models/arcade_strict_json.h"
 
 #include <QRegularExpression>
+#include <iterator>
 
 namespace tessaly::arcade {
 
@@ -95,6 +96,18 @@ Json ArcadeProfile::toJson() const {
     out["language"] = json::str(language);
     out["preferredDifficulty"] = preferredDifficulty;
     return out;
+}
+
+ArcadeProfile ArcadeProfile::validated() const {
+    if (ageBand && (int(*ageBand) < 0 || int(*ageBand) >= int(std::size(kArcadeAgeBandRows))))
+        refuseProfile();
+    if (grade && (*grade < 0 || *grade > 12))
+        refuseProfile();
+    if (preferredDifficulty < 1 || preferredDifficulty > 5)
+        refuseProfile();
+    if (language != u"en" && language != u"af")
+        refuseProfile();
+    return *this;
 }
 
 std::optional<int> ArcadeProfile::schoolGrade(const Json& profile) {

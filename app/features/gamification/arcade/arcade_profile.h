@@ -27,6 +27,9 @@ struct ArcadeProfile {
 
     static ArcadeProfile fromJson(const Json& map);
     Json toJson() const;
+    // The profile itself when fromJson would take its toJson, checked in fromJson's order; an age
+    // band outside the named ones, which the saved form cannot write, is refused too.
+    ArcadeProfile validated() const;
 
     // The school grade of a learner map: "school_grade", else "grade", as text, trimmed and
     // lower-cased; 0 (Grade R) to 12 for "r", "7", "gr 7", "grade 12", "graad r", else none.

@@ -130,7 +130,7 @@ ArcadeAssessmentResult ArcadeCheckCapture::buildResult() const {
     r.protocolVersion = inputs_.definition.protocolVersion;
     r.completedAt = captured_.back().completedAt;
     r.modules = captured_;
-    return ArcadeAssessmentResult::fromJson(r.toJson());
+    return r.validated();
 }
 
 } // namespace tessaly::arcade

@@ -22,6 +22,11 @@ constexpr qint64 kCheckLongestMs = 4 * 3600000;
 
 const char* const kCheckBadModules = "Arcade assessment modules do not match their protocol.";
 
+void holdCheckIdentity(const QString& text) {
+    if (text.isEmpty() || text.size() > 200)
+        refuseCheck("Invalid Arcade assessment identity.");
+}
+
 QString checkIdentity(const Json& map, const char* key) {
     const Json* value = strict::given(map, key);
     const std::optional<QString> text = value ? strict::textOfLength(*value, 200) : std::nullopt;
@@ -124,6 +129,30 @@ ArcadeAssessmentResult ArcadeAssessmentResult::fromJson(const Json& map) {
     if (r.modules.front().startedAt.millisecondsTo(r.completedAt) > kCheckLongestMs)
         refuseCheck("Arcade assessment timing exceeds its protocol.");
     return r;
+}
+
+ArcadeAssessmentResult ArcadeAssessmentResult::validated() const {
+    for (const QString* text : {&assessmentId, &resultId, &playerId, &protocolVersion})
+        holdCheckIdentity(*text);
+    const ArcadeAssessmentDefinition* check = ArcadeAssessmentRepository::byId(assessmentId);
+    if (!check || !check->playable() || !check->isBattery() ||
+        protocolVersion != check->protocolVersion || modules.size() != check->modules.size())
+        refuseCheck("Unsupported or incomplete Arcade assessment.");
+    bool writable = false;
+    try {
+        writable = ArcadeTime::parseIso(completedAt.toIso()) == completedAt;
+    } catch (const ArcadeFormatError&) {
+    }
+    if (!writable)
+        refuseCheck("Invalid Arcade assessment completion.");
+    for (const ArcadeGameSession& module : modules)
+        module.validated();
+    for (qsizetype i = 0; i < modules.size(); ++i)
+        if (!moduleKeepsProtocol(*this, i, check->modules.at(i)))
+            refuseCheck(kCheckBadModules);
+    if (modules.front().startedAt.millisecondsTo(completedAt) > kCheckLongestMs)
+        refuseCheck("Arcade assessment timing exceeds its protocol.");
+    return *this;
 }
 
 Json ArcadeAssessmentResult::toJson() const {

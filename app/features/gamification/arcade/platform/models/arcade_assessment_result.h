@@ -21,6 +21,10 @@ struct ArcadeAssessmentResult {
 
     static ArcadeAssessmentResult fromJson(const Json& map);
     Json toJson() const;
+    // The result itself when fromJson would take its toJson, checked in fromJson's order so the
+    // first broken rule gives the same message; a completion the saved form cannot write as
+    // itself is refused too.
+    ArcadeAssessmentResult validated() const;
 
     // The sum of the modules' durations.
     qint64 durationMs() const;

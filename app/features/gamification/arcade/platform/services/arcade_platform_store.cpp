@@ -644,7 +644,7 @@ QCoro::Task<ArcadePlatformSnapshot> saveReadingNow(StateP s, QuickReadingCheckRe
 QCoro::Task<ArcadePlatformSnapshot> saveCheckNow(StateP s, ArcadeAssessmentResult given) {
     auto checking = checkOwnerOf(s);
     co_await std::move(checking);
-    const ArcadeAssessmentResult result = ArcadeAssessmentResult::fromJson(given.toJson());
+    const ArcadeAssessmentResult result = given.validated();
     const ArcadeTime now = s->journals->now();
     if (result.playerId != s->slug || result.completedAt > now.plusMicros(kFutureAllowanceMicros))
         throw ArcadeFormatError(QStringLiteral("This check does not match its Arcade player."));
@@ -675,7 +675,7 @@ QCoro::Task<ArcadePlatformSnapshot> saveCheckNow(StateP s, ArcadeAssessmentResul
 QCoro::Task<ArcadePlatformSnapshot> saveProfileNow(StateP s, ArcadeProfile given) {
     auto checking = checkOwnerOf(s);
     co_await std::move(checking);
-    const ArcadeProfile profile = ArcadeProfile::fromJson(given.toJson());
+    const ArcadeProfile profile = given.validated();
     auto reading = readJournal(s);
     Loaded j = co_await std::move(reading);
     j.head.profile = profile;

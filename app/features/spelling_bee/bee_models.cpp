@@ -307,30 +307,4 @@ BeeRound BeeRound::fromJson(const Json& j) {
                     std::move(words), std::move(answers), draft, elapsed, int(index));
 }
 
-BeeRound BeeRound::validated() const {
-    const qint64 count = words_.size();
-    QSet<QString> keys;
-    bool valid = !sessionId.isEmpty() && count >= 1 && count <= 10 && index >= 0 &&
-                 index <= count && answers.size() >= index &&
-                 answers.size() <= std::min(qint64(index) + 1, count);
-    for (const BeeWord& w : words_) {
-        const QString key = w.key();
-        if (key.isEmpty() || keys.contains(key))
-            valid = false;
-        keys.insert(key);
-    }
-    if (!valid)
-        throw BeeFormatError(kInvalid);
-    for (int i = 0; i < answers.size(); ++i)
-        if (answers[i].correct != (!answers[i].revealed && words_[i].accepts(answers[i].input)))
-            throw BeeFormatError(kInvalid);
-    if ((rewardOwner && !newRewards) ||
-        (selection.language != u"en-ZA" && selection.language != u"af-ZA"))
-        throw BeeFormatError(kInvalid);
-    for (const BeeWord& w : words_)
-        if (w.audio && !w.audio->is_object())
-            throw BeeFormatError(kInvalid);
-    return *this;
-}
-
 } // namespace tessaly::spelling_bee

@@ -98,11 +98,6 @@ public:
     Json toJson() const;
     // Validates the round and marks every answer again from its words.
     static BeeRound fromJson(const Json& json);
-    // The round itself when fromJson would take its toJson, by fromJson's rules. What the saved
-    // form would change is refused as an invalid round instead: an answer marked otherwise than
-    // its word marks it, a reward owner without new rewards, a language other than the two, an
-    // audio entry that is not an object.
-    BeeRound validated() const;
 
 private:
     QList<BeeWord> words_;

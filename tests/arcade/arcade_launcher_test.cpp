@@ -67,13 +67,12 @@ protected:
         return r;
     }
 
-    static ArcadeGameResult word(const QString& id, QVariantMap extra) {
+    static ArcadeGameResult word(const QString& id) {
         ArcadeGameResult r;
         r.won = true;
         r.wrongGuesses = 2;
         r.durationMs = 45000;
-        extra.insert(QStringLiteral("sessionId"), id);
-        r.extra = std::move(extra);
+        r.sessionId = id;
         return r;
     }
 
@@ -166,13 +165,13 @@ TEST(ArcadeCapture, SessionsOfEachGame) {
     ArcadeGameResult stage;
     stage.won = true;
     stage.durationMs = 90000;
-    stage.extra = {{"sessionId", "w-1"},
-                   {"stageWordCount", 10},
-                   {"wordsSolved", 7},
-                   {"contentBand", 3},
-                   {"rewardXp", 12},
-                   {"rudovIzuzoveDaded", 400},
-                   {"contentVersion", "native:x:1:abc"}};
+    stage.sessionId = QStringLiteral("w-1");
+    stage.stageWordCount = 10;
+    stage.wordsSolved = 7;
+    stage.contentBand = 3;
+    stage.rewardXp = 12;
+    stage.rudovIzuzoveDaded = 400;
+    stage.contentVersion = QStringLiteral("native:x:1:abc");
     const ArcadeGameSession w = captureArcadeWord(stage, 1, "en", "p", at);
     EXPECT_EQ(std::tuple(w.correct, w.incorrect, w.attempts), std::tuple(7, 3, 10));
     EXPECT_EQ(w.difficulty, 3);
@@ -184,14 +183,17 @@ TEST(ArcadeCapture, SessionsOfEachGame) {
     // One free word in Afrikaans without a content version.
     ArcadeGameResult free;
     free.wrongGuesses = 4;
-    free.extra = {{"sessionId", "w-2"}, {"correctGuesses", 5}, {"guessCount", 9}};
+    free.sessionId = QStringLiteral("w-2");
+    free.correctGuesses = 5;
+    free.guessCount = 9;
     const ArcadeGameSession f = captureArcadeWord(free, 2, "af", "p", at);
     EXPECT_EQ(f.contentVersion, QStringLiteral("quandra-af-v1"));
     EXPECT_EQ(f.language, QStringLiteral("af"));
     EXPECT_EQ(std::tuple(f.correct, f.incorrect, f.attempts, f.difficulty), std::tuple(5, 4, 9, 2));
     EXPECT_EQ(f.score, 0);
     EXPECT_FALSE(f.metric(QStringLiteral("rewardConfirmed")));
-    free.extra.insert(QStringLiteral("sessionId"), 7);
+    // A word without its session id is no round.
+    free.sessionId.clear();
     EXPECT_THROW(captureArcadeWord(free, 2, "af", "p", at), ArcadeFormatError);
     // The bee: level 15 plays at 13; a round without words has no accuracy.
     ArcadeBeeRoundFacts bee{"b-1", "af-ZA", 15, true, "af-ZA|expert|all", 10, 8, 60000};
@@ -398,12 +400,13 @@ TEST_F(ArcadeLauncherTest, EachGamesSavedRowsKeepTheirBytes) {
         return launch;
     };
     now = test::arcadeAt("2024-05-01T09:00:00Z");
-    runTask(ArcadeLaunchRun::captureWord(prepared(request("hangman")),
-                                         word(QStringLiteral("w-1"), {{"correctGuesses", 5},
-                                                                      {"guessCount", 7},
-                                                                      {"rewardXp", 6},
-                                                                      {"rudovIzuzoveDaded", 150},
-                                                                      {"wordLength", 6}})));
+    ArcadeGameResult found = word(QStringLiteral("w-1"));
+    found.correctGuesses = 5;
+    found.guessCount = 7;
+    found.rewardXp = 6;
+    found.rudovIzuzoveDaded = 150;
+    found.wordLength = 6;
+    runTask(ArcadeLaunchRun::captureWord(prepared(request("hangman")), found));
     now = test::arcadeAt("2024-05-01T09:02:00Z");
     runTask(ArcadeLaunchRun::captureBee(
         prepared(request("spelling_bee")),

@@ -320,12 +320,12 @@ QCoro::Task<std::optional<ArcadeStage>> playOneStage(std::shared_ptr<PageState> 
         in.store = std::make_shared<quandra::QuandraProgressStore>(*s->database, s->learner);
         const QString learner = s->learner;
         in.onComplete = [onFinished, learner](ArcadeGameResult result) -> QCoro::Task<void> {
-            const QString word = result.extra.value(QStringLiteral("word")).toString();
+            const QString word = result.word;
             QSet<QChar> letters;
             for (const QChar c : word)
                 letters.insert(c.toLower());
             ArcadeGameSession session;
-            session.sessionId = result.extra.value(QStringLiteral("sessionId")).toString();
+            session.sessionId = result.sessionId;
             session.playerId = learner;
             session.gameId = QStringLiteral("hangman");
             session.completedAt = ArcadeTime::fromDateTime(QDateTime::currentDateTimeUtc());

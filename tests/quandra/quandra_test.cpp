@@ -183,13 +183,13 @@ TEST(WordGame, GuessesSavedFirstWordsWonLostAndDrawnWithoutRepeats) {
     EXPECT_TRUE(g->currentResult()->won);
     EXPECT_EQ(g->currentResult()->wrongGuesses, 2);
     // What the arcade saves of the word: its guesses and length in the list's language.
-    const QVariantMap& extra = g->currentResult()->extra;
-    EXPECT_EQ(extra.value(QStringLiteral("correctGuesses")), 3);
-    EXPECT_EQ(extra.value(QStringLiteral("guessCount")), 5);
-    EXPECT_EQ(extra.value(QStringLiteral("wordLength")), 3);
-    EXPECT_EQ(extra.value(QStringLiteral("language")), QStringLiteral("en"));
-    EXPECT_FALSE(extra.contains(QStringLiteral("stageWordCount")));
-    EXPECT_FALSE(extra.contains(QStringLiteral("rewardXp")));
+    const arcade::ArcadeGameResult& facts = *g->currentResult();
+    EXPECT_EQ(facts.correctGuesses, 3);
+    EXPECT_EQ(facts.guessCount, 5);
+    EXPECT_EQ(facts.wordLength, 3);
+    EXPECT_EQ(facts.language, QStringLiteral("en"));
+    EXPECT_FALSE(facts.stageWordCount);
+    EXPECT_FALSE(facts.rewardXp);
     EXPECT_EQ(g->xpTotal(), 8);
     EXPECT_EQ(store->document["xp"], 8);
     EXPECT_FALSE(store->document.contains("checkpoint"));
@@ -257,7 +257,7 @@ TEST(WordGame, AStageWordThatEndedBeforeItsResultWasKeptEndsAsItReopensAndTheSta
     test::waitUntil([&] { return g.currentResult().has_value(); });
     ASSERT_TRUE(g.currentResult());
     EXPECT_FALSE(g.currentResult()->won);
-    EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("wordsSolved")), 2);
+    EXPECT_EQ(g.currentResult()->wordsSolved, 2);
     g.newRound().start();
     test::waitUntil([&] { return !g.loading(); });
     EXPECT_EQ(g.stageIndex(), 5);
@@ -302,16 +302,14 @@ TEST(WordGame, TheScreenKeysLeavingAndCompletion) {
     EXPECT_EQ(reported, 1);
     callback.open();
     test::pump(50);
-    const QString won = g.currentResult()->extra.value(QStringLiteral("sessionId")).toString();
+    const QString won = g.currentResult()->sessionId;
 
     // A new word is started; leaving still answers the finished one.
     g.newRound().start();
     test::waitUntil([&] { return !g.loading() && !g.word().isEmpty(); });
     screen->requestExit();
     const QVariant result = runTask(handle.result());
-    EXPECT_EQ(
-        result.toMap().value(QStringLiteral("extra")).toMap().value(QStringLiteral("sessionId")),
-        won);
+    EXPECT_EQ(result.value<arcade::ArcadeGameResult>().sessionId, won);
     EXPECT_EQ(reported, 1);
     closeAll(nav);
 }
@@ -498,8 +496,8 @@ TEST(WordGame, StageModeWaitsForTheTenthWord) {
         solve(*screen);
         test::pump(20);
         EXPECT_EQ(reported, i == 9 ? 1 : 0) << i;
-        EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("wordsSolved")), i + 1);
-        EXPECT_EQ(g.currentResult()->extra.value(QStringLiteral("stageWordCount")), 10);
+        EXPECT_EQ(g.currentResult()->wordsSolved, i + 1);
+        EXPECT_EQ(g.currentResult()->stageWordCount, 10);
         if (i < 9) {
             g.newRound().start();
             test::waitUntil([&] { return !g.currentResult(); });

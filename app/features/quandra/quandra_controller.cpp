@@ -403,25 +403,24 @@ QCoro::Task<void> QuandraController::finishWord() {
     result.won = isWon;
     result.wrongGuesses = wrong;
     result.durationMs = elapsedMs();
-    result.extra = {{QStringLiteral("sessionId"), id},
-                    {QStringLiteral("word"), word_},
-                    {QStringLiteral("xp"), xp},
-                    {QStringLiteral("language"), language()},
-                    {QStringLiteral("correctGuesses"), int(guesses_.size()) - wrong},
-                    {QStringLiteral("guessCount"), int(guesses_.size())},
-                    {QStringLiteral("wordLength"), int(word_.size())}};
+    result.sessionId = id;
+    result.word = word_;
+    result.xp = xp;
+    result.language = language();
+    result.correctGuesses = int(guesses_.size()) - wrong;
+    result.guessCount = int(guesses_.size());
+    result.wordLength = int(word_.size());
     if (options_.contentSelection)
         if (const std::optional<qint64> band = json::readInt(*options_.contentSelection, {"band"}))
-            result.extra.insert(QStringLiteral("contentBand"), int(*band));
+            result.contentBand = int(*band);
     if (options_.stageMode) {
-        result.extra.insert(QStringLiteral("stageWordCount"), 10);
-        result.extra.insert(QStringLiteral("wordsSolved"), stageSolved_);
+        result.stageWordCount = 10;
+        result.wordsSolved = stageSolved_;
     }
     // Confirmed figures only: a round the server did not settle reports none.
     if (settled && options_.rewards->result()) {
-        result.extra.insert(QStringLiteral("rewardXp"), options_.rewards->result()->xp());
-        result.extra.insert(QStringLiteral("rudovIzuzoveDaded"),
-                            options_.rewards->result()->razurUnits());
+        result.rewardXp = options_.rewards->result()->xp();
+        result.rudovIzuzoveDaded = options_.rewards->result()->razurUnits();
     }
     current_ = result;
     last_ = result;

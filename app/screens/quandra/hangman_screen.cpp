@@ -34,15 +34,6 @@ QString hangmanFirstText(const QVariantMap& map, std::initializer_list<const cha
     return {};
 }
 
-QVariantMap resultMap(const std::optional<arcade::ArcadeGameResult>& r) {
-    if (!r)
-        return {};
-    return {{QStringLiteral("won"), r->won},
-            {QStringLiteral("wrongGuesses"), r->wrongGuesses},
-            {QStringLiteral("durationMs"), r->durationMs},
-            {QStringLiteral("extra"), r->extra}};
-}
-
 // Saves what the game holds and lets it go; nobody waits for it.
 QCoro::Task<void> closeGame(QuandraController* game) {
     auto save = game->retrySaveNow();
@@ -223,8 +214,7 @@ void HangmanScreen::rebuild() {
     if (game_->loading())
         kind = QStringLiteral("loading");
     else if (game_->currentResult())
-        kind = QStringLiteral("result:") +
-               game_->currentResult()->extra.value(QStringLiteral("sessionId")).toString() +
+        kind = QStringLiteral("result:") + game_->currentResult()->sessionId +
                QString::number(game_->stageIndex()) + game_->message().value_or(QString()) +
                stageMessage_.value_or(QString()) + QString::number(game_->xpTotal());
     else if (!game_->word().isEmpty() && game_->over() && !game_->finishing())
@@ -365,7 +355,7 @@ async::OwnedTask HangmanScreen::exit() {
     allowClose_ = true;
     rebuild();
     const QVariant result =
-        game_->lastResult() ? QVariant(resultMap(game_->lastResult())) : QVariant();
+        game_->lastResult() ? QVariant::fromValue(*game_->lastResult()) : QVariant();
     QTimer::singleShot(0, this, [this, result] {
         if (app::Navigator* nav = app::Navigator::of(this))
             nav->pop(result);
@@ -378,7 +368,7 @@ void HangmanScreen::reportCompletion() {
     if (game_->stageMode() && !game_->stageComplete())
         return;
     const arcade::ArcadeGameResult result = *game_->currentResult();
-    const QString id = result.extra.value(QStringLiteral("sessionId")).toString();
+    const QString id = result.sessionId;
     if (id.isEmpty() || reported_.contains(id) || stageMessage_ || reporting_.contains(id))
         return;
     reporting_.insert(id);

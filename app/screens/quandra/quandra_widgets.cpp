@@ -183,11 +183,9 @@ QuandraResultCard::QuandraResultCard(const arcade::ArcadeGameResult& result, qin
                                         : QStringLiteral("The word got away"));
     title->setObjectName(QStringLiteral("quandraResultTitle"));
     title->setStyleSheet(QStringLiteral("font-size:28px;font-weight:bold;color:%1;").arg(kInk));
-    auto* word = new QLabel(result.extra.value(QStringLiteral("word")).toString().toUpper());
+    auto* word = new QLabel(result.word.toUpper());
     word->setStyleSheet(QStringLiteral("font-size:34px;letter-spacing:6px;color:#6c4ce0;"));
-    auto* xp = new QLabel(QStringLiteral("+%1 XP \u00b7 %2 XP in all")
-                              .arg(result.extra.value(QStringLiteral("xp")).toInt())
-                              .arg(xpTotal));
+    auto* xp = new QLabel(QStringLiteral("+%1 XP \u00b7 %2 XP in all").arg(result.xp).arg(xpTotal));
     xp->setObjectName(QStringLiteral("quandraXpTotal"));
     xp->setStyleSheet(QStringLiteral("font-size:16px;color:#5a5470;"));
     for (QLabel* l : {title, word, xp}) {

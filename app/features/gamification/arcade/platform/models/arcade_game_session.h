@@ -44,6 +44,8 @@ struct ArcadeGameSession {
     qint64 xpEarned = 0;
     qint64 razurEarnedUnits = 0; // thousandths of a Razur
     ArcadeSkillResults skillResults;
+    // The saved form's own open set of named numbers (at most 40): what a game measured beyond
+    // the fields above, and the launch's stage marks. Other readers look up the names they know.
     ArcadeMetrics extraMetrics;
     QString appVersion;
     QString deviceType;

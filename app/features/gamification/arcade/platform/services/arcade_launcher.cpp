@@ -28,16 +28,6 @@ bool launcherMissionGame(const QString& id) {
            id == u"colour_clash" || id == u"cargo_recall" || id == u"space_scan";
 }
 
-std::optional<int> launcherInteger(const QVariant& v) {
-    if (!v.isValid())
-        return std::nullopt;
-    const int type = v.typeId();
-    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-        type == QMetaType::ULongLong)
-        return int(v.toLongLong());
-    return std::nullopt;
-}
-
 ArcadeGameSession launcherSessionBase(const QString& sessionId, const QString& playerId,
                                       const QString& gameId, qint64 durationMs, ArcadeTime now) {
     ArcadeGameSession s;
@@ -161,47 +151,31 @@ QString arcadeHangmanPath(const QString& language) {
 ArcadeGameSession captureArcadeWord(const ArcadeGameResult& result, int launchLevel,
                                     const QString& launchLanguage, const QString& playerId,
                                     ArcadeTime now) {
-    const QVariantMap& extra = result.extra;
-    const QVariant id = extra.value(QStringLiteral("sessionId"));
-    if (id.typeId() != QMetaType::QString)
-        throw ArcadeFormatError(QStringLiteral("Invalid Arcade session."));
-    ArcadeGameSession s = launcherSessionBase(id.toString(), playerId, QStringLiteral("hangman"),
+    ArcadeGameSession s = launcherSessionBase(result.sessionId, playerId, QStringLiteral("hangman"),
                                               result.durationMs, now);
-    s.difficulty =
-        launcherInteger(extra.value(QStringLiteral("contentBand"))).value_or(launchLevel);
-    const std::optional<int> stageWords =
-        launcherInteger(extra.value(QStringLiteral("stageWordCount")));
-    if (stageWords == 10) {
-        const int solved = std::clamp(
-            launcherInteger(extra.value(QStringLiteral("wordsSolved"))).value_or(0), 0, 10);
+    s.difficulty = result.contentBand.value_or(launchLevel);
+    if (result.stageWordCount == 10) {
+        const int solved = std::clamp(result.wordsSolved, 0, 10);
         s.correct = solved;
         s.incorrect = 10 - solved;
         s.attempts = 10;
     } else {
-        s.correct = launcherInteger(extra.value(QStringLiteral("correctGuesses"))).value_or(0);
+        s.correct = result.correctGuesses;
         s.incorrect = result.wrongGuesses;
-        s.attempts = launcherInteger(extra.value(QStringLiteral("guessCount")))
-                         .value_or(result.wrongGuesses);
+        s.attempts = result.guessCount.value_or(result.wrongGuesses);
     }
     s.score = result.won ? 1 : 0;
-    const std::optional<int> xp = launcherInteger(extra.value(QStringLiteral("rewardXp")));
-    const std::optional<int> units =
-        launcherInteger(extra.value(QStringLiteral("rudovIzuzoveDaded")));
-    s.xpEarned = std::max(0, xp.value_or(0));
-    s.razurEarnedUnits = std::max(0, units.value_or(0));
+    s.xpEarned = std::max<qint64>(0, result.rewardXp.value_or(0));
+    s.razurEarnedUnits = std::max<qint64>(0, result.rudovIzuzoveDaded.value_or(0));
     s.extraMetrics.insert(QStringLiteral("wrongGuesses"), qint64(result.wrongGuesses));
-    s.extraMetrics.insert(
-        QStringLiteral("wordLength"),
-        qint64(launcherInteger(extra.value(QStringLiteral("wordLength"))).value_or(0)));
+    s.extraMetrics.insert(QStringLiteral("wordLength"), qint64(result.wordLength));
     s.extraMetrics.insert(QStringLiteral("estimatedStart"), qint64(1));
-    if (xp && units)
+    if (result.rewardXp && result.rudovIzuzoveDaded)
         s.extraMetrics.insert(QStringLiteral("rewardConfirmed"), qint64(1));
-    const QString language = extra.value(QStringLiteral("language")).toString();
-    s.language = language.isEmpty() ? launchLanguage : language;
-    const QString version = extra.value(QStringLiteral("contentVersion")).toString();
-    s.contentVersion = version.isEmpty()
+    s.language = result.language.isEmpty() ? launchLanguage : result.language;
+    s.contentVersion = result.contentVersion.isEmpty()
                            ? QStringLiteral("quandra-") + launchLanguage + QStringLiteral("-v1")
-                           : version;
+                           : result.contentVersion;
     return s.validated();
 }
 

@@ -2,6 +2,8 @@
 // requests, practice-only grades) and capturing and saving what the games report.
 #include "app/features/gamification/arcade/checks/quick_reading_check.h"
 #include "app/features/gamification/arcade/platform/services/arcade_launcher.h"
+#include "app/features/spelling_bee/bee_models.h"
+#include "app/screens/gamification/arcade/arcade_launched_game.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -74,6 +76,53 @@ protected:
         r.durationMs = 45000;
         r.sessionId = id;
         return r;
+    }
+
+    // A reading check answered right throughout, with fixed ids and times.
+    static QuickReadingCheckResult readingCheck() {
+        QuickReadingCheckEngine engine(ArcadeReadingPassage::current(2, QStringLiteral("en"), {}));
+        while (!engine.complete())
+            engine.answer(engine.current().correctAnswer, 2000);
+        QuickReadingCheckFinish finish;
+        finish.startedAt = test::arcadeAt("2024-05-01T09:10:00Z");
+        finish.completedAt = test::arcadeAt("2024-05-01T09:13:00Z");
+        finish.durationMs = 170000;
+        finish.playerId = kPlayer;
+        finish.sessionId = QStringLiteral("q-1");
+        finish.readingDuration = ReadingMicros(12500500);
+        return engine.result(finish);
+    }
+
+    // The memory check of one module, held to its protocol.
+    static ArcadeAssessmentResult memoryCheck() {
+        ArcadeGameSession module;
+        module.sessionId = QStringLiteral("c-1:cargo_recall");
+        module.playerId = kPlayer;
+        module.gameId = QStringLiteral("cargo_recall");
+        module.startedAt = test::arcadeAt("2024-05-01T09:20:00Z");
+        module.completedAt = test::arcadeAt("2024-05-01T09:25:00Z");
+        module.durationMs = 290000;
+        module.difficulty = 2;
+        module.level = 2;
+        module.correct = 6;
+        module.incorrect = 2;
+        module.attempts = 8;
+        module.accuracy = 0.75;
+        module.skillResults = {{QStringLiteral("visual_memory"), 0.75},
+                               {QStringLiteral("spatial_reasoning"), 0.75}};
+        module.extraMetrics = {{QStringLiteral("assessmentModule"), 1},
+                               {QStringLiteral("adaptiveDifficulty"), 0},
+                               {QStringLiteral("finalDifficulty"), 2}};
+        module.measurementVersion = QStringLiteral("arcade-assessment-fixed-v1");
+        module.contentVersion = QStringLiteral("cargo_recall-v1");
+        ArcadeAssessmentResult check;
+        check.resultId = QStringLiteral("c-1");
+        check.playerId = kPlayer;
+        check.assessmentId = QStringLiteral("memory_check");
+        check.protocolVersion = QStringLiteral("arcade-assessment-v1");
+        check.completedAt = test::arcadeAt("2024-05-01T09:30:00Z");
+        check.modules = {module};
+        return check;
     }
 
     const ArcadeGameSession* saved(const QString& id) {
@@ -435,52 +484,119 @@ TEST_F(ArcadeLauncherTest, EachGamesSavedRowsKeepTheirBytes) {
     runTask(ArcadeLaunchRun::save(prepared(pack), mission));
     now = test::arcadeAt("2024-05-01T09:40:00Z");
 
-    QuickReadingCheckEngine engine(ArcadeReadingPassage::current(2, QStringLiteral("en"), {}));
-    while (!engine.complete())
-        engine.answer(engine.current().correctAnswer, 2000);
-    QuickReadingCheckFinish finish;
-    finish.startedAt = test::arcadeAt("2024-05-01T09:10:00Z");
-    finish.completedAt = test::arcadeAt("2024-05-01T09:13:00Z");
-    finish.durationMs = 170000;
-    finish.playerId = kPlayer;
-    finish.sessionId = QStringLiteral("q-1");
-    finish.readingDuration = ReadingMicros(12500500);
     runTask(ArcadeLaunchRun::saveReadingCheck(prepared(request("quick_reading_check")),
-                                              engine.result(finish)));
+                                              readingCheck()));
 
-    ArcadeGameSession module;
-    module.sessionId = QStringLiteral("c-1:cargo_recall");
-    module.playerId = kPlayer;
-    module.gameId = QStringLiteral("cargo_recall");
-    module.startedAt = test::arcadeAt("2024-05-01T09:20:00Z");
-    module.completedAt = test::arcadeAt("2024-05-01T09:25:00Z");
-    module.durationMs = 290000;
-    module.difficulty = 2;
-    module.level = 2;
-    module.correct = 6;
-    module.incorrect = 2;
-    module.attempts = 8;
-    module.accuracy = 0.75;
-    module.skillResults = {{QStringLiteral("visual_memory"), 0.75},
-                           {QStringLiteral("spatial_reasoning"), 0.75}};
-    module.extraMetrics = {{QStringLiteral("assessmentModule"), 1},
-                           {QStringLiteral("adaptiveDifficulty"), 0},
-                           {QStringLiteral("finalDifficulty"), 2}};
-    module.measurementVersion = QStringLiteral("arcade-assessment-fixed-v1");
-    module.contentVersion = QStringLiteral("cargo_recall-v1");
-    ArcadeAssessmentResult check;
-    check.resultId = QStringLiteral("c-1");
-    check.playerId = kPlayer;
-    check.assessmentId = QStringLiteral("memory_check");
-    check.protocolVersion = QStringLiteral("arcade-assessment-v1");
-    check.completedAt = test::arcadeAt("2024-05-01T09:30:00Z");
-    check.modules = {module};
-    runTask(ArcadeLaunchRun::saveBattery(prepared(request("memory_check")), check));
+    runTask(ArcadeLaunchRun::saveBattery(prepared(request("memory_check")), memoryCheck()));
 
     const QString rows = storedRows(store->journalKey()).join(u'\n') + u'\n';
     QFile expected(test::sourceDir() + QStringLiteral("/tests/arcade/saved_rounds.txt"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(rows.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+}
+
+// Each game's wiring hands the game's own finished round to its launch, which saves it as that
+// game's session (or, for a check battery, as the check).
+TEST_F(ArcadeLauncherTest, EachGamesWiringSavesItsRound) {
+    memory::MemoryResult board;
+    board.level = 1;
+    board.pairs = 2;
+    board.moves = 3;
+    board.seconds = 20;
+    board.accuracy = 2.0 / 3.0;
+    const QList<spelling_bee::BeeWord> beeWords{
+        {QStringLiteral("kat")}, {QStringLiteral("hond")}, {QStringLiteral("vis")}};
+    const QList<spelling_bee::BeeAnswer> beeAnswers{{QStringLiteral("kat"), true},
+                                                    {QStringLiteral("hont"), false},
+                                                    {QStringLiteral("vis"), true}};
+    const spelling_bee::BeeRound bee(QStringLiteral("b-1"), false, std::nullopt,
+                                     spelling_bee::BeeSelection{QStringLiteral("af-ZA"), 4},
+                                     beeWords, beeAnswers, {}, 30000, 3);
+    using Play = std::function<void(const ArcadeLaunchPage&)>;
+    struct Case {
+        const char* game;
+        std::optional<ArcadeStage> stage;
+        Play play;
+        const char* id;
+        qint64 correct;
+        qint64 attempts;
+        const char* contentVersion;
+    };
+    const Case cases[] = {
+        {"hangman", std::nullopt,
+         [](const ArcadeLaunchPage& p) {
+             ArcadeGameResult w = word(QStringLiteral("w-1"));
+             w.correctGuesses = 4;
+             w.guessCount = 6;
+             runTask(arcadeWordGameInputs(p).onComplete(w));
+         },
+         "w-1", 4, 6, "quandra-en-v1"},
+        {"spelling_bee", std::nullopt,
+         [&bee](const ArcadeLaunchPage& p) {
+             runTask(arcadeSpellingBeeInputs(p).onCompleted(bee));
+         },
+         "b-1", 2, 3, "bee-v1:af-ZA|4|all"},
+        {"memory_match", ArcadeStage{1, 1},
+         [&board](const ArcadeLaunchPage& p) {
+             const screens::MemoryGameScreen::Inputs in = arcadeMemoryBoardInputs(p, nullptr);
+             in.onReward(9, 250);
+             runTask(in.onResult(board, QStringLiteral("m-1"), memory::MemoryCardMode::pictures));
+         },
+         "m-1", 2, 3, "memory-match-v1:pictures"},
+        {"memory_match", std::nullopt,
+         [&board](const ArcadeLaunchPage& p) {
+             runTask(arcadeMemoryLevelsInputs(p).onResult(board, QStringLiteral("m-2"),
+                                                          memory::MemoryCardMode::pictures));
+         },
+         "m-2", 2, 3, "memory-match-v1:pictures"},
+        {"word_rocket", std::nullopt,
+         [](const ArcadeLaunchPage& p) {
+             runTask(arcadeMissionInputs(p).mission.onFinished(round(
+                 QStringLiteral("r-1"), "2024-05-01T09:06:00Z", QStringLiteral("word_rocket"))));
+         },
+         "r-1", 8, 8, "arcade-content-v1"},
+        {"quick_reading_check", std::nullopt,
+         [](const ArcadeLaunchPage& p) {
+             const QuickReadingCheckLaunch launch = arcadeReadingCheckInputs(p);
+             const QuickReadingCheckResult check = readingCheck();
+             runTask(launch.inputs.onSaveResult(check));
+             runTask(launch.inputs.onRecordSession(check.session));
+         },
+         "q-1", -1, -1, nullptr},
+        {"memory_check", std::nullopt,
+         [](const ArcadeLaunchPage& p) {
+             const std::optional<ArcadeAssessmentLaunch> launch = arcadeCheckBatteryInputs(p, {});
+             ASSERT_TRUE(launch);
+             runTask(launch->onSave(memoryCheck()));
+         },
+         "c-1", -1, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ArcadeLaunchPage page;
+        page.hand.run = run(request(c.game, c.stage));
+        page.hand.protect = [](QWidget* w) { return w; };
+        page.hand.close = [] {};
+        runTask(ArcadeLaunchRun::prepare(page.hand.run));
+        c.play(page);
+        const ArcadePlatformSnapshot snap = runTask(store->load());
+        if (QString::fromLatin1(c.game) == u"memory_check") {
+            ASSERT_EQ(snap.batteryResults.size(), 1);
+            EXPECT_EQ(snap.batteryResults[0].resultId, QStringLiteral("c-1"));
+            continue;
+        }
+        const ArcadeGameSession* s = saved(QString::fromLatin1(c.id));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->gameId, QString::fromLatin1(c.game));
+        if (c.correct >= 0)
+            EXPECT_EQ(std::pair(s->correct, s->attempts), std::pair(c.correct, c.attempts));
+        if (c.contentVersion)
+            EXPECT_EQ(s->contentVersion, QString::fromLatin1(c.contentVersion));
+        if (c.stage)
+            EXPECT_EQ(std::pair(s->xpEarned, s->razurEarnedUnits),
+                      std::pair(qint64(9), qint64(250)));
+    }
+    EXPECT_EQ(runTask(store->load()).assessmentResults.size(), 1);
 }
 
 } // namespace

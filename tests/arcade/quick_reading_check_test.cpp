@@ -440,3 +440,106 @@ TEST(QuickReadingCheckResult, RefusesSavedFormsItCannotReplay) {
             << c.what;
     }
 }
+
+namespace {
+
+struct ResultChange {
+    const char* what;
+    std::function<void(QuickReadingCheckResult&)> change;
+    const char* message; // nullptr: accepted
+};
+
+QString checkRefusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const TessalyException& e) {
+        return e.message();
+    }
+    return QStringLiteral("(accepted)");
+}
+
+} // namespace
+
+// The typed check gives what reading back the result's own saved form gave: the same first
+// refusal, or the same replayed result.
+TEST(QuickReadingCheckResult, ValidatedAgreesWithReadingItsOwnForm) {
+    using R = QuickReadingCheckResult;
+    const char* timing = "Invalid Arcade reading timing.";
+    const char* content = "Unknown Reading Check content.";
+    const char* answer = "Invalid original Arcade reading answer.";
+    const QList<ResultChange> cases{
+        {"as answered", [](R&) {}, nullptr},
+        {"reading of 999 us", [](R& r) { r.readingDuration = ReadingMicros(999); }, nullptr},
+        {"reading just under zero", [](R& r) { r.readingDuration = ReadingMicros(-999); }, nullptr},
+        {"reading of -1 ms", [](R& r) { r.readingDuration = ReadingMicros(-1000); }, timing},
+        {"reading the check and a fraction",
+         [](R& r) { r.readingDuration = ReadingMicros(170000999); }, nullptr},
+        {"reading a millisecond over", [](R& r) { r.readingDuration = ReadingMicros(170001000); },
+         timing},
+        {"answers marked otherwise",
+         [](R& r) {
+             for (ArcadeReadingAnswer& a : r.answers)
+                 a.correct = !a.correct;
+         },
+         nullptr},
+        {"scores and journal fields",
+         [](R& r) {
+             r.session.score = 500;
+             r.session.xpEarned = 40;
+             r.session.practiceXp = 9;
+             r.session.appVersion = QStringLiteral("2.0.0+1");
+         },
+         nullptr},
+        {"passage text of its own",
+         [](R& r) {
+             r.passage.title = QStringLiteral("Mine");
+             r.passage.questions.clear();
+         },
+         nullptr},
+        {"language de", [](R& r) { r.passage.language = QStringLiteral("de"); },
+         "Unsupported Arcade reading result."},
+        {"session's own refusal", [](R& r) { r.session.attempts = 1; },
+         "Invalid Arcade session counts."},
+        {"another game", [](R& r) { r.session.gameId = QStringLiteral("word_rocket"); }, timing},
+        {"unknown passage",
+         [](R& r) { r.passage.passageId = QStringLiteral("check-v2-en-1-moon"); }, content},
+        {"passage of another language", [](R& r) { r.passage.language = QStringLiteral("af"); },
+         content},
+        {"session at another grade", [](R& r) { r.session.difficulty = 2; }, content},
+        {"session in Afrikaans", [](R& r) { r.session.language = QStringLiteral("af"); },
+         "Unknown Arcade reading passage."},
+        {"an answer short", [](R& r) { r.answers.removeLast(); },
+         "Incomplete Arcade reading result."},
+        {"answers swapped", [](R& r) { std::swap(r.answers[0], r.answers[1]); }, answer},
+        {"input in another case", [](R& r) { r.answers[0].input = QStringLiteral("red"); }, answer},
+        {"negative time", [](R& r) { r.answers[0].elapsedMs = -1; }, answer},
+        {"time longer than the check", [](R& r) { r.answers[0].elapsedMs = 170001; }, answer},
+        {"first rule decides",
+         [](R& r) {
+             r.session.gameId = QStringLiteral("word_rocket");
+             r.answers.clear();
+         },
+         timing},
+    };
+    const R base = answered(ArcadeReadingPassage::restore("check-v2-en-1-bus", "en", 1),
+                            {QStringLiteral("question-1")});
+    for (const ResultChange& c : cases) {
+        R r = base;
+        c.change(r);
+        std::optional<R> reread;
+        const QString before = checkRefusal([&] { reread = R::fromJson(r.toJson()); });
+        std::optional<R> checked;
+        const QString now = checkRefusal([&] { checked = r.validated(); });
+        EXPECT_EQ(before, c.message ? QString::fromUtf8(c.message) : QStringLiteral("(accepted)"))
+            << c.what;
+        EXPECT_EQ(now, before) << c.what;
+        if (!c.message && checked && reread)
+            EXPECT_EQ(*checked, *reread) << c.what;
+    }
+    // The reading keeps whole milliseconds, as the saved form does, and flags are marked again.
+    EXPECT_EQ(base.validated().readingDuration, ReadingMicros(12500000));
+    R flipped = base;
+    for (ArcadeReadingAnswer& a : flipped.answers)
+        a.correct = !a.correct;
+    EXPECT_EQ(flipped.validated().answers, base.answers);
+}

@@ -1,7 +1,9 @@
 #include "app/core/utf8_text.h"
 #include "app/features/spelling_bee/bee_models.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tessaly;
 using namespace tessaly::spelling_bee;
@@ -190,4 +192,125 @@ TEST(BeeModels, BrokenRoundsAreRefused) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(invalid(c.json), s(c.error)) << c.name;
+}
+
+namespace {
+
+QString beeRefusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const BeeFormatError& e) {
+        return e.message();
+    } catch (const BeeTypeError& e) {
+        return e.message();
+    }
+    return s("(accepted)");
+}
+
+BeeRound withWords(const BeeRound& r, QList<BeeWord> words) {
+    return BeeRound(r.sessionId, r.newRewards, r.rewardOwner, r.selection, std::move(words),
+                    r.answers, r.draft, r.elapsedMs, r.index);
+}
+
+void changeWord(BeeRound& r, int at, const std::function<void(BeeWord&)>& change) {
+    QList<BeeWord> words = r.words();
+    change(words[at]);
+    r = withWords(r, std::move(words));
+}
+
+struct RoundChange {
+    const char* what;
+    std::function<void(BeeRound&)> change;
+    const char* message; // nullptr: accepted
+};
+
+} // namespace
+
+// The typed check gives what reading back the round's own saved form gave: the same refusal, or
+// the same round, answers marked again and what the form cannot hold changed alike.
+TEST(BeeModels, ValidatedAgreesWithReadingItsOwnForm) {
+    const char* invalid = "Invalid bee round";
+    const QString lone1 = s("x") + QChar(0xD800);
+    const QString lone2 = s("x") + QChar(0xDBFF);
+    const QList<RoundChange> cases{
+        {"as played", [](BeeRound&) {}, nullptr},
+        {"revealed, not right", [](BeeRound& r) { r.answers[1].revealed = true; }, nullptr},
+        {"Afrikaans expert hive",
+         [](BeeRound& r) {
+             r.selection.language = s("af-ZA");
+             r.selection.expert = true;
+             r.selection.story = s("stories/moon");
+         },
+         nullptr},
+        {"over",
+         [](BeeRound& r) {
+             r.answers.append({s("word2"), true, false});
+             r.index = 3;
+         },
+         nullptr},
+        {"wrong answer marked right", [](BeeRound& r) { r.answers[1].correct = true; }, nullptr},
+        {"right answer marked wrong", [](BeeRound& r) { r.answers[0].correct = false; }, nullptr},
+        {"revealed answer marked right", [](BeeRound& r) { r.answers[0].revealed = true; },
+         nullptr},
+        {"owner without new rewards", [](BeeRound& r) { r.newRewards = false; }, nullptr},
+        {"another language", [](BeeRound& r) { r.selection.language = s("de-DE"); }, nullptr},
+        {"audio not an object",
+         [](BeeRound& r) { changeWord(r, 0, [](BeeWord& w) { w.audio = Json("word.mp3"); }); },
+         nullptr},
+        {"audio null", [](BeeRound& r) { changeWord(r, 0, [](BeeWord& w) { w.audio = Json(); }); },
+         nullptr},
+        {"audio kept",
+         [](BeeRound& r) {
+             changeWord(r, 0, [](BeeWord& w) { w.audio = Json{{"wordUrl", "a.mp3"}}; });
+         },
+         nullptr},
+        {"answer that matches once saved",
+         [&](BeeRound& r) {
+             changeWord(r, 1, [&](BeeWord& w) { w.alternatives = {lone1}; });
+             r.answers[1].input = lone2;
+         },
+         nullptr},
+        {"two words alike once saved",
+         [&](BeeRound& r) {
+             changeWord(r, 1, [&](BeeWord& w) { w.text = lone1; });
+             changeWord(r, 2, [&](BeeWord& w) { w.text = lone2; });
+         },
+         invalid},
+        {"empty session id", [](BeeRound& r) { r.sessionId.clear(); }, invalid},
+        {"negative index", [](BeeRound& r) { r.index = -1; }, invalid},
+        {"index past its answers", [](BeeRound& r) { r.index = 3; }, invalid},
+        {"two answers ahead", [](BeeRound& r) { r.index = 0; }, invalid},
+        {"no words", [](BeeRound& r) { r = withWords(r, {}); }, invalid},
+        {"11 words",
+         [](BeeRound& r) {
+             QList<BeeWord> words = r.words();
+             for (int i = 3; i < 11; ++i)
+                 words.append(word(QStringLiteral("word%1").arg(i).toUtf8().constData()));
+             r = withWords(r, words);
+         },
+         invalid},
+        {"two words alike but for case",
+         [](BeeRound& r) { changeWord(r, 2, [](BeeWord& w) { w.text = s("WORD0"); }); }, invalid},
+        {"a blank word",
+         [](BeeRound& r) { changeWord(r, 2, [](BeeWord& w) { w.text = s("  "); }); }, invalid},
+    };
+    for (const RoundChange& c : cases) {
+        BeeRound r = round(3, {true, false}, true);
+        c.change(r);
+        std::optional<BeeRound> reread;
+        const QString before = beeRefusal([&] { reread = BeeRound::fromJson(r.toJson()); });
+        std::optional<BeeRound> checked;
+        const QString now = beeRefusal([&] { checked = r.validated(); });
+        EXPECT_EQ(before, c.message ? s(c.message) : s("(accepted)")) << c.what;
+        EXPECT_EQ(now, before) << c.what;
+        if (checked && reread) {
+            EXPECT_EQ(checked->toJson(), reread->toJson()) << c.what;
+            EXPECT_EQ(checked->rewardOwner, reread->rewardOwner) << c.what;
+            EXPECT_EQ(checked->answers, reread->answers) << c.what;
+        }
+    }
+    // Marking again is what keeps a wrong answer from counting.
+    BeeRound r = round(3, {true, false});
+    r.answers[1].correct = true;
+    EXPECT_EQ(r.validated().correct(), 1);
 }

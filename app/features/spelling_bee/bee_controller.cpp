@@ -478,7 +478,7 @@ QCoro::Task<void> BeeController::saveProgress() {
     const bool finished = round_->index >= round_->words().size();
     if (finished)
         stopClock();
-    const BeeRound snapshot = BeeRound::fromJson(round_->toJson());
+    const BeeRound snapshot = round_->validated();
     // Every save waits for the one before it, whatever came of that one.
     auto previous = saveChain_;
     auto mine = std::make_shared<async::Gate>();

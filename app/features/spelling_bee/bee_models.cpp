@@ -80,6 +80,30 @@ bool exactlyTrue(const Json& value) {
     return value.is_boolean() && value.get<bool>();
 }
 
+// A text as its saved form gives it back: what UTF-8 cannot carry (a lone surrogate) is replaced.
+QString asSaved(const QString& text) {
+    return json::toQString(json::toStd(text));
+}
+
+// The rules a round keeps however it was made; then every answer is marked from its word.
+void holdRoundAndMark(const QString& id, const QList<BeeWord>& words, QList<BeeAnswer>& answers,
+                      qint64 index) {
+    const qint64 count = words.size();
+    QSet<QString> keys;
+    bool valid = !id.isEmpty() && count >= 1 && count <= 10 && index >= 0 && index <= count &&
+                 answers.size() >= index && answers.size() <= std::min(index + 1, count);
+    for (const BeeWord& w : words) {
+        const QString key = w.key();
+        if (key.isEmpty() || keys.contains(key))
+            valid = false;
+        keys.insert(key);
+    }
+    if (!valid)
+        throw BeeFormatError(kInvalid);
+    for (int i = 0; i < answers.size(); ++i)
+        answers[i].correct = !answers[i].revealed && words[i].accepts(answers[i].input);
+}
+
 } // namespace
 
 QString normalizeBeeSpelling(const QString& text) {
@@ -289,22 +313,36 @@ BeeRound BeeRound::fromJson(const Json& j) {
         owner.is_string() ? std::optional(json::toQString(owner)) : std::nullopt;
 
     const QString id = json::toQString(session);
-    const qint64 count = words.size();
-    QSet<QString> keys;
-    bool valid = !id.isEmpty() && count >= 1 && count <= 10 && index >= 0 && index <= count &&
-                 answers.size() >= index && answers.size() <= std::min(index + 1, count);
-    for (const BeeWord& w : words) {
-        const QString key = w.key();
-        if (key.isEmpty() || keys.contains(key))
-            valid = false;
-        keys.insert(key);
-    }
-    if (!valid)
-        throw BeeFormatError(kInvalid);
-    for (int i = 0; i < answers.size(); ++i)
-        answers[i].correct = !answers[i].revealed && words[i].accepts(answers[i].input);
+    holdRoundAndMark(id, words, answers, index);
     return BeeRound(id, newRewards, rewardOwner, BeeSelection::fromJson(selection),
                     std::move(words), std::move(answers), draft, elapsed, int(index));
+}
+
+BeeRound BeeRound::validated() const {
+    BeeSelection sel = selection;
+    sel.language = selection.language == u"af-ZA" ? s("af-ZA") : s("en-ZA");
+    if (sel.story)
+        sel.story = asSaved(*sel.story);
+    QList<BeeWord> words = words_;
+    for (BeeWord& w : words) {
+        for (QString* text : {&w.text, &w.source, &w.sentence, &w.clue})
+            *text = asSaved(*text);
+        for (QString& a : w.alternatives)
+            a = asSaved(a);
+        if (w.audio && !w.audio->is_object())
+            w.audio.reset();
+    }
+    QList<BeeAnswer> given = answers;
+    for (BeeAnswer& a : given)
+        a.input = asSaved(a.input);
+    const QString id = asSaved(sessionId);
+    holdRoundAndMark(id, words, given, index);
+    // The saved form names an owner only beside new rewards.
+    std::optional<QString> owner;
+    if (newRewards && rewardOwner)
+        owner = asSaved(*rewardOwner);
+    return BeeRound(id, newRewards, owner, std::move(sel), std::move(words), std::move(given),
+                    asSaved(draft), elapsedMs, index);
 }
 
 } // namespace tessaly::spelling_bee

@@ -98,6 +98,10 @@ public:
     Json toJson() const;
     // Validates the round and marks every answer again from its words.
     static BeeRound fromJson(const Json& json);
+    // What fromJson makes of this round's toJson, without the form: refused where it refuses,
+    // else the round with its answers marked again, a language other than the two read as
+    // "en-ZA", an audio entry that is no object dropped and texts as UTF-8 carries them.
+    BeeRound validated() const;
 
 private:
     QList<BeeWord> words_;

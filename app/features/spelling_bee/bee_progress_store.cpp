@@ -73,7 +73,7 @@ Json BeeProgressStore::xpEvent(const BeeRound& round) {
 QCoro::Task<void> DatabaseBeeProgressStore::complete(const BeeRound& given) {
     if (given.index < given.words().size() || given.answers.size() != given.words().size())
         throw BeeStateError(kUnfinished);
-    const BeeRound round = BeeRound::fromJson(given.toJson());
+    const BeeRound round = given.validated();
     const Json result = round.toJson();
     const std::string session = json::toStd(round.sessionId);
     const std::string selection = json::toStd(round.selection.key());

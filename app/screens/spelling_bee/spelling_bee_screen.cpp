@@ -364,7 +364,7 @@ async::OwnedTask SpellingBeeScreen::tell(BeeRound round) {
     try {
         if (rewards_ && rewards_->result() && inputs_.onRewardConfirmed)
             inputs_.onRewardConfirmed(rewards_->result()->xp, rewards_->result()->razurUnits);
-        auto telling = inputs_.onCompleted(BeeRound::fromJson(round.toJson()));
+        auto telling = inputs_.onCompleted(round.validated());
         co_await std::move(telling);
         told_.insert(id);
     } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace tessaly::arcade {
 
@@ -157,53 +158,46 @@ Json QuickReadingCheckResult::toJson() const {
     return out;
 }
 
-QuickReadingCheckResult QuickReadingCheckResult::fromJson(const Json& map) {
-    const Json* version = strict::given(map, "version");
-    const Json* session = strict::given(map, "session");
-    const Json* answers = strict::given(map, "answers");
-    const Json* language = strict::given(map, "language");
-    const std::optional<QString> code = language ? strict::text(*language) : std::nullopt;
-    if (!version || !strict::integer(*version, 1, 1) || !session || !session->is_object() ||
-        !answers || !answers->is_array() || !code || (*code != u"en" && *code != u"af"))
-        refuseReading("Unsupported Arcade reading result.");
+namespace {
 
-    const ArcadeGameSession saved = ArcadeGameSession::fromJson(*session);
+// One saved answer as read; none when it is not an answer of the right kinds.
+struct ReplayAnswer {
+    QString questionId;
+    QString input;
+    qint64 elapsedMs = 0;
+};
 
-    const Json* reading = strict::given(map, "readingDurationMs");
-    const std::optional<qint64> readingMs =
-        reading ? strict::integer(*reading, 0, saved.durationMs) : std::nullopt;
-    if (saved.gameId != kReadingGameId || !readingMs)
+// Reading a check once its session is read: the passage comes from the catalogue, the answers
+// are replayed through a fresh engine, and every score and measure is worked out again. The
+// saved form and a typed result both come through here, so the two cannot drift apart.
+template <typename AnswerAt>
+QuickReadingCheckResult
+replayReading(const ArcadeGameSession& saved, const QString& code, std::optional<qint64> readingMs,
+              const std::optional<QString>& passageId, qsizetype answerCount, AnswerAt answerAt) {
+    if (saved.gameId != kReadingGameId || !readingMs || *readingMs < 0 ||
+        *readingMs > saved.durationMs)
         refuseReading("Invalid Arcade reading timing.");
-
-    const Json* passageId = strict::given(map, "passageId");
-    const std::optional<QString> id = passageId ? strict::text(*passageId) : std::nullopt;
-    if (!id)
+    if (!passageId)
         throw ArcadeFormatError(QStringLiteral("Unknown Reading Check content."));
     const ArcadeReadingPassage passage =
-        ArcadeReadingPassage::restore(*id, *code, int(saved.difficulty));
+        ArcadeReadingPassage::restore(*passageId, code, int(saved.difficulty));
 
-    if (passage.passageId != *id || saved.language != passage.language ||
+    if (passage.passageId != *passageId || saved.language != passage.language ||
         saved.contentVersion != passage.passageId ||
         saved.measurementVersion != passage.passageId + kReadingProtocol)
         refuseReading("Unknown Arcade reading passage.");
 
-    if (answers->size() != std::size_t(passage.questions.size()))
+    if (answerCount != passage.questions.size())
         refuseReading("Incomplete Arcade reading result.");
 
     QuickReadingCheckEngine engine(passage);
     for (qsizetype i = 0; i < passage.questions.size(); ++i) {
-        const Json& a = answers->at(std::size_t(i));
+        const std::optional<ReplayAnswer> a = answerAt(i);
         const ArcadeReadingQuestion& q = passage.questions.at(i);
-        const Json* questionId = strict::given(a, "questionId");
-        const Json* input = strict::given(a, "input");
-        const Json* elapsed = strict::given(a, "elapsedMs");
-        const std::optional<QString> inputText = input ? strict::text(*input) : std::nullopt;
-        const std::optional<qint64> elapsedMs =
-            elapsed ? strict::integer(*elapsed, 0, saved.durationMs) : std::nullopt;
-        if (!a.is_object() || !questionId || strict::text(*questionId) != q.id || !inputText ||
-            !q.options.contains(*inputText) || !elapsedMs)
+        if (!a || a->questionId != q.id || !q.options.contains(a->input) || a->elapsedMs < 0 ||
+            a->elapsedMs > saved.durationMs)
             refuseReading("Invalid original Arcade reading answer.");
-        engine.answer(*inputText, *elapsedMs);
+        engine.answer(a->input, a->elapsedMs);
     }
 
     QuickReadingCheckFinish finish;
@@ -219,6 +213,54 @@ QuickReadingCheckResult QuickReadingCheckResult::fromJson(const Json& map) {
     recomputed.appVersion = saved.appVersion;
     result.session = recomputed.validated();
     return result;
+}
+
+constexpr qint64 kAnyWhole = std::numeric_limits<qint64>::max();
+
+} // namespace
+
+QuickReadingCheckResult QuickReadingCheckResult::fromJson(const Json& map) {
+    const Json* version = strict::given(map, "version");
+    const Json* session = strict::given(map, "session");
+    const Json* answers = strict::given(map, "answers");
+    const Json* language = strict::given(map, "language");
+    const std::optional<QString> code = language ? strict::text(*language) : std::nullopt;
+    if (!version || !strict::integer(*version, 1, 1) || !session || !session->is_object() ||
+        !answers || !answers->is_array() || !code || (*code != u"en" && *code != u"af"))
+        refuseReading("Unsupported Arcade reading result.");
+
+    const ArcadeGameSession saved = ArcadeGameSession::fromJson(*session);
+    const Json* reading = strict::given(map, "readingDurationMs");
+    const Json* passageId = strict::given(map, "passageId");
+    return replayReading(
+        saved, *code, reading ? strict::integer(*reading, -kAnyWhole, kAnyWhole) : std::nullopt,
+        passageId ? strict::text(*passageId) : std::nullopt, qsizetype(answers->size()),
+        [&](qsizetype i) -> std::optional<ReplayAnswer> {
+            const Json& a = answers->at(std::size_t(i));
+            const Json* questionId = strict::given(a, "questionId");
+            const Json* input = strict::given(a, "input");
+            const Json* elapsed = strict::given(a, "elapsedMs");
+            const std::optional<QString> id = questionId ? strict::text(*questionId) : std::nullopt;
+            const std::optional<QString> text = input ? strict::text(*input) : std::nullopt;
+            const std::optional<qint64> ms =
+                elapsed ? strict::integer(*elapsed, -kAnyWhole, kAnyWhole) : std::nullopt;
+            if (!a.is_object() || !id || !text || !ms)
+                return std::nullopt;
+            return ReplayAnswer{*id, *text, *ms};
+        });
+}
+
+QuickReadingCheckResult QuickReadingCheckResult::validated() const {
+    if (passage.language != u"en" && passage.language != u"af")
+        refuseReading("Unsupported Arcade reading result.");
+    const ArcadeGameSession saved = session.validated();
+    // The saved form keeps whole milliseconds of the reading, cut the way it writes them.
+    const qint64 readingMs = readingDuration.count() / 1000;
+    return replayReading(saved, passage.language, readingMs, passage.passageId, answers.size(),
+                         [this](qsizetype i) -> std::optional<ReplayAnswer> {
+                             const ArcadeReadingAnswer& a = answers.at(i);
+                             return ReplayAnswer{a.questionId, a.input, a.elapsedMs};
+                         });
 }
 
 QuickReadingCheckEngine::QuickReadingCheckEngine(ArcadeReadingPassage passage)

@@ -100,6 +100,9 @@ struct QuickReadingCheckResult {
 
     Json toJson() const;
     static QuickReadingCheckResult fromJson(const Json& map);
+    // What fromJson makes of this result's toJson, without the form: the same first refusal, or
+    // the replayed result, its reading cut to whole milliseconds as the form keeps it.
+    QuickReadingCheckResult validated() const;
 
     bool operator==(const QuickReadingCheckResult&) const = default;
 };

@@ -270,21 +270,20 @@ async::OwnedTask MissionFlow::finishMission() {
             co_await std::move(confirm);
             if (rewards->issued()) {
                 const std::optional<MissionRewardResult> reward = rewards->result();
-                Json saved = session.toJson();
-                saved["contentVersion"] =
-                    inputs_.cognitiveStep ? "arcade-cognitive-v2" : "arcade-missions-v1";
-                saved["xpEarned"] = reward ? reward->xp : 0;
-                saved["razurEarnedUnits"] = reward ? reward->razurUnits : 0;
+                session.contentVersion = inputs_.cognitiveStep
+                                             ? QStringLiteral("arcade-cognitive-v2")
+                                             : QStringLiteral("arcade-missions-v1");
+                session.xpEarned = reward ? reward->xp : 0;
+                session.razurEarnedUnits = reward ? reward->razurUnits : 0;
                 if (reward)
-                    saved["extraMetrics"]["rewardConfirmed"] = 1;
-                else
-                    saved["extraMetrics"]["rewardPending"] = 1; // settles once connected
-                session = ArcadeGameSession::fromJson(saved);
+                    session.extraMetrics.insert(QStringLiteral("rewardConfirmed"), qint64(1));
+                else // settles once connected
+                    session.extraMetrics.insert(QStringLiteral("rewardPending"), qint64(1));
+                session = session.validated();
             } else if (rewards->notice() == gamification::WordRewardCoordinator::kOfflineStage) {
                 // No round could be issued without the network: practice, nothing waiting.
-                Json saved = session.toJson();
-                saved["extraMetrics"]["rewardOffline"] = 1;
-                session = ArcadeGameSession::fromJson(saved);
+                session.extraMetrics.insert(QStringLiteral("rewardOffline"), qint64(1));
+                session = session.validated();
             }
         }
     } catch (...) {

@@ -608,7 +608,7 @@ QCoro::Task<ArcadePlatformSnapshot> saveSessionNow(StateP s, ArcadeGameSession g
 QCoro::Task<ArcadePlatformSnapshot> saveReadingNow(StateP s, QuickReadingCheckResult given) {
     auto checking = checkOwnerOf(s);
     co_await std::move(checking);
-    const QuickReadingCheckResult result = QuickReadingCheckResult::fromJson(given.toJson());
+    const QuickReadingCheckResult result = given.validated();
     const ArcadeTime now = s->journals->now();
     const ArcadeGameSession& session = result.session;
     const qint64 readingMs =

@@ -714,13 +714,7 @@ std::shared_ptr<const screens::DesktopUpdatesServices>
 desktopUpdatesServices(const engine::Messenger* messenger) {
     auto s = std::make_shared<screens::DesktopUpdatesServices>();
     s->productVersion = []() -> QCoro::Task<QString> {
-        // The host's own version where it set one, else the build's.
-        QString text = QCoreApplication::applicationVersion();
-        if (text.isEmpty()) {
-            const auto build = api::ClientBuildAttribution::buildVersion();
-            text = build.version + QLatin1Char('+') + build.buildNumber;
-        }
-        co_return text;
+        co_return api::ClientBuildAttribution::productVersion();
     };
     s->callUpdates = [messenger](const QString& method) {
         if (!messenger)
@@ -1001,10 +995,9 @@ std::shared_ptr<const arcade::ArcadeHubServices> runArcadeHub(const AppServices&
             return arcade::missionRewardsPending(db::DBHelper::instance(), std::move(scopeKey),
                                                  std::move(slug));
         };
-        l.appVersion = [] {
-            const QString version = QCoreApplication::applicationVersion();
-            return version.isEmpty() ? QString() : version;
-        };
+        // A saved round names the build that played it; the hub says "unknown" only when no
+        // version is known at all.
+        l.appVersion = [] { return api::ClientBuildAttribution::productVersion(); };
         return l;
     };
     hub->currentPlayer = std::make_shared<arcade::CurrentArcadePlayer>();

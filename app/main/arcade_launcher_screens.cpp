@@ -1,5 +1,5 @@
 #include "app/main/arcade_launcher_services.h"
-#include "app/screens/gamification/arcade/arcade_launched_game.h"
+#include "app/screens/arcade_launch/arcade_launched_game.h"
 
 namespace tessaly::app {
 

@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 
 namespace tessaly::api {
@@ -38,6 +39,17 @@ QString ClientBuildAttribution::buildModeName() {
 
 AppVersionInfo ClientBuildAttribution::buildVersion() {
     return {QStringLiteral(TESSALY_BUILD_VERSION), QStringLiteral(TESSALY_BUILD_NUMBER)};
+}
+
+QString ClientBuildAttribution::productVersion() {
+    const QString host = QCoreApplication::applicationVersion();
+    if (!host.isEmpty())
+        return host;
+    const AppVersionInfo build = buildVersion();
+    if (build.version.isEmpty())
+        return {};
+    return build.buildNumber.isEmpty() ? build.version
+                                       : build.version + QLatin1Char('+') + build.buildNumber;
 }
 
 QString ClientBuildAttribution::cleanPart(const QString& text) {

@@ -34,6 +34,9 @@ public:
     static QString platformName();  // "windows", "linux", ...
     static QString buildModeName(); // "release" or "debug"
     static AppVersionInfo buildVersion();
+    // "<version>+<build>": the host's own version where it set one, else the build's; empty when
+    // neither is known.
+    static QString productVersion();
     // Keeps letters, digits, ".", "_", "+" and "-", at most 48 characters.
     static QString cleanPart(const QString& text);
     static std::optional<QString> compose(const AppVersionInfo& info, const QString& platform,

@@ -6,6 +6,7 @@
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -61,6 +62,19 @@ TEST(UserAgent, PartsAreCleanedCutAndAnEmptyPartGivesNoHeader) {
 #ifdef Q_OS_LINUX
     EXPECT_EQ(ClientBuildAttribution::platformName(), "linux");
 #endif
+}
+
+// A saved round and the updates page name the build; an empty host version must not blank it.
+TEST(UserAgent, TheProductVersionIsTheHostsElseTheBuildsOwn) {
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    const auto build = ClientBuildAttribution::buildVersion();
+    ASSERT_FALSE(build.version.isEmpty());
+    EXPECT_EQ(ClientBuildAttribution::productVersion(),
+              build.version + QLatin1Char('+') + build.buildNumber);
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4+7"));
+    EXPECT_EQ(ClientBuildAttribution::productVersion(), QStringLiteral("3.1.4+7"));
+    QCoreApplication::setApplicationVersion(before);
 }
 
 TEST(UserAgent, ReadFailureGivesNoneAndTheReadRunsOnce) {

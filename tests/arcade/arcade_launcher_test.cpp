@@ -3,7 +3,7 @@
 #include "app/features/gamification/arcade/checks/quick_reading_check.h"
 #include "app/features/gamification/arcade/platform/services/arcade_launcher.h"
 #include "app/features/spelling_bee/bee_models.h"
-#include "app/screens/gamification/arcade/arcade_launched_game.h"
+#include "app/screens/arcade_launch/arcade_launched_game.h"
 #include "tests/arcade/arcade_journal_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/gamification/arcade/arcade_launched_game.h"
+#include "app/screens/arcade_launch/arcade_launched_game.h"
 
 #include "app/features/gamification/arcade/platform/data/arcade_assessment_repository.h"
 #include "app/features/quandra/arcade_quandra_practice_store.h"

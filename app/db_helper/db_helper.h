@@ -170,7 +170,7 @@ public:
     // Learners are addressed by slug; most look-ups also take the learner number in its place.
 
     // What learner changes tell the centre roster; until connected, each change is logged as not
-    // sent because the cloud roster is not built.
+    // sent.
     void setLearnerRosterHook(LearnerRosterHook hook);
     // The scope the learner outbox rows carry. Until connected, a row cannot be written.
     void setLearnerOutboxScope(OutboxScopeSource source);

@@ -116,7 +116,7 @@ void DBHelper::tellRoster(RosterChange change, const QString& slug,
         return;
     }
     debugLog(
-        QStringLiteral("[centre.roster] the cloud roster is not built: ") +
+        QStringLiteral("[centre.roster] no cloud roster is connected: ") +
         (change == RosterChange::Push ? QStringLiteral("push") : QStringLiteral("deactivation")) +
         QStringLiteral(" of ") + slug + QStringLiteral(" not sent"));
 }

@@ -146,7 +146,6 @@
 // A child's card actions; the parent's family home, as the demo opens it until the parent
 // dashboard hosts it.
 #include "app/screens/family_home/family_card_action_screen.h"
-#include "app/screens/family_home/family_home_demo_page.h"
 // The family hub: its members, creating the first family and linking a child.
 #include "app/features/family_hub/family_hub_copy.h"
 #include "app/screens/family_hub/family_hub_screen.h"
@@ -297,7 +296,6 @@ constexpr ScreenList kFeatureScreens[] = {screens::registerShellScreens,
                                           family::registerFamilyDeviceScreens,
                                           family::registerFamilyCalendarScreens,
                                           family::registerLearningWorldScreens,
-                                          family::registerFamilyHomeScreens,
                                           family::registerFamilyCardActionScreens,
                                           family::registerFamilyHubScreens,
                                           family::registerPlayerHomeScreens,

@@ -621,7 +621,7 @@ QCoro::Task<QString> desktopGoogleSignIn(api::BackendConfig backend,
     DesktopGoogleSignIn::BrowserOpener open = [openUrl](const QUrl& url) {
         if (openUrl)
             return openUrl(url);
-        debugLog(QStringLiteral("[google-sign-in] the url_launcher plug-in is not built"));
+        debugLog(QStringLiteral("[google-sign-in] no browser opener was given"));
         return false;
     };
     DesktopGoogleSignIn::Delay wait = [](std::chrono::milliseconds d) { return async::delay(d); };

@@ -26,7 +26,6 @@
 #include "app/core/detach.h"
 #include "app/screens/family_kid_mode/shared_phone_actions.h"
 // The parent's family home.
-#include "app/screens/family_home/family_home_demo_page.h"
 // The family's Team shop in either view.
 #include "app/screens/family_team_shop/team_shop_arguments.h"
 
@@ -391,9 +390,6 @@ QCoro::Task<void> openRewardGalaxy(QPointer<Navigator> navigator) {
         navigator->pushScreen(QStringLiteral("RewardGalaxyPage"));
 }
 
-// "dev:familyHome": the signed-in family's home as the parent dashboard will build it.
-const QString kFamilyHomeDevelopment = QStringLiteral("dev:familyHome");
-
 QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
                             std::function<QCoro::Task<void>(QString)> refresh,
                             std::function<QCoro::Task<void>()> learners,
@@ -503,13 +499,6 @@ QCoro::Task<void> runLaunch(DemoLaunch launch, QPointer<Navigator> navigator,
         co_await std::move(open);
         co_return;
     }
-    if (launch.route == kFamilyHomeDevelopment) {
-        auto settle = settledScope(std::chrono::seconds(20));
-        co_await std::move(settle);
-        if (navigator)
-            navigator->pushScreen(family::kFamilyHomeDemoPage);
-        co_return;
-    }
     if (launch.route == kFamilyWorldsDevelopment) {
         auto open = openFamilyWorlds(launch, navigator, learnerRow);
         co_await std::move(open);
@@ -552,7 +541,6 @@ const QStringList& developmentNames() {
                                    QStringLiteral("dev:familyComponents"),
                                    QStringLiteral("dev:sharedCalendar"),
                                    QStringLiteral("dev:familyWorlds"),
-                                   QStringLiteral("dev:familyHome"),
                                    QStringLiteral("dev:playAsKid"),
                                    QStringLiteral("dev:myStuff"),
                                    QStringLiteral("dev:rewardGalaxy"),

@@ -20,9 +20,9 @@ namespace tessaly::app {
 
 class Navigator;
 
-// A development aid for trying screens whose host is not built yet: a named route pushed over the
-// first screen after sign-in, as the screen that opens it later will, after an optional refresh
-// of a learner's rewards account. Honoured only against a back-end on this machine.
+// A development aid for trying a screen directly: a named route pushed over the first screen after
+// sign-in, as the screen that opens it would, after an optional refresh of a learner's rewards
+// account. Honoured only against a back-end on this machine.
 struct DemoLaunch {
     QString route; // empty: only the refresh
     QVariantMap arguments;
@@ -38,7 +38,7 @@ struct DemoLaunch {
                                                    QString* error);
 };
 
-// Names the route opener takes besides the routes: dialogs whose host screen is not built yet.
+// Names the route opener takes besides the routes: dialogs and pages over a page of their own.
 // "dev:centreStudentEvaluations" opens the centre's evaluations dialog for "studentId" (the
 // learner's slug) with "name"; recording an assessment then opens "/evaluate" with "grade".
 const QStringList& developmentNames();

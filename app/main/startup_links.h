@@ -84,7 +84,7 @@ void connectCloudSignIn(StartupServices& startup, std::shared_ptr<cloud::CloudAu
 
 // The local sign-out's steps owned by other parts, which the entry point hands to
 // LocalSessionCleanup once: the cloud sign-in (null when no cloud is configured), the JWT module
-// start-up builds (null, gone or not built: nothing to sign out), the active tenant and the
+// start-up builds (null or gone: nothing to sign out), the active tenant and the
 // affiliation.
 LocalSessionCleanup::Collaborators sessionCleanupSteps(std::shared_ptr<cloud::CloudAuth> cloudAuth,
                                                        AuthStartupLink* jwt);

@@ -34,12 +34,6 @@ const std::vector<ui::CopyRow>& notBuiltPartRows() {
         {"RRGameScreen", "Rocket Run", "Rocket Run"},
         {"RRResultsScreen", "Rocket Run", "Rocket Run"},
         {"RocketMissionOverviewScreen", "The rocket mission", "Die vuurpylmissie"},
-        {"ParentSettingsSheet", "The account settings", "Die rekeninginstellings"},
-        {"ReportManagementWorkspace", "The reports workspace", "Die verslagwerkruimte"},
-        {"CentreCalendarScreen", "The centre calendar", "Die sentrum se kalender"},
-        {"ActivityInboxScreen", "The updates page", "Die opdateringsblad"},
-        {"BugReportScreen", "Reporting a problem", "’n Probleem rapporteer"},
-        {"PlayHubScreen", "The play hub", "Die speelhoek"},
     };
     return rows;
 }

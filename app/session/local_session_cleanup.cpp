@@ -14,9 +14,10 @@
 namespace tessaly {
 namespace {
 
-LocalSessionCleanup::Step notBuilt(const char* what) {
+// The entry point hands every step in; a missing one fails alone and the sign-out goes on.
+LocalSessionCleanup::Step missing(const char* what) {
     return [what]() -> QCoro::Task<void> {
-        throw std::runtime_error(std::string(what) + " is not built yet");
+        throw std::logic_error(std::string(what) + " was not handed in");
         co_return;
     };
 }
@@ -46,11 +47,11 @@ void LocalSessionCleanup::setCollaborators(Collaborators c) {
 LocalSessionCleanup::Collaborators LocalSessionCleanup::collaborators() {
     Collaborators c = collaboratorsRef();
     if (!c.signOutCloudAuth)
-        c.signOutCloudAuth = notBuilt("the cloud sign-out");
+        c.signOutCloudAuth = missing("the cloud sign-out");
     if (!c.clearActiveTenant)
-        c.clearActiveTenant = notBuilt("the active tenant store");
+        c.clearActiveTenant = missing("the active tenant store");
     if (!c.clearAffiliation)
-        c.clearAffiliation = notBuilt("the affiliation store");
+        c.clearAffiliation = missing("the affiliation store");
     return c;
 }
 

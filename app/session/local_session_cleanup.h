@@ -29,9 +29,9 @@ public:
     using Step = std::function<QCoro::Task<void>()>;
 
     // Clean-up steps owned by other parts, handed in once by the entry point: the cloud sign-in,
-    // the JWT module, the active tenant and the affiliation flag. Unset steps fail as not built yet
-    // (and the sign-out goes on), except the JWT one: without a JWT module there is nothing to sign
-    // out.
+    // the JWT module, the active tenant and the affiliation flag. An unset step fails as not handed
+    // in (and the sign-out goes on), except the JWT one: without a JWT module there is nothing to
+    // sign out.
     struct Collaborators {
         Step signOutCloudAuth;
         Step signOutJwt;

@@ -55,7 +55,7 @@ NodeSyncService::NodeSyncService(Dependencies dependencies, QObject* parent)
       recoverLessonRewards_(std::move(dependencies.recoverLessonRewards)), staging_(clockMicros_) {
     if (!recordRewardsUpgrade_) {
         recordRewardsUpgrade_ = [](QString, QString) -> QCoro::Task<void> {
-            throw TessalyException(QStringLiteral("The reward account store is not built yet."));
+            throw TessalyException(QStringLiteral("The outbox was given no reward account store."));
         };
     }
 }
@@ -339,7 +339,7 @@ QCoro::Task<void> NodeSyncService::runDrain(int limit) {
 
 void NodeSyncService::startLessonRewardRecovery() {
     if (!recoverLessonRewards_) {
-        debugLog(QStringLiteral("[cloud-sync] lesson reward recovery is not built"));
+        debugLog(QStringLiteral("[cloud-sync] the outbox was given no lesson reward recovery"));
         return;
     }
     [](QCoro::Task<void> task) -> QCoro::Task<void> {

@@ -279,8 +279,8 @@ TEST_F(TokenStoreTest, PreservingTheSharedParentKeepsTheVaultButNotTheTokens) {
     EXPECT_TRUE(stored(QStringLiteral("family_shared_phone_vault_v1")));
     EXPECT_TRUE(prefFlag("family_shared_phone_locked_v1"));
     EXPECT_FALSE(stored(token_keys::mainToken));
-    // Collaborators that are not there yet fail on their own and are logged.
-    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(u"the cloud sign-out is not built yet"));
+    // A step not handed in fails on its own and is logged.
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(u"the cloud sign-out was not handed in"));
 }
 
 TEST_F(TokenStoreTest, FullSignOutWrapsTheLocalCleanUpInOneCredentialChange) {

@@ -562,19 +562,18 @@ TEST_F(FamilyCardScreenTest, ACancelledKidModeOffersPlayAsTheChild) {
 TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
     struct Case {
         const char* action;
-        const char* screen;   // pushed by name
-        const char* notBuilt; // the screen the not-built page names
+        const char* screen; // pushed by name
     };
     const Case cases[] = {
-        {"devices", "PlayerDevicesScreen", nullptr},
-        {"team-shop", "TeamShopScreen", nullptr},
-        {"learning-plan", "ParentLearningPlan", nullptr},
-        {"insights", "ParentLearningPlan", nullptr},
-        {"school", "SchoolProgressScreen", nullptr},
-        {"packs", "LearningHubScreen", nullptr},
-        {"challenge", "PlayerPracticeWorkspace", nullptr},
-        {"messages", "ZovuHub", nullptr},
-        {"progress", "ZovuHub", nullptr},
+        {"devices", "PlayerDevicesScreen"},
+        {"team-shop", "TeamShopScreen"},
+        {"learning-plan", "ParentLearningPlan"},
+        {"insights", "ParentLearningPlan"},
+        {"school", "SchoolProgressScreen"},
+        {"packs", "LearningHubScreen"},
+        {"challenge", "PlayerPracticeWorkspace"},
+        {"messages", "ZovuHub"},
+        {"progress", "ZovuHub"},
     };
     // The school records open with the read player's own name and language.
     Json player = playerJson();
@@ -606,9 +605,6 @@ TEST_F(FamilyCardScreenTest, ToolsReplaceTheScreenUnderTheFamilyHomePageName) {
         EXPECT_EQ(navigator.depth(), 2) << "the action screen is replaced, not covered";
         EXPECT_EQ(navigator.currentPage()->property("pageName").toString(),
                   QStringLiteral("/family/home"));
-        if (c.notBuilt)
-            EXPECT_EQ(lastOptions.value(QStringLiteral("screen")).toString(),
-                      QString::fromLatin1(c.notBuilt));
         if (std::string(c.screen) == "ZovuHub") {
             // The hub opens on the card's player with the card's section as its first action.
             const ZovuHubArguments hub = ui::screenArgument(lastOptions, kZovuHubArguments);

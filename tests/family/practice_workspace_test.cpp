@@ -443,12 +443,14 @@ TEST_F(PracticeWorkspacePageTest, MissionModeShowsThePlanTabOnlyAndSendsAfterThe
     QTest::keyClick(stars, Qt::Key_Up);
     test::pump();
     EXPECT_EQ(ws->state()->pick(QStringLiteral("word_rocket"))->stars, 1);
+    EXPECT_EQ(h.find<QLabel>("workspace-send-text")->text(),
+              QStringLiteral("1 game selected · 1 possible Raviz"));
     ASSERT_TRUE(h.click("workspace-send"));
     ASSERT_TRUE(test::waitUntil([&] { return ws->confirmation() != nullptr; }));
     EXPECT_TRUE(ws->confirmation()
                     ->findChild<QLabel*>(QStringLiteral("workspace-confirm-text"))
                     ->text()
-                    .startsWith(QStringLiteral("1 practice picks · 1 possible Raviz.")));
+                    .startsWith(QStringLiteral("1 practice pick · 1 possible Raviz.")));
     ws->confirmation()->findChild<QPushButton*>(QStringLiteral("workspace-confirm-send"))->click();
     // Pages and dialogs closed on the way are deleted first, as a running app's loop would.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

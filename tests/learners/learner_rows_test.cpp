@@ -320,7 +320,7 @@ TEST_F(LearnerRows, WithoutAConnectedRosterEachChangeIsLoggedAsNotSent) {
     runTask(helper().updateStudentOnlineStoryLevel(QStringLiteral("3"), QStringLiteral("ana"),
                                                    QStringLiteral("STORY2")));
     EXPECT_EQ(log.filter(QStringLiteral(
-                             "[centre.roster] the cloud roster is not built: push of ana not sent"))
+                             "[centre.roster] no cloud roster is connected: push of ana not sent"))
                   .size(),
               1);
     EXPECT_EQ(value(QStringLiteral("SELECT online_level || online_story || online_story_label FROM "

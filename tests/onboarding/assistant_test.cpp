@@ -1,11 +1,13 @@
 #include "app/core/utf8_text.h"
 #include "app/onboarding/assistant_widget.h"
 #include "app/screens/support/support_copy.h"
+#include "app/ui/language_scope.h"
 #include "tests/onboarding/tour_test_page.h"
 #include "tests/support/coro.h"
 #include "tests/support/printers.h"
 #include "tests/support/widget_harness.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -179,6 +181,31 @@ TEST_F(AssistantTest, TheLauncherSitsAtItsOffsetsAndGoesCompactWithATop) {
     EXPECT_FALSE(big->isCompact());
     EXPECT_NE(big->findChild<QWidget*>(s("rezi-help-buddy")), nullptr);
     EXPECT_EQ(big->geometry().bottom() + 1, 700 - 20);
+}
+
+TEST_F(AssistantTest, TheLauncherFollowsALanguageChange) {
+    VessaAssistantWidget::Options o;
+    o.bottom = 20;
+    auto* assistant = new VessaAssistantWidget(page, o);
+    auto* scope = new ui::TessalyLanguageScope(assistant, {s("en"), nullptr});
+    test::WidgetHarness ui(scope, QSize(1000, 700));
+    const auto labels = [&] {
+        QWidget* launcher = assistant->launcher();
+        return QStringList{
+            launcher->findChild<QLabel*>(s("rezi-help-ask"))->text(),
+            launcher->findChild<QLabel*>(s("rezi-help-buddy"))->text(),
+            launcher->findChild<QLabel*>(s("rezi-help-greeting"))->text(),
+            launcher->findChild<QPushButton*>(s("rezi-help-button"))->accessibleName()};
+    };
+    EXPECT_EQ(labels(), (QStringList{s("Ask Reze"), s("Your robot buddy"), s("Hi! Need a hand?"),
+                                     s("Ask Reze")}));
+    runTask(scope->select(s("af")));
+    pump();
+    EXPECT_EQ(labels(), (QStringList{s("Vra Reze"), s("Jou robotmaatjie"), s("Hallo! Kan ek help?"),
+                                     s("Vra Reze")}));
+    runTask(scope->select(s("en")));
+    pump();
+    EXPECT_EQ(labels().first(), s("Ask Reze"));
 }
 
 // A page whose fields and buttons run across its whole width, top to bottom.

@@ -396,13 +396,11 @@ TEST(SharedReports, StatusButtonsWriteTheStatusAndAGeneratedReportIsNotPublished
         })) << s.action;
         h.widget()->findChild<ui::SnackBarHost*>()->clearNotices();
     }
-    // Publishing a generated report goes through its review; this screen was given none.
-    QAbstractButton* publish = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (publish = actionOf(tileOf(h, "r2"), "publish")); }))
+    // Publishing a generated report goes through its review; a screen given none offers neither.
+    ASSERT_TRUE(test::waitUntil([&] { return actionOf(tileOf(h, "r2"), "archive"); }))
         << tileIds(h).join(u',').toStdString();
-    publish->click();
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return noticeOf(h).startsWith(u"Reviewing and publishing generated reports"); }));
+    EXPECT_EQ(actionOf(tileOf(h, "r2"), "publish"), nullptr);
+    EXPECT_EQ(actionOf(tileOf(h, "r2"), "review"), nullptr);
     const ReportCardRecord untouched = ReportCardRecord::fromJson(*f.cards.record("thandi", "r2"));
     EXPECT_TRUE(untouched.isDraft());
     EXPECT_FALSE(untouched.visibleToParents);

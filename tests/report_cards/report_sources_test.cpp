@@ -454,4 +454,5 @@ TEST(SavedReportRules, SelectedEvaluationReport) {
     }
     EXPECT_EQ(selectedEvaluationLabel(marked("m", "ev-1", "")), "Name m");
     EXPECT_EQ(selectedEvaluationLabel(a), "Selected Corvanta evaluation");
+    EXPECT_EQ(selectedEvaluationLabel(a, true), "Gekose Corvanta-evaluering");
 }

@@ -11,6 +11,7 @@
 #include "app/screens/report_cards/report_management_workspace.h"
 #include "app/screens/report_cards/student_reports_page.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/language_scope.h"
 #include "app/widgets/pdf_printing.h"
 #include "plugins/memory_secure_storage.h"
 #include "tests/report_cards/report_card_test_server.h"
@@ -652,6 +653,43 @@ TEST(ReportManagementWorkspaceScreen, SpeaksAfrikaansWhenItOpensInAfrikaans) {
     const QString shots = qEnvironmentVariable("TESSALY_SCREENSHOTS");
     if (!shots.isEmpty())
         h.grab().save(shots + QStringLiteral("/report-workspace-af.png"));
+}
+
+TEST(ReportManagementWorkspaceScreen, ALanguageChangeRelabelsTheCardsItShows) {
+    WorkspaceFixture f;
+    f.addLearner("ana", "Ana Botha", ManagedReportType::reading);
+    ReportManagementWorkspace::Inputs in;
+    in.learners = f.learners;
+    in.service = f.service;
+    in.hooks = f.hooks();
+    auto* screen = new ReportManagementWorkspace(std::move(in));
+    auto* scope = new ui::TessalyLanguageScope(screen, {QStringLiteral("en"), nullptr});
+    test::WidgetHarness h(scope, QSize(1280, 720));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
+    test::pump(20);
+    const auto labels = [&] {
+        QStringList out;
+        for (const char* type : {"evaluation-report", "reading-report", "reading-skills-test"})
+            out << h.find<ReportStatusButton>(QStringLiteral("report-status-ana-") +
+                                              QLatin1String(type))
+                       ->labelText();
+        out << h.find<QPushButton>(QStringLiteral("workspace-assessments"))->text()
+            << h.find<QPushButton>(QStringLiteral("workspace-school"))->text();
+        return out;
+    };
+    const QStringList english{QStringLiteral("Evaluation Report"), QStringLiteral("Reading Report"),
+                              QStringLiteral("Reading Skills Test"), QStringLiteral("Assessments"),
+                              QStringLiteral("School reports")};
+    EXPECT_EQ(labels(), english);
+    test::runTask(scope->select(QStringLiteral("af")));
+    test::pump(20);
+    EXPECT_EQ(labels(),
+              (QStringList{QStringLiteral("Evalueringsverslag"), QStringLiteral("Leesverslag"),
+                           QStringLiteral("Leesvaardigheidstoets"), QStringLiteral("Assesserings"),
+                           QStringLiteral("Skoolrapporte")}));
+    test::runTask(scope->select(QStringLiteral("en")));
+    test::pump(20);
+    EXPECT_EQ(labels(), english);
 }
 
 TEST(ReportManagementWorkspaceScreen, TakesADarkSurfaceOutsideTheClassicLookAndKeepsItsSections) {

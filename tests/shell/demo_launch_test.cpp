@@ -1,10 +1,21 @@
 #include "app/core/utf8_text.h"
+#include "app/features/affiliated/institution_dashboard/week/weekly_roster_pdf.h"
+#include "app/features/centre_schedule/centre_schedule_services.h"
+#include "app/features/evaluation/services/evaluation_remote_api.h"
 #include "app/main/demo_launch.h"
 #include "app/ui/navigator.h"
 #include "tests/support/coro.h"
+#include "tests/support/test_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -158,4 +169,42 @@ TEST(DemoLaunch, OpensTheStudentDashboardFromTheCentreWithTheLearnersRow) {
     EXPECT_EQ(data.value(s("name")).toString(), s("Amy Botha")) << "the row, not the arguments";
     EXPECT_EQ(data.value(s("online_level")).toString(), s("3"));
     EXPECT_EQ(nav.routeNames().last(), s("StudentDashboard"));
+}
+
+// The demo's folders script gives every place the program saves to a folder inside the demo's.
+TEST(DemoFolders, EveryDefaultSaveFolderLiesInsideTheDemoFolder) {
+    QTemporaryDir demo;
+    ASSERT_TRUE(demo.isValid());
+    // A folder file from an older run names only the documents.
+    ASSERT_TRUE(QDir().mkpath(demo.filePath(QStringLiteral("config"))));
+    QFile old(demo.filePath(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("XDG_DOCUMENTS_DIR=\"" + demo.filePath(QStringLiteral("documents")).toUtf8() +
+              "\"\n");
+    old.close();
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+                 {test::sourceDir() + QStringLiteral("/scripts/demo-folders"), demo.path()});
+    ASSERT_TRUE(script.waitForFinished(20000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+
+    // The program reads the folder file the way a run of the demo does, outside test mode.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("XDG_CONFIG_HOME", demo.filePath(QStringLiteral("config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        QStandardPaths::setTestModeEnabled(true);
+    });
+    const institution::week::ExportFolders roster = institution::week::standardExportFolders();
+    const auto schedule = centre_schedule::standardCentreScheduleScreenServices(nullptr);
+    const QString downloads = demo.filePath(QStringLiteral("downloads"));
+    const QString documents = demo.filePath(QStringLiteral("documents"));
+    EXPECT_EQ(roster.downloads.value_or(QString()), downloads);
+    EXPECT_EQ(roster.documents, documents);
+    EXPECT_EQ(schedule->downloadsFolder(), downloads);
+    EXPECT_EQ(schedule->documentsFolder(), documents);
+    EXPECT_EQ(evaluation::EvaluationRemoteApi::standardReportFolders(),
+              (QStringList{downloads, documents}));
+    EXPECT_TRUE(QFileInfo(downloads).isDir());
 }

@@ -145,10 +145,8 @@ TEST(Navigation, ANotBuiltPageNamesWhatIsMissingInWordsAndNeverByItsClass) {
     } rows[] = {
         {"/rocketMission", "RocketMissionOverviewScreen", "The rocket mission is not built yet",
          "Die vuurpylmissie is nog nie gebou nie"},
-        {"", "CentreCalendarScreen", "The centre calendar is not built yet",
-         "Die sentrum se kalender is nog nie gebou nie"},
-        {"", "BugReportScreen", "Reporting a problem is not built yet",
-         "’n Probleem rapporteer is nog nie gebou nie"},
+        {"/rocket_run/game", "RRGameScreen", "Rocket Run is not built yet",
+         "Rocket Run is nog nie gebou nie"},
         {"/somewhere", "SomeFutureScreen", "This part of Tessaly is not built yet",
          "Hierdie deel van Tessaly is nog nie gebou nie"},
     };

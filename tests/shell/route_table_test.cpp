@@ -201,13 +201,21 @@ TEST(RouteTable, EveryScreenItOpensIsRegisteredOrListedAsNotBuiltAndNothingElse)
     EXPECT_EQ(notBuilt.size(), notBuiltList.size());
 }
 
-// The not-built page names the part it stands for; a part that has its screen never needs it.
-TEST(RouteTable, TheNotBuiltPageNamesNoBuiltScreen) {
+// The not-built page names the part it stands for: only the route table's screens that nothing
+// builds, and each of them.
+TEST(RouteTable, TheNotBuiltPageNamesOnlyTheRouteTablesUnbuiltScreens) {
     const tessaly::ui::ScreenRegistry screens = tessaly::app::appScreens();
     QStringList registered = screens.names();
     registered << screens.pushedOnlyNames();
-    for (const tessaly::ui::CopyRow& row : tessaly::screens::notBuiltPartRows())
-        EXPECT_FALSE(registered.contains(QString::fromUtf8(row.key))) << row.key;
+    QStringList named;
+    for (const tessaly::ui::CopyRow& row : tessaly::screens::notBuiltPartRows()) {
+        named << QString::fromUtf8(row.key);
+        EXPECT_FALSE(registered.contains(named.last())) << row.key;
+    }
+    named.sort();
+    QStringList unbuilt = tessaly::app::notBuiltScreens() + tessaly::app::notBuiltPushedScreens();
+    unbuilt.sort();
+    EXPECT_EQ(named, unbuilt);
 }
 
 TEST(RouteTable, TheCentreDashboardAndItsLeaderboardAreBuilt) {

@@ -5,14 +5,20 @@
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/utf8_text.h"
+#include "app/features/affiliated/institution_dashboard/dashboard/centre_day_services.h"
 #include "app/features/family_kid_mode/shared_phone_session.h"
 #include "app/features/gamification/arcade/arcade_cloud_service.h"
 #include "app/main/app_nav.h"
+#include "app/main/app_screens.h"
 #include "app/main/app_startup.h"
 #include "app/main/global_errors.h"
 #include "app/main/my_app.h"
 #include "app/main/protected_screen.h"
+#include "app/main/startup_links.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/not_built_page.h"
+#include "app/screens/report_cards/report_card_screen.h"
+#include "app/session/local_session_cleanup.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
@@ -531,4 +537,26 @@ TEST(Startup, AppPerformanceMeasureAnswersTheActionsResultOrError) {
                                                            co_return;
                                                        })),
                  StorageUnreadable);
+}
+
+// The actions that once fell back to a message when a collaborator was missing now rely on the
+// product handing each one in: the centre's roster bins, Play and Catch up tab, the report
+// reviews, and every step of the local sign-out.
+TEST(Startup, TheProductHandsEveryScreenTheCollaboratorsItsActionsNeed) {
+    const std::shared_ptr<const app::AppServices> services = app::AppServices::standard();
+    const ui::ScreenServices screens = app::screenServices(*services);
+
+    const auto centre = screens.get(institution::kInstitutionDashboardServices);
+    ASSERT_TRUE(centre->day);
+    const institution::CentreDayServices& day = *centre->day;
+    EXPECT_TRUE(day.catchups && day.catchupViews && day.students && day.sections);
+    EXPECT_TRUE(day.outbox && day.preferences);
+    EXPECT_TRUE(day.currentSyncScope && day.resolveSyncScope);
+    EXPECT_TRUE(centre->reports && centre->evaluations && centre->learnerComponents);
+
+    EXPECT_TRUE(screens.get(report_card::kReportCardScreenServices)->reports);
+
+    const LocalSessionCleanup::Collaborators steps = app::sessionCleanupSteps(nullptr, nullptr);
+    EXPECT_TRUE(steps.signOutCloudAuth && steps.signOutJwt && steps.clearActiveTenant &&
+                steps.clearAffiliation);
 }

@@ -2,6 +2,7 @@
 
 #include "app/features/evaluation/engine/evaluation_texts.h"
 #include "app/features/evaluation/models/reading_report_info.h"
+#include "app/features/report_cards/report_workspace_copy.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -208,13 +209,17 @@ QString wireValue(ManagedReportType type) {
 }
 
 QString label(ManagedReportType type) {
+    return label(type, false);
+}
+
+QString label(ManagedReportType type, bool afrikaans) {
     switch (type) {
     case ManagedReportType::evaluation:
-        return QStringLiteral("Evaluation Report");
+        return reportWorkspaceText("type.evaluation", afrikaans);
     case ManagedReportType::reading:
-        return QStringLiteral("Reading Report");
+        return reportWorkspaceText("type.reading", afrikaans);
     case ManagedReportType::skills:
-        return QStringLiteral("Reading Skills Test");
+        return reportWorkspaceText("type.skills", afrikaans);
     }
     return {};
 }
@@ -416,9 +421,9 @@ std::optional<ReportCardRecord> selectedEvaluationReport(const ReportStudent& st
     return std::nullopt;
 }
 
-QString selectedEvaluationLabel(const ReportCardRecord& record) {
+QString selectedEvaluationLabel(const ReportCardRecord& record, bool afrikaans) {
     const QString name = record.reviewFields.value(review_keys::kEvaluationName);
-    return name.isEmpty() ? QStringLiteral("Selected Corvanta evaluation") : name;
+    return name.isEmpty() ? reportWorkspaceText("evaluation.selected", afrikaans) : name;
 }
 
 } // namespace tessaly::report_cards

@@ -89,6 +89,8 @@ enum class ManagedReportType { evaluation, reading, skills };
 QString wireValue(ManagedReportType type);
 // "Evaluation Report", "Reading Report", "Reading Skills Test".
 QString label(ManagedReportType type);
+// The same in the language asked for.
+QString label(ManagedReportType type, bool afrikaans);
 // The type of a wire value (trimmed, any case); none for another text.
 std::optional<ManagedReportType> reportTypeFromWire(const QString& wire);
 const QList<ManagedReportType>& managedReportTypes();
@@ -132,7 +134,7 @@ QList<ReportCardRecord> savedReports(const ReportStudent& student, ManagedReport
                                      std::optional<qint64> year = std::nullopt);
 std::optional<ReportCardRecord> selectedEvaluationReport(const ReportStudent& student,
                                                          const QList<ReportCardRecord>& records);
-// The record's "evaluation_name", else "Selected Corvanta evaluation".
-QString selectedEvaluationLabel(const ReportCardRecord& record);
+// The record's "evaluation_name", else "Selected Corvanta evaluation" in the language asked for.
+QString selectedEvaluationLabel(const ReportCardRecord& record, bool afrikaans = false);
 
 } // namespace tessaly::report_cards

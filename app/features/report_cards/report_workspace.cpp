@@ -25,18 +25,6 @@ void guardWorkspace(const WorkspaceRef& self) {
     self->check();
 }
 
-QString workspaceTypeKey(ManagedReportType type) {
-    switch (type) {
-    case ManagedReportType::evaluation:
-        return QStringLiteral("type.evaluation");
-    case ManagedReportType::reading:
-        return QStringLiteral("type.reading");
-    case ManagedReportType::skills:
-        return QStringLiteral("type.skills");
-    }
-    return QStringLiteral("type.reading");
-}
-
 // A processing job with its place, so that the text its run settles on reaches its entry.
 struct WorkspaceJob {
     ReportBatchJob job;
@@ -291,7 +279,7 @@ QString ReportWorkspace::text(const char* key) const {
 }
 
 QString ReportWorkspace::typeText(ManagedReportType type) const {
-    return text(workspaceTypeKey(type).toLatin1().constData());
+    return label(type, afrikaans_);
 }
 
 QString ReportWorkspace::actionText(ReportWorkspaceAction action) const {
@@ -444,7 +432,7 @@ QString ReportWorkspace::evaluationName(const ReportStudent& learner) const {
                 return s.evaluationName;
     if (!chosen)
         return {};
-    return selectedEvaluationLabel(*chosen);
+    return selectedEvaluationLabel(*chosen, afrikaans_);
 }
 
 QString ReportWorkspace::sourceName(const ReportStudent& learner,

@@ -48,6 +48,7 @@ const std::vector<ui::CopyRow>& reportWorkspaceCopyRows() {
          "Kies eers \u2019n gesinkroniseerde evaluering"},
         {"evaluation.ready", "Evaluation Ready", "Evaluering gereed"},
         {"evaluation.refresh", "Evaluation needs refresh", "Evaluering moet verfris word"},
+        {"evaluation.selected", "Selected Corvanta evaluation", "Gekose Corvanta-evaluering"},
         {"assessments", "Assessments", "Assesserings"},
         {"school", "School reports", "Skoolrapporte"},
         {"previous", "Previous", "Vorige"},

@@ -13,7 +13,6 @@
 #include "app/screens/family_learning/parent_learning_plan.h"
 #include "app/screens/family_learning/player_practice_workspace.h"
 #include "app/screens/family_team_shop/team_shop_arguments.h"
-#include "app/screens/shell_screens.h"
 #include "app/ui/navigator.h"
 #include "app/ui/theme.h"
 
@@ -177,23 +176,17 @@ void FamilyCardActionScreen::placeTool(const FamilyCardTool& tool) {
             if (const auto local = json::readNonBlank(*source, {"personalLocalId", "localId"}))
                 workspace.personalLocalId = *local;
         ui::putScreenArgument(options, kPracticeWorkspaceInputs, std::move(workspace));
-    } else if (tool.kind == FamilyCardToolKind::learningPlan && tool.player) {
-        // The plan uses the card's client and plays through Kid Mode on this device.
+    } else {
+        // The plan uses the card's client and plays through Kid Mode on this device; the flow
+        // reads its player before it hands the tool over.
+        Q_ASSERT(tool.kind == FamilyCardToolKind::learningPlan && tool.player);
         ParentLearningPlanArguments args;
         args.family = tool.family;
-        args.player = *tool.player;
+        args.player = tool.player.value();
         args.repository = flow_->handOff();
         args.openResultsFirst = tool.insights;
         args.onOpenLearningWorld = flow_->input().centreWork;
         ui::putScreenArgument(options, kParentLearningPlanArguments, std::move(args));
-    } else {
-        // Nothing left here has a page of its own yet: the not-built page says so in place of
-        // this one; a client handed over closes here.
-        if (flow_->handedOff())
-            flow_->repository()->close();
-        options.insert(QStringLiteral("screen"), screen);
-        options.insert(QStringLiteral("route"), kPageName);
-        screen = QString::fromUtf8(screens::kNotBuiltPage);
     }
     // Replaced: this page leaves the stack first, so its opener sees it closed.
     navigator->pop();

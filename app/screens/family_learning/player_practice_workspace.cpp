@@ -792,8 +792,10 @@ void PlayerPracticeWorkspace::renderPractice() {
 
 void PlayerPracticeWorkspace::renderSendBar() {
     sendBar_->setVisible(state_->tab() == 1);
-    sendText_->setText(QStringLiteral("%1 games selected · %2 possible Raviz")
-                           .arg(state_->picks().size())
+    const qsizetype picks = state_->picks().size();
+    sendText_->setText((picks == 1 ? QStringLiteral("%1 game selected · %2 possible Raviz")
+                                   : QStringLiteral("%1 games selected · %2 possible Raviz"))
+                           .arg(picks)
                            .arg(state_->possibleRaviz()));
     const bool mission = state_->inputs().missionMode;
     QString text;
@@ -820,12 +822,13 @@ QCoro::Task<bool> PlayerPracticeWorkspace::confirmSend(int picks, int raviz) {
     auto* col = new QVBoxLayout(content);
     col->addWidget(workspacePlain(
         label(QStringLiteral("Send to ") + name + QStringLiteral("?"), Text::heading)));
-    col->addWidget(workspacePlain(
-        label(QStringLiteral("%1 practice picks · %2 possible Raviz.\nZovu missions are funded and "
-                             "verified separately. Existing missions stay in their history.")
-                  .arg(picks)
-                  .arg(raviz),
-              Text::body, QStringLiteral("workspace-confirm-text"))));
+    col->addWidget(workspacePlain(label(
+        (picks == 1 ? QStringLiteral("%1 practice pick") : QStringLiteral("%1 practice picks"))
+                .arg(picks) +
+            QStringLiteral(" · %1 possible Raviz.\nZovu missions are funded and verified "
+                           "separately. Existing missions stay in their history.")
+                .arg(raviz),
+        Text::body, QStringLiteral("workspace-confirm-text"))));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* review =

@@ -192,52 +192,15 @@ ParentHomeContext ParentDashboardScreen::homeContext() {
 
 ParentHomeActions ParentDashboardScreen::homeActions() {
     QPointer<ParentDashboardScreen> self(this);
-    const auto notBuilt = [self](const char* screen) {
-        return [self, screen] {
-            if (self)
-                self->openNotBuilt(QString::fromLatin1(screen));
-        };
-    };
     ParentHomeActions a;
-    // Defaults until the child actions and the navigation are built: each target of a later
-    // screen opens that screen's page by its registered name, which says it is not built.
-    a.openChild = [self](const FamilyChild&, const QString&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("FamilyCardActionScreen"));
-    };
-    a.openAttention = [self](const ParentNotice&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("ActivityInboxScreen"));
-    };
-    a.openCalendar = [self](std::optional<QDate>, std::optional<QString>) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("ParentCentreScheduleScreen"));
-    };
-    a.openUpdates = notBuilt("ActivityInboxScreen");
     a.addChild = [self] {
         if (self)
             self->showStartSheet();
     };
-    a.openTenantDirectory = notBuilt("ParentTenantDirectoryScreen");
-    a.openFamilyWorkspace = notBuilt("FamilyHubScreen");
-    a.openParentProfile = notBuilt("ParentProfileScreen");
     a.openRewardsGuide = [self] {
         if (self)
             async::detach(QStringLiteral("parent.rewards-guide"),
                           gamification::showLumarokRewardsGuide(self));
-    };
-    a.openCentreInvoices = notBuilt("ParentInvoicesScreen");
-    a.openStudentSchedule = [self](const FamilyChild&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("ParentCentreScheduleScreen"));
-    };
-    a.openStudentInvoices = [self](const FamilyChild&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("ParentInvoicesScreen"));
-    };
-    a.launchStudentLesson = [self](const FamilyChild&) {
-        if (self)
-            self->openNotBuilt(QStringLiteral("PlayHubScreen"));
     };
     a.openLearningWorld = [self](const family::LearningWorld& world) {
         if (self)
@@ -260,7 +223,7 @@ ParentHomeActions ParentDashboardScreen::homeActions() {
         auto load = self->dashboard_->load();
         co_await std::move(load);
     };
-    // The child actions and the navigation replace the defaults above.
+    // The child actions and the navigation.
     fillChildActions(*this, a);
     fillNavigation(*this, a);
     return a;
@@ -340,11 +303,6 @@ void ParentDashboardScreen::showMessage(const QString& text) {
         host->showNotice(text, 4000);
     else
         dashboardScreenLog(text);
-}
-
-void ParentDashboardScreen::openNotBuilt(const QString& screen) {
-    if (auto* navigator = app::Navigator::of(this))
-        navigator->pushScreen(screen);
 }
 
 void ParentDashboardScreen::openNamed(const QString& route, const QVariantMap& arguments) {

@@ -41,8 +41,6 @@ public:
     // Draws the state now (changes are otherwise drawn on the next event-loop turn).
     void rebuild();
     void showMessage(const QString& text);
-    // The page of a screen that is not built yet, by its registered name.
-    void openNotBuilt(const QString& screen);
     // The new-player start sheet of "Add a child" (replaced by the child actions' own).
     void showStartSheet();
 

@@ -201,7 +201,7 @@ void ReportStatusButton::setPressHandler(std::function<void()> onPressed) {
 }
 
 QString ReportStatusButton::labelText() const {
-    return label(type_);
+    return label(type_, support::CopyLookup::afrikaansFor(this));
 }
 
 QString ReportStatusButton::stateText() const {

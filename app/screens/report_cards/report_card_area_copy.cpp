@@ -113,11 +113,8 @@ const std::vector<ui::CopyRow>& reportCardCopyRows() {
         {"shared.shareUnavailable",
          "Sharing is not available on this computer. The report card was saved to: ",
          "Deel is nie op hierdie rekenaar beskikbaar nie. Die rapportkaart is gestoor in: "},
-        {"shared.reviewNotBuilt",
-         "Reviewing and publishing generated reports is not built on this screen yet. Use the "
-         "Centre's term reports.",
-         "Hersiening en publisering van geskepte verslae is nog nie op hierdie skerm gebou nie. "
-         "Gebruik die Sentrum se kwartaalverslae."},
+        {"shared.reviewFailed", "The report review could not be opened. Try again.",
+         "Die verslaghersiening kon nie oopgemaak word nie. Probeer weer."},
         {"shared.updating", "Updating report card...", "Werk rapportkaart by..."},
         {"shared.updated", "Report card updated.", "Rapportkaart bygewerk."},
         {"shared.updateFailed",

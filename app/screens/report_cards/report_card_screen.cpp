@@ -1224,7 +1224,7 @@ async::OwnedTask ReportCardScreen::reviewReport(report_cards::ReportCardRecord r
     if (!type)
         co_return;
     if (!reportService()) {
-        notice(text("shared.reviewNotBuilt"));
+        notice(text("shared.reviewFailed"));
         co_return;
     }
     report_cards::ReportReviewInputs in;

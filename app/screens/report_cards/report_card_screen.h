@@ -74,7 +74,7 @@ struct ReportCardScreenServices {
     // say they are not available.
     std::shared_ptr<report_cards::ReportCardFileService> files;
     // Makes the report management service behind "Review / approve"; the screen makes it once,
-    // when first asked, and keeps it. None: reviewing says it is not built here.
+    // when first asked, and keeps it. None: the screen offers no review.
     std::function<std::shared_ptr<report_cards::ReportManagementService>()> reports;
     // The bundle folder generated documents read their fonts and pictures from; empty: the
     // application's own.

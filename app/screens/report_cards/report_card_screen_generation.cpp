@@ -362,7 +362,7 @@ async::OwnedTask ReportCardScreen::generateFromCorvanta() {
     if (reviewing_)
         co_return;
     if (!reportService()) {
-        notice(text("shared.reviewNotBuilt"));
+        notice(text("shared.reviewFailed"));
         co_return;
     }
     report_cards::ReportReviewInputs in;

@@ -564,7 +564,10 @@ void ReportManagementWorkspace::fillCard(Card& card, const ReportStudent& learne
         button->setState(s->ready(learner, type), openable, s->busy(learner, type));
         button->setObjectName(QStringLiteral("report-status-") + slug + u'-' + wireValue(type));
     }
+    // A card made before the page joined its language scope takes the language here.
+    card.assessments->setText(t("assessments"));
     card.assessments->setEnabled(!running);
+    card.school->setText(t("school"));
     card.school->setEnabled(!running);
     card.history->setStudent(slug, learner.name());
     card.history->setEnabled(!running);

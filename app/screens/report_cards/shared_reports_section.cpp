@@ -272,6 +272,9 @@ QWidget* SharedReportsSection::tile(const shared::DashboardPalette& p, const Rep
         QString glyph, label;
         std::function<async::OwnedTask()> make;
         const QString k = b.key;
+        // Without a review, a generated report can neither be reviewed nor published here.
+        if (!l->review && (k == u"review" || (r.reviewManaged && k.startsWith(u"publish"))))
+            continue;
         if (k == u"view") {
             colour = QColor(0x22C55E), glyph = QStringLiteral("👁"), label = text("shared.view");
             make = [l, r] { return openSharedReport(l->over, l, r); };
@@ -527,10 +530,10 @@ async::OwnedTask shareSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedRep
 
 async::OwnedTask reviewSharedReport(QWidget* /*owner*/, std::shared_ptr<SharedReportsLinks> links,
                                     ReportCardRecord r) {
+    // Offered only with a review to open.
+    Q_ASSERT(links->review);
     if (links->review)
         links->review(std::move(r));
-    else
-        links->notice(links->text("shared.reviewNotBuilt"), 4000);
     co_return;
 }
 
@@ -540,10 +543,9 @@ async::OwnedTask updateSharedReportStatus(QWidget* /*owner*/,
                                           bool visibleToParents) {
     if (r.reviewManaged && visibleToParents) {
         // A generated report is published through its review, never by flipping its status.
+        Q_ASSERT(links->review);
         if (links->review)
             links->review(r);
-        else
-            links->notice(links->text("shared.reviewNotBuilt"), 4000);
         co_return;
     }
     links->notice(links->text("shared.updating"), 60000);

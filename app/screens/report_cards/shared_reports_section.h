@@ -52,7 +52,7 @@ struct SharedReportsLinks {
     std::function<void(QString title, QString fileName, QByteArray bytes,
                        std::function<void()> onDownload, std::function<void()> onShare)>
         preview;
-    // Opens the review of a generated report; none: reviewing says it is not built here.
+    // Opens the review of a generated report; none: no review or publishing of one is offered.
     std::function<void(report_cards::ReportCardRecord record)> review;
 };
 
@@ -92,7 +92,7 @@ async::OwnedTask shareSharedReport(QWidget* over, std::shared_ptr<SharedReportsL
                                    report_cards::ReportCardRecord record,
                                    std::optional<report_cards::ReportCardBinaryFile> binary,
                                    bool showBusy);
-// Opens the record's review where the screen has one, else says it is not built here.
+// Opens the record's review; offered only where the screen has one.
 async::OwnedTask reviewSharedReport(QWidget* over, std::shared_ptr<SharedReportsLinks> links,
                                     report_cards::ReportCardRecord record);
 async::OwnedTask updateSharedReportStatus(QWidget* over, std::shared_ptr<SharedReportsLinks> links,

@@ -584,7 +584,7 @@ QCoro::Task<void> AuthScreen::locationRegistrationFlow() {
     }
     const app::RouteHandle flow = nav->pushNamed(QStringLiteral("/chatBotRegister"));
     if (!flow.pushed()) {
-        debugLog(QStringLiteral("[auth] the guided registration is not built"));
+        debugLog(QStringLiteral("[auth] the guided registration did not open"));
         co_return;
     }
     auto closed = flow.result();

@@ -3,7 +3,9 @@
 #include "app/core/log.h"
 #include "app/core/owned_task.h"
 #include "app/screens/support/support_copy.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/tessaly_copy.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -238,12 +240,11 @@ ReziHelpLauncher::ReziHelpLauncher(std::function<QCoro::Task<void>()> open,
                                    int availableWidth, QWidget* parent)
     : QWidget(parent), open_(std::move(open)), compact_(compact) {
     setObjectName(QStringLiteral("rezi-help-launcher"));
-    const CopyLookup copy = supportCopy(parent);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(6);
 
-    auto* bubble = new QLabel(copy.text("launcher.greeting"), this);
+    auto* bubble = new QLabel(this);
     bubble->setObjectName(QStringLiteral("rezi-help-greeting"));
     bubble->setWordWrap(true);
     bubble->setStyleSheet(QStringLiteral(
@@ -252,8 +253,6 @@ ReziHelpLauncher::ReziHelpLauncher(std::function<QCoro::Task<void>()> open,
 
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("rezi-help-button"));
-    button_->setToolTip(copy.text("launcher.tooltip"));
-    button_->setAccessibleName(copy.text("launcher.ask"));
     button_->setCursor(Qt::PointingHandCursor);
     button_->setStyleSheet(QStringLiteral(
         "QPushButton#rezi-help-button { background: #0F766E; border-radius: 22px; border: none; }"
@@ -263,13 +262,14 @@ ReziHelpLauncher::ReziHelpLauncher(std::function<QCoro::Task<void>()> open,
     inner->setContentsMargins(8, 6, 16, 6);
     inner->addWidget(new ReziAvatar(compact_ ? 50 : 68, false, button_));
     auto* words = new QVBoxLayout;
-    auto* ask = new QLabel(copy.text("launcher.ask"), button_);
+    auto* ask = new QLabel(button_);
     ask->setObjectName(QStringLiteral("rezi-help-ask"));
     ask->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13pt;"));
     ask->setAttribute(Qt::WA_TransparentForMouseEvents);
     words->addWidget(ask);
+    QLabel* buddy = nullptr;
     if (!compact_) {
-        auto* buddy = new QLabel(copy.text("launcher.buddy"), button_);
+        buddy = new QLabel(button_);
         buddy->setObjectName(QStringLiteral("rezi-help-buddy"));
         buddy->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(buddy);
@@ -287,6 +287,15 @@ ReziHelpLauncher::ReziHelpLauncher(std::function<QCoro::Task<void>()> open,
     if (anchor)
         anchor->bind(button_);
     connect(button_, &QPushButton::clicked, this, &ReziHelpLauncher::trigger);
+    ui::bindLanguage(this, [this, bubble, ask, buddy](const ui::TessalyCopy& language) {
+        const CopyLookup copy(supportCopyRows(), language.isAfrikaans());
+        bubble->setText(copy.text("launcher.greeting"));
+        button_->setToolTip(copy.text("launcher.tooltip"));
+        button_->setAccessibleName(copy.text("launcher.ask"));
+        ask->setText(copy.text("launcher.ask"));
+        if (buddy)
+            buddy->setText(copy.text("launcher.buddy"));
+    });
     setAvailableWidth(availableWidth);
 }
 

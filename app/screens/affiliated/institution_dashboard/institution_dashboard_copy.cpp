@@ -104,10 +104,6 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
         {"removedOne", "%1 student removed from the roster", "%1 leerder van die rooster verwyder"},
         {"removedMany", "%1 students removed from the roster",
          "%1 leerders van die rooster verwyder"},
-        // What is still to come.
-        {"notBuilt.action", "%1 is not built yet.", "%1 is nog nie gebou nie."},
-        {"notBuilt.bins", "The catch-up bins are not built yet.",
-         "Die inhaalbakke is nog nie gebou nie."},
         // Slot sessions, the linked teaching space, deletes, usage and the default session.
         {"tt.slot.title", "Session For %1", "Sessie vir %1"},
         {"tt.slot.linked", "Linked teaching space: %1", "Gekoppelde onderrigruimte: %1"},
@@ -129,8 +125,6 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
         {"tt.link.none", "No teaching spaces yet. Create one first.",
          "Nog geen onderrigruimtes nie. Skep eers een."},
         {"tt.link.create", "Create teaching space", "Skep onderrigruimte"},
-        {"tt.editor.session", "The class session editor", "Die klassessie-redigeerder"},
-        {"tt.editor.space", "The teaching space editor", "Die onderrigruimte-redigeerder"},
         {"tt.usage.line", "%1 • %2 • %3 • %4 mins", "%1 • %2 • %3 • %4 min"},
         {"tt.usage.count", "This session is currently used in %1 roster placements.",
          "Hierdie sessie word tans in %1 roosterplasings gebruik."},

@@ -281,10 +281,6 @@ void InstitutionRosterTab::showEvent(QShowEvent* event) {
         rebuild();
 }
 
-void InstitutionRosterTab::notBuilt(const QString& message) {
-    controller_.showSnackBar(message);
-}
-
 void InstitutionRosterTab::setAttendanceResponses(
     std::function<QList<schedule::AttendanceResponse>()> responses) {
     attendance_ = std::move(responses);
@@ -536,12 +532,6 @@ QWidget* InstitutionRosterTab::buildCard() {
             async::detach(QStringLiteral("catchup.markSelectedHome"),
                           marks->assignSelectedRosterCatchup(homeLabel, catchup_marks::kHome));
         };
-    } else {
-        const QString bins = text("notBuilt.bins");
-        in.onCatchUpDrop = [this, bins](int, const QString&) { notBuilt(bins); };
-        in.onHomeDrop = [this, bins](int, const QString&) { notBuilt(bins); };
-        in.onCatchUpSelected = [this, bins] { notBuilt(bins); };
-        in.onHomeSelected = [this, bins] { notBuilt(bins); };
     }
     in.onRemoveSelected = [&c] {
         async::detach(QStringLiteral("roster.removeSelected"), c.removeSelectedRosterStudents());
@@ -686,10 +676,10 @@ QWidget* InstitutionRosterTab::slotStudentPill(const roster::RosterEntry& entry,
                 roster_card::slotTimeString(s, slotIndex), entry))
             in.badges.append(roster_pill::guardianScheduleRequestBadge(*request, afrikaans));
     }
-    const QString playText = text("notBuilt.action").arg(text("pill.play"));
-    std::function<void()> onPlay = [this, playText] { notBuilt(playText); };
+    // The pill's Play starts the learner's lesson; the product's day services always give the
+    // starter.
+    std::function<void()> onPlay;
     if (LessonStarter* starter = controller_.lessons()) {
-        // The pill's Play starts the learner's lesson.
         const QString slug = key;
         onPlay = [starter, slug, learner] {
             async::detach(QStringLiteral("lesson.startFromRoster"),

@@ -63,7 +63,6 @@ public:
     // The pick list of a slot; ends when it closed and its learners were placed.
     QCoro::Task<void> openAddToSlotDialog(int slotIndex);
     // Messages of controls whose parts come later.
-    void notBuilt(const QString& message);
     // The calendar of the day label; a picked date becomes the shown day.
     async::OwnedTask pickDay();
     // "Refresh roster".

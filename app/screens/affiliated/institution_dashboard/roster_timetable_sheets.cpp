@@ -88,11 +88,6 @@ QCoro::Task<std::optional<int>> showSheet(TimetableBottomSheet* sheet) {
     co_return co_await std::move(answered);
 }
 
-void notBuiltEditor(const DashboardHandle& d, const char* which) {
-    if (d && d->mounted())
-        d->showSnackBar(textOf(d, "notBuilt.action").arg(textOf(d, which)));
-}
-
 // The link of a space chosen or just created, with the timetable read afresh; a failed profile
 // save is told, not thrown.
 QCoro::Task<void> linkSpace(DashboardHandle d, TeachingSpace space) {
@@ -290,10 +285,10 @@ QCoro::Task<void> openRosterTeachingSpaceLinkSheet(QWidget* page, DashboardHandl
     if (!answer || !d)
         co_return;
     if (*answer == kCreateAnswer) {
-        if (!editors.openTeachingSpaceSheet) {
-            notBuiltEditor(d, "tt.editor.space");
+        // The roster tab hands in both editors.
+        Q_ASSERT(editors.openTeachingSpaceSheet);
+        if (!editors.openTeachingSpaceSheet)
             co_return;
-        }
         auto edit = editors.openTeachingSpaceSheet(
             [d](TeachingSpace created) { return linkSpace(d, std::move(created)); });
         co_await std::move(edit);
@@ -367,10 +362,9 @@ QCoro::Task<void> openSlotSessionSheet(QWidget* page, DashboardHandle d, int slo
     if (!answer || !d)
         co_return;
     if (*answer == kCreateAnswer) {
-        if (!editors.openSessionSheet) {
-            notBuiltEditor(d, "tt.editor.session");
+        Q_ASSERT(editors.openSessionSheet);
+        if (!editors.openSessionSheet)
             co_return;
-        }
         SessionSheetPresets presets;
         presets.teachingSpaceSlug = linked->slug;
         presets.durationMinutes = int(d->state().slotLength.count());

@@ -82,12 +82,6 @@ const std::vector<ui::CopyRow>& timetableEditorsCopyRows() {
         {"error.useClock", "Use HH:mm", "Gebruik HH:mm"},
         {"error.enterDuration", "Enter a duration", "Voer 'n duur in"},
         {"error.enterTitle", "Enter a title", "Voer 'n titel in"},
-        // Pop-up actions whose screens come later.
-        {"popup.notBuilt", "%1 is not built yet.", "%1 is nog nie gebou nie."},
-        {"popup.deleteSpace", "Deleting a teaching space", "Om 'n onderrigruimte te skrap"},
-        {"popup.deleteSession", "Deleting a session", "Om 'n sessie te skrap"},
-        {"popup.usage", "Where a session is used", "Waar 'n sessie gebruik word"},
-        {"popup.default", "Setting the default session", "Om die verstek-sessie te stel"},
     };
     return rows;
 }

@@ -244,12 +244,6 @@ QCoro::Task<void> openRosterTimeSheetOn(SheetsShared s) {
     }
 }
 
-QCoro::Task<void> popupNotBuiltOn(SheetsShared s, const char* what) {
-    const support::CopyLookup copy = s->copy();
-    s->notify(copy.text("popup.notBuilt").arg(copy.text(what)));
-    co_return;
-}
-
 QCoro::Task<void> refreshTimetableOn(SheetsShared s) {
     const auto controller = s->timetable();
     if (!controller)
@@ -291,25 +285,23 @@ TimetableSheetActions popupActions(const SheetsShared& s) {
         o.initialSession = std::move(session);
         return openSessionSheetOn(shared, std::move(o));
     };
-    // A hook of the dashboard's, or the line that it is not built yet.
-    const auto hookAction = [weak, none]<class Record>(
-                                std::function<QCoro::Task<void>(Record)> TimetablePopupHooks::*hook,
-                                const char* what) {
-        return [weak, none, hook, what](Record record) {
-            const SheetsShared shared = weak.lock();
-            if (!shared)
-                return none();
-            if (const auto& fn = shared->hooks.*hook)
-                return fn(std::move(record));
-            return popupNotBuiltOn(shared, what);
+    // A hook of the dashboard's; the roster tab hands in every one.
+    const auto hookAction =
+        [weak,
+         none]<class Record>(std::function<QCoro::Task<void>(Record)> TimetablePopupHooks::*hook) {
+            return [weak, none, hook](Record record) {
+                const SheetsShared shared = weak.lock();
+                if (!shared)
+                    return none();
+                const auto& fn = shared->hooks.*hook;
+                Q_ASSERT(fn);
+                return fn ? fn(std::move(record)) : none();
+            };
         };
-    };
-    a.onDeleteTeachingSpace =
-        hookAction(&TimetablePopupHooks::deleteTeachingSpace, "popup.deleteSpace");
-    a.onDeleteSession = hookAction(&TimetablePopupHooks::deleteSession, "popup.deleteSession");
-    a.onOpenSessionUsage = hookAction(&TimetablePopupHooks::openSessionUsage, "popup.usage");
-    a.onSetDefaultSession =
-        hookAction(&TimetablePopupHooks::setRosterDefaultSession, "popup.default");
+    a.onDeleteTeachingSpace = hookAction(&TimetablePopupHooks::deleteTeachingSpace);
+    a.onDeleteSession = hookAction(&TimetablePopupHooks::deleteSession);
+    a.onOpenSessionUsage = hookAction(&TimetablePopupHooks::openSessionUsage);
+    a.onSetDefaultSession = hookAction(&TimetablePopupHooks::setRosterDefaultSession);
     return a;
 }
 

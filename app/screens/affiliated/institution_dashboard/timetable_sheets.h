@@ -28,8 +28,7 @@ using SessionSheetOptions = EditorSheetOptions<editors::SessionPresets, contract
 using TeachingSpaceSheetOptions =
     EditorSheetOptions<editors::SpacePresets, contract::TeachingSpace>;
 
-// The pop-up's actions that other screens of the dashboard carry out; one left empty tells the
-// user it is not built yet.
+// The pop-up's actions that other screens of the dashboard carry out; the roster tab sets each.
 struct TimetablePopupHooks {
     std::function<QCoro::Task<void>(contract::TeachingSpace)> deleteTeachingSpace;
     std::function<QCoro::Task<void>(contract::ClassSession)> deleteSession, openSessionUsage,

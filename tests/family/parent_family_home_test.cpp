@@ -172,10 +172,11 @@ TEST_F(ParentFamilyHomeTest, HeaderBadgeAndGreeting) {
         QString title;
     };
     const Case cases[] = {
-        {0, {}, QStringLiteral("Thandi"), QStringLiteral("Hello, Thandi")},
+        {0, {}, QStringLiteral("Thandi"), QStringLiteral("Hello, \u2068Thandi\u2069")},
         {5, QStringLiteral("5"), QStringLiteral("   "), QStringLiteral("Welcome home")},
         {99, QStringLiteral("99"), QString(), QStringLiteral("Welcome home")},
-        {100, QStringLiteral("99+"), QStringLiteral("Thandi"), QStringLiteral("Hello, Thandi")},
+        {100, QStringLiteral("99+"), QStringLiteral("Thandi"),
+         QStringLiteral("Hello, \u2068Thandi\u2069")},
     };
     for (const Case& k : cases) {
         ParentFamilyHomeInput in;
@@ -598,7 +599,7 @@ TEST_F(ParentFamilyHomeTest, ARebuildKeepsUnchangedCardsButFollowsTheNewInput) {
     home->setInput(input(QStringLiteral("three"), QStringLiteral("Maya"), 0));
     settle();
     ASSERT_TRUE(card("a"));
-    EXPECT_EQ(card("a")->title(), QStringLiteral("Maya"));
+    EXPECT_EQ(card("a")->title(), QStringLiteral("\u2068Maya\u2069"));
     EXPECT_FALSE(first) << "a changed child gets a new card";
     EXPECT_FALSE(home->findChild<QLabel*>(QStringLiteral("home-inbox-badge"))->isVisibleTo(home));
     ASSERT_TRUE(h->click(QStringLiteral("family-child-a")));

@@ -14,9 +14,11 @@
 #include "app/screens/support/learning_world_guide.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 #include "app/widgets/flow_layout.h"
@@ -58,6 +60,16 @@ QLabel* homeLine(const QString& text, QRgb colour, const QString& name, QWidget*
     label->setText(text);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}
+
+// A line that holds outside text (a name): cut to its column in at most `lines` lines.
+QLabel* homeOutsideLine(const QString& text, QRgb colour, const QString& name, int lines,
+                        QWidget* parent) {
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{lines}, parent);
+    label->setText(text);
+    label->setObjectName(name);
+    label->setInk(QColor::fromRgba(colour));
     return label;
 }
 
@@ -481,10 +493,12 @@ QWidget* ParentFamilyHome::buildHeader(QWidget* parent) {
     const QString title =
         home ? (name.isEmpty() ? copy.text(QStringLiteral("Welcome home"))
                                : copy.format(QStringLiteral("Hello, {name}"),
-                                             {{QStringLiteral("name"), input_.guardianName}}))
+                                             {{QStringLiteral("name"),
+                                               ui::isolatedOutsideText(input_.guardianName)}}))
              : copy.text(tab_);
     QWidget* titles = homeStack({}, 4, header);
-    auto* titleLabel = homeLine(title, zovu::kText, QStringLiteral("parent-family-title"), titles);
+    auto* titleLabel =
+        homeOutsideLine(title, zovu::kText, QStringLiteral("parent-family-title"), 2, titles);
     QFont font = titleLabel->font();
     font.setPixelSize(26);
     font.setWeight(QFont::Bold);
@@ -866,7 +880,7 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, int i
     QPointer<ParentFamilyHome> self(this);
     // The card may outlive this input (see refreshPlayers): a tap opens the child shown now.
     auto* card = new FamilyActionCard(
-        child.name, lines.join(u'\n'), QIcon(),
+        ui::isolatedOutsideText(child.name), lines.join(u'\n'), QIcon(),
         [self, index, id = child.id] {
             if (self)
                 self->openChildAt(index, id);
@@ -1090,7 +1104,8 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
             identityRow->addWidget(portrait);
         }
     std::vector<QWidget*> texts{
-        homeLine(child.name, zovu::kText, QStringLiteral("team-name"), identity),
+        homeOutsideLine(ui::isolatedOutsideText(child.name), zovu::kText,
+                        QStringLiteral("team-name"), 2, identity),
         homeLine(child.subtitle, zovu::kMuted, QStringLiteral("team-subtitle"), identity)};
     if (const std::optional<QString> grade = homeGradeLine(child))
         texts.push_back(homeLine(*grade, zovu::kMuted, QStringLiteral("team-grade"), identity));

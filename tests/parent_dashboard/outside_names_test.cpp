@@ -5,6 +5,8 @@
 #include "app/db_helper/learner_row.h"
 #include "app/features/parent_dashboard/family_child_json.h"
 #include "app/screens/family_home/parent_family_home.h"
+#include "app/screens/family_kid_mode/kid_rocket_launch.h"
+#include "app/screens/family_kit/family_experience.h"
 #include "app/screens/family_presentation/collection_gallery.h"
 #include "app/screens/notifications/activity_inbox_screen.h"
 #include "app/screens/parent_dashboard/parent_dashboard_actions.h"
@@ -206,8 +208,9 @@ TEST_F(OutsideNamesTest, TheFamilysPagesKeepToTheWindowAndTheNameToItsPlace) {
 }
 
 // The pages a name reaches outside the family home: a world's page names the child under its
-// title, the family's members gallery, and the learner's own dashboard.
-TEST(OutsideNames, TheHeaderTheMembersAndTheStudentDashboardKeepTheNameToItsPlace) {
+// title, the family's members gallery, the learner's own dashboard, and the child's Kid Mode
+// home and the rocket that opens it.
+TEST(OutsideNames, TheHeaderTheMembersTheDashboardAndKidModeKeepTheNameToItsPlace) {
     test::Components components;
     for (const OutsideName& n : outsideNames())
         for (const int width : {1280, 900}) {
@@ -225,9 +228,20 @@ TEST(OutsideNames, TheHeaderTheMembersAndTheStudentDashboardKeepTheNameToItsPlac
                 new family::CollectionGallery({new family::CollectionCard(member, Qt::magenta)}));
             db::LearnerRow row = db::LearnerRow::fromJson(named(n));
             column->addWidget(new screens::MissionControlIdentity(nullptr, row, nullptr, {}));
-            test::WidgetHarness h(page, QSize(width, 900));
+            family::KidHomeInput kid;
+            kid.name = n.name;
+            column->addWidget(new family::KidHome(kid, components.services()));
+            test::WidgetHarness h(page, QSize(width, 1400));
             test::pump(10);
-            EXPECT_EQ(expectNameKeptIn(page, width, n, "header, members, dashboard"), 3);
+            EXPECT_EQ(expectNameKeptIn(page, width, n, "header, members, dashboard, Kid Mode"), 4);
+
+            family::KidLaunchSignal ready;
+            family::KidRocketLaunchOptions launch;
+            launch.childName = n.name;
+            launch.reduceMotion = true;
+            test::WidgetHarness rocket(new family::KidRocketLaunch(&ready, launch),
+                                       QSize(width, 800));
+            EXPECT_EQ(expectNameKeptIn(rocket.widget(), width, n, "the rocket"), 1);
             // The header keeps its height: its lines stay apart.
             auto* title = shell->findChild<QWidget*>(QStringLiteral("tessaly-shell-title"));
             auto* subtitle = shell->findChild<QWidget*>(QStringLiteral("tessaly-shell-subtitle"));

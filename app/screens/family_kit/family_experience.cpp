@@ -700,8 +700,17 @@ KidSpaceHero::KidSpaceHero(const widgets::LearnerComponentServices& services, QS
     texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.space")),
                                 QStringLiteral("kid-space-hero-label"), QColor(0xCD, 0xBF, 0xFF),
                                 12, 800, 3, this));
-    texts->addWidget(
-        inkedLabel(name, QStringLiteral("kid-space-hero-name"), Qt::white, 26, 800, 0, this));
+    // The child's name: two lines at most, cut to the card, its accents kept on their line.
+    auto* nameLabel = new ui::TextLabel(ui::TextLabel::Outside{2}, this);
+    nameLabel->setOutsideText(name);
+    nameLabel->setObjectName(QStringLiteral("kid-space-hero-name"));
+    QFont nameFont;
+    nameFont.setPixelSize(26);
+    nameFont.setWeight(QFont::Weight(800));
+    nameLabel->setFont(nameFont);
+    nameLabel->setInk(Qt::white);
+    nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(nameLabel);
     if (!compact)
         texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.explore")),
                                     QStringLiteral("kid-space-hero-explore"),

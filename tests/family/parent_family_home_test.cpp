@@ -261,6 +261,29 @@ TEST_F(ParentFamilyHomeTest, PlayersPreviewEmptyStatesAndGrades) {
     EXPECT_EQ(subtitle("g"), QStringLiteral("Vessa Dravek Reading Centre\nSchool grade: Grade 7"));
 }
 
+// A notice whose title is a word of 3,000 letters and whose detail is a name holding a
+// direction override: its tile keeps to the window, and the time after the name reads on.
+TEST_F(ParentFamilyHomeTest, ANoticeWithANameFromOutsideKeepsToTheFeed) {
+    FamilyAttention notice = homeNotice(QStringLiteral("n"), true, FamilyAttentionCategory::report);
+    notice.title = QString(3000, u'm');
+    notice.detail = QStringLiteral("Ana\u202Elooc");
+    notice.timeLabel = QStringLiteral("Wed, 30 Dec · 05:00");
+    for (const int width : {1280, 900}) {
+        SCOPED_TRACE(width);
+        ParentFamilyHomeInput in;
+        in.attention = {notice};
+        in.updatesLoaded = true;
+        auto h = show(in, QSize(width, 720));
+        auto* tile = home->findChild<HomeFeedTile*>(QStringLiteral("for-you-n"));
+        ASSERT_TRUE(tile && tile->isVisibleTo(home));
+        EXPECT_LE(home->minimumSizeHint().width(), width);
+        EXPECT_LE(test::windowRect(tile).right(), width);
+        EXPECT_TRUE(tile->accessibleName().endsWith(
+            QStringLiteral("\u2068Ana\u202Elooc\u2069 · Wed, 30 Dec · 05:00")))
+            << tile->accessibleName().right(60).toStdString();
+    }
+}
+
 TEST_F(ParentFamilyHomeTest, FeedSectionsAndStatuses) {
     const QDateTime soon = QDateTime::currentDateTime().addSecs(24 * 3600);
     FamilyAttention lesson =

@@ -676,11 +676,13 @@ QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
 }
 
 QString ParentFamilyHome::attentionLine(const FamilyAttention& item) {
+    // The detail (a child's name) and the world's name come from outside: isolated, so that
+    // neither turns the time after them round.
     QStringList line;
     if (!item.detail.isEmpty())
-        line << item.detail;
+        line << ui::isolatedOutsideText(item.detail);
     if (!item.worldName.isEmpty())
-        line << item.worldName;
+        line << ui::isolatedOutsideText(item.worldName);
     if (item.timeLabel)
         line << *item.timeLabel;
     else if (item.startsAt)
@@ -764,13 +766,14 @@ void ParentFamilyHome::fillFeed(QWidget* feed) {
             const FamilyAttention& item = items[i];
             const QString name = QStringLiteral("for-you-") + item.id;
             if (auto* tile = static_cast<HomeFeedTile*>(kept(QStringLiteral("tile")))) {
-                tile->setContent(item.title, attentionLine(item), item.icon, accent, item.onOpen);
+                tile->setContent(ui::isolatedOutsideText(item.title), attentionLine(item),
+                                 item.icon, accent, item.onOpen);
                 tile->setObjectName(name);
                 feedParts_.push_back({QStringLiteral("tile"), tile});
                 continue;
             }
-            auto* tile = new HomeFeedTile(item.title, attentionLine(item), item.icon, accent,
-                                          item.onOpen, feed);
+            auto* tile = new HomeFeedTile(ui::isolatedOutsideText(item.title), attentionLine(item),
+                                          item.icon, accent, item.onOpen, feed);
             tile->setObjectName(name);
             feedParts_.push_back({QStringLiteral("tile"), tile});
         }

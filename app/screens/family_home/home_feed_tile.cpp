@@ -28,6 +28,8 @@ constexpr int kAround = 2 * kPadding + kCircle + kArrow + 2 * kGap;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap;
 // The most letters a tile's text asks for as its least width: a longer word breaks.
 constexpr int kWordLetters = 12;
+// A text that holds outside text takes at most this many lines, the last elided.
+constexpr int kOutsideLines = 3;
 
 // Whether a text holds outside text, composed in isolated (a name, a notice's title): then it
 // is laid as outside text is, broken inside a word wider than its line.
@@ -38,7 +40,7 @@ bool holdsOutsideText(const QString& text) {
 
 int wrappedHeight(const QFont& font, const QString& text, int width) {
     if (holdsOutsideText(text))
-        return int(ui::outsideTextLines(text, font, std::max(1, width), 0).size()) *
+        return int(ui::outsideTextLines(text, font, std::max(1, width), kOutsideLines).size()) *
                QFontMetrics(font).lineSpacing();
     return QFontMetrics(font).boundingRect(0, 0, width, 2000, kTextFlags, text).height();
 }
@@ -290,7 +292,7 @@ void HomeFeedTile::paintEvent(QPaintEvent*) {
         p.setPen(QColor::fromRgba(colour));
         if (holdsOutsideText(text)) {
             // Laid as measured, each line clipped so its marks stay on it.
-            const QStringList lines = ui::outsideTextLines(text, shown, box.width(), 0);
+            const QStringList lines = ui::outsideTextLines(text, shown, box.width(), kOutsideLines);
             const int spacing = QFontMetrics(shown).lineSpacing();
             int y = box.top() + (box.height() - int(lines.size()) * spacing) / 2;
             for (const QString& l : lines) {

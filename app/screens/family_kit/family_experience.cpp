@@ -153,6 +153,8 @@ namespace {
 
 // The most letters a card's text asks for as its smallest width: a longer word breaks.
 constexpr int kCardWordLetters = 12;
+// A card's text that holds outside text takes at most this many lines, the last elided.
+constexpr int kCardOutsideLines = 3;
 
 // Whether a text holds outside text, composed in isolated (see outside_text.h).
 bool holdsOutsideText(const QString& text) {
@@ -164,7 +166,8 @@ bool holdsOutsideText(const QString& text) {
 // the line.
 QSize brokenTextSize(const QFont& font, const QString& text, int width) {
     const QFontMetrics fm(font);
-    const QStringList lines = ui::outsideTextLines(text, font, std::max(1, width), 0);
+    const QStringList lines =
+        ui::outsideTextLines(text, font, std::max(1, width), kCardOutsideLines);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, fm.horizontalAdvance(line));
@@ -207,7 +210,7 @@ QSize wrappedTextSize(const QFont& font, const QString& text, int width) {
 QLabel* cardLabel(const QString& text, const QString& name, const QString& style, QWidget* parent) {
     if (!holdsOutsideText(text))
         return experienceLabel(text, name, style, true, parent);
-    auto* label = new ui::TextLabel(ui::TextLabel::Outside{0}, parent);
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{kCardOutsideLines}, parent);
     label->setText(text);
     label->setObjectName(name);
     label->setStyleSheet(style);
@@ -534,7 +537,7 @@ void FamilyActionCard::paintEvent(QPaintEvent*) {
             return;
         }
         // Laid as it was measured, each line clipped so its marks stay on it.
-        const QStringList lines = ui::outsideTextLines(s, f, box.width(), 0);
+        const QStringList lines = ui::outsideTextLines(s, f, box.width(), kCardOutsideLines);
         p.setPen(palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                QPalette::WindowText));
         int y = box.top() + (box.height() - int(lines.size()) * fm.lineSpacing()) / 2;

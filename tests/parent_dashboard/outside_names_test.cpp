@@ -176,6 +176,17 @@ TEST_F(OutsideNamesTest, TheFamilysPagesKeepToTheWindowAndTheNameToItsPlace) {
                 home->choose(QStringLiteral("My Team"));
                 test::pump(20);
                 EXPECT_GE(expectNameKeptIn(screen, width, n, "My Team"), 1);
+                // A child's row holds its portrait and its name whole.
+                for (QWidget* row : screen->findChildren<QWidget*>()) {
+                    if (!row->objectName().startsWith(u"team-open-") || !row->isVisibleTo(screen))
+                        continue;
+                    for (QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        if (part->isVisibleTo(row))
+                            EXPECT_TRUE(row->rect().contains(part->geometry()))
+                                << part->metaObject()->className();
+                    if (auto* name = row->findChild<ui::TextLabel*>(QStringLiteral("team-name")))
+                        EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+                }
 
                 async::detach(QStringLiteral("test"),
                               openUnifiedChild(screen, learnerFromJson(named(n)), QString()));

@@ -13,6 +13,7 @@
 #include "app/screens/family_presentation/provider_mark.h"
 #include "app/screens/support/learning_world_guide.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/laid_out_button.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
@@ -1093,7 +1094,8 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* identity = new QPushButton(inner);
+    // Sized by what it holds, so the portrait and a long name are never cut.
+    auto* identity = new ui::LaidOutButton(inner);
     identity->setObjectName(QStringLiteral("team-open-") + child.id);
     identity->setFlat(true);
     identity->setCursor(Qt::PointingHandCursor);
@@ -1123,7 +1125,7 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
         homeLine(QStringLiteral("›"), zovu::kMuted, QStringLiteral("team-chevron"), identity);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     identityRow->addWidget(chevron);
-    identity->setMinimumHeight(qMax(72, textColumn->sizeHint().height()));
+    identity->setMinimumHeight(72);
     connect(identity, &QPushButton::clicked, this, [self, child] {
         if (self)
             self->openChild(child);

@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/screens/notifications/notifications_copy.h"
+#include "app/ui/laid_out_button.h"
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/text_label.h"
@@ -37,11 +38,11 @@ bool inboxRowUnread(const QVariantMap& item) {
 
 // A notice's row: a button that holds its lines as labels, so that a title or a body from
 // outside (a learner's name) is isolated, cut to the row and never turns the time round.
-class InboxRow : public QPushButton {
+class InboxRow : public ui::LaidOutButton {
 public:
     InboxRow(const QString& title, const QString& body, const QString& time, bool unread,
              QWidget* parent)
-        : QPushButton(parent) {
+        : ui::LaidOutButton(parent) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(2);
@@ -70,8 +71,6 @@ public:
         }
         setAccessibleName(spoken.join(u'\n'));
     }
-    QSize sizeHint() const override { return layout()->totalSizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
 };
 
 } // namespace

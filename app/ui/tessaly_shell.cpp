@@ -16,6 +16,18 @@
 
 namespace tessaly::ui {
 
+namespace {
+
+// A header's line: a name in it is isolated where the text is composed; here it is cut to at
+// most `lines` lines, so it never widens the page or runs into the line below.
+TextLabel* headerLabel(const QString& text, int lines) {
+    auto* label = new TextLabel(TextLabel::Outside{lines});
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
 int TessalyShell::headerHeight(bool hasSubtitle, double textScale) {
     return int(std::lround(textScale * (hasSubtitle ? 84 : 52) + 16));
 }
@@ -47,13 +59,15 @@ TessalyShell::TessalyShell(QString title, std::optional<QString> subtitle, QWidg
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new TextLabel(title, 2);
+    // The header keeps its height: a title or subtitle that holds a name from outside is cut
+    // to its lines, each clipped to its own.
+    auto* titleLabel = headerLabel(title, 2);
     titleLabel->setObjectName(QStringLiteral("tessaly-shell-title"));
     setRole(titleLabel, "heading");
     texts->addStretch();
     texts->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new TextLabel(*subtitle, 2);
+        auto* sub = headerLabel(*subtitle, 1);
         sub->setObjectName(QStringLiteral("tessaly-shell-subtitle"));
         setRole(sub, "subtitle");
         texts->addWidget(sub);
@@ -128,12 +142,12 @@ TessalyHeader::TessalyHeader(QString title, std::optional<QString> subtitle,
     brand->setObjectName(QStringLiteral("tessaly-header-brand"));
     setRole(brand, "brand");
     column->addWidget(brand);
-    auto* titleLabel = new TextLabel(title, 2);
+    auto* titleLabel = headerLabel(title, 2);
     titleLabel->setObjectName(QStringLiteral("tessaly-header-title"));
     setRole(titleLabel, "title");
     column->addWidget(titleLabel);
     if (subtitle) {
-        auto* sub = new TextLabel(*subtitle, 2);
+        auto* sub = headerLabel(*subtitle, 2);
         sub->setObjectName(QStringLiteral("tessaly-header-subtitle"));
         setRole(sub, "subtitle");
         column->addWidget(sub);

@@ -172,10 +172,11 @@ TEST_F(ParentFamilyHomeTest, HeaderBadgeAndGreeting) {
         QString title;
     };
     const Case cases[] = {
-        {0, {}, QStringLiteral("Thandi"), QStringLiteral("Hello, Thandi")},
+        {0, {}, QStringLiteral("Thandi"), QStringLiteral("Hello, \u2068Thandi\u2069")},
         {5, QStringLiteral("5"), QStringLiteral("   "), QStringLiteral("Welcome home")},
         {99, QStringLiteral("99"), QString(), QStringLiteral("Welcome home")},
-        {100, QStringLiteral("99+"), QStringLiteral("Thandi"), QStringLiteral("Hello, Thandi")},
+        {100, QStringLiteral("99+"), QStringLiteral("Thandi"),
+         QStringLiteral("Hello, \u2068Thandi\u2069")},
     };
     for (const Case& k : cases) {
         ParentFamilyHomeInput in;
@@ -258,6 +259,29 @@ TEST_F(ParentFamilyHomeTest, PlayersPreviewEmptyStatesAndGrades) {
         QStringLiteral("Vessa Dravek Reading Centre · A lesson is ready\nSchool grade: Grade R"));
     EXPECT_EQ(subtitle("x"), QStringLiteral("Vessa Dravek Reading Centre"));
     EXPECT_EQ(subtitle("g"), QStringLiteral("Vessa Dravek Reading Centre\nSchool grade: Grade 7"));
+}
+
+// A notice whose title is a word of 3,000 letters and whose detail is a name holding a
+// direction override: its tile keeps to the window, and the time after the name reads on.
+TEST_F(ParentFamilyHomeTest, ANoticeWithANameFromOutsideKeepsToTheFeed) {
+    FamilyAttention notice = homeNotice(QStringLiteral("n"), true, FamilyAttentionCategory::report);
+    notice.title = QString(3000, u'm');
+    notice.detail = QStringLiteral("Ana\u202Elooc");
+    notice.timeLabel = QStringLiteral("Wed, 30 Dec · 05:00");
+    for (const int width : {1280, 900}) {
+        SCOPED_TRACE(width);
+        ParentFamilyHomeInput in;
+        in.attention = {notice};
+        in.updatesLoaded = true;
+        auto h = show(in, QSize(width, 720));
+        auto* tile = home->findChild<HomeFeedTile*>(QStringLiteral("for-you-n"));
+        ASSERT_TRUE(tile && tile->isVisibleTo(home));
+        EXPECT_LE(home->minimumSizeHint().width(), width);
+        EXPECT_LE(test::windowRect(tile).right(), width);
+        EXPECT_TRUE(tile->accessibleName().endsWith(
+            QStringLiteral("\u2068Ana\u202Elooc\u2069 · Wed, 30 Dec · 05:00")))
+            << tile->accessibleName().right(60).toStdString();
+    }
 }
 
 TEST_F(ParentFamilyHomeTest, FeedSectionsAndStatuses) {
@@ -598,7 +622,7 @@ TEST_F(ParentFamilyHomeTest, ARebuildKeepsUnchangedCardsButFollowsTheNewInput) {
     home->setInput(input(QStringLiteral("three"), QStringLiteral("Maya"), 0));
     settle();
     ASSERT_TRUE(card("a"));
-    EXPECT_EQ(card("a")->title(), QStringLiteral("Maya"));
+    EXPECT_EQ(card("a")->title(), QStringLiteral("\u2068Maya\u2069"));
     EXPECT_FALSE(first) << "a changed child gets a new card";
     EXPECT_FALSE(home->findChild<QLabel*>(QStringLiteral("home-inbox-badge"))->isVisibleTo(home));
     ASSERT_TRUE(h->click(QStringLiteral("family-child-a")));

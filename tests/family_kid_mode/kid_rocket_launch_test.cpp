@@ -69,14 +69,15 @@ TEST_F(RocketTest, CaptionsFollowTheSceneAndTheLaunch) {
         const char* readyLine;
     };
     const Case cases[] = {
-        {"entering", std::nullopt, false, "Play as kid", "Getting Kiran’s space ready…",
-         "Blast off!", "Opening Kiran’s space"},
+        {"entering", std::nullopt, false, "Play as kid", "Getting \u2068Kiran\u2069’s space ready…",
+         "Blast off!", "Opening \u2068Kiran\u2069’s space"},
         {"returning", std::nullopt, true, "Returning to Parent Mode", "Flying back to your space…",
          "Welcome back!", "Your space is ready"},
-        {"a lesson", QStringLiteral("your lesson"), false, "Blast off!", "Launching your lesson…",
-         "Blast off!", "Launching your lesson…"},
+        {"a lesson", QStringLiteral("your lesson"), false, "Blast off!",
+         "Launching \u2068your lesson\u2069…", "Blast off!", "Launching \u2068your lesson\u2069…"},
         {"a label wins over returning", QStringLiteral("your parent mission"), true, "Blast off!",
-         "Launching your parent mission…", "Blast off!", "Launching your parent mission…"},
+         "Launching \u2068your parent mission\u2069…", "Blast off!",
+         "Launching \u2068your parent mission\u2069…"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +111,10 @@ TEST_F(RocketTest, CaptionsSpeakAfrikaansInAnAfrikaansScope) {
     auto* scope = new ui::TessalyLanguageScope(scene, lang);
     WidgetHarness h(scope);
     EXPECT_EQ(scene->captionTitle(), QStringLiteral("Speel as kind"));
-    EXPECT_EQ(scene->captionLine(), QStringLiteral("Maak Kiran se ruimte gereed…"));
+    EXPECT_EQ(scene->captionLine(), QStringLiteral("Maak \u2068Kiran\u2069 se ruimte gereed…"));
     ready.set(true);
     EXPECT_EQ(scene->captionTitle(), QStringLiteral("Lanseer!"));
-    EXPECT_EQ(scene->captionLine(), QStringLiteral("Maak Kiran se ruimte oop"));
+    EXPECT_EQ(scene->captionLine(), QStringLiteral("Maak \u2068Kiran\u2069 se ruimte oop"));
 }
 
 TEST_F(RocketTest, AStillSceneRepaintsNothingAndAMovingOneTicksOnlyWhileItMoves) {
@@ -262,7 +263,7 @@ TEST_F(RocketTest, CompleteLaunchesTheRocketAndRemovesThePageAfterTheFlight) {
     EXPECT_TRUE(scene->ticking());
     overlay->complete();
     EXPECT_EQ(scene->captionTitle(), QStringLiteral("Blast off!"));
-    EXPECT_EQ(scene->captionLine(), rocketText("Opening Kiran’s space"));
+    EXPECT_EQ(scene->captionLine(), rocketText("Opening \u2068Kiran\u2069’s space"));
     EXPECT_TRUE(overlay->closeTimerActive());
     EXPECT_EQ(routes().size(), 2);
     // The caller may let go of its handle: the page still goes.
@@ -360,7 +361,7 @@ TEST_F(RocketTest, AMissionLaunchCoversTheWindowUntilClosedOrTheScopeChanges) {
         QWidget* entry = harness->find(QStringLiteral("kid-mission-launch"));
         ASSERT_TRUE(entry && entry->isVisible());
         EXPECT_EQ(entry->geometry(), root->rect());
-        EXPECT_EQ(launch->scene()->captionLine(), rocketText("Launching your lesson…"));
+        EXPECT_EQ(launch->scene()->captionLine(), rocketText("Launching \u2068your lesson\u2069…"));
         EXPECT_TRUE(launch->scene()->frame().mission);
         QTest::mouseClick(root->childAt(50, 30), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(clicks, 0); // the scene takes every press

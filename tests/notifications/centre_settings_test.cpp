@@ -14,6 +14,7 @@
 #include "tests/support/widget_harness.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -413,7 +414,9 @@ TEST_F(CentreSettingsTest, TheInboxScreenMarksTheOpenedItemReadButNotAReport) {
         row = screen.findChild<QPushButton*>(QStringLiteral("activity-inbox-item-0"));
         return row != nullptr;
     }));
-    EXPECT_EQ(row->text().section(u'\n', -1), QStringLiteral("Mon, 28 Dec · 06:40"));
+    auto* time = row->findChild<QLabel*>(QStringLiteral("inbox-row-time"));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->text(), QStringLiteral("Mon, 28 Dec · 06:40"));
     screen.openItem(1);
     ASSERT_TRUE(test::waitUntil([&] { return closes == 1; }, 5000));
     EXPECT_EQ(closedWith->value(QStringLiteral("id")).toString(), u"p1");

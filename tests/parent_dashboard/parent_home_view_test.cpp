@@ -283,7 +283,7 @@ TEST_F(ParentHomeViewTest, TheComingCentreLessonsFollowTheNoticesAndOpenTheCalen
     EXPECT_EQ(items[1].id, "schedule:k-1");
     EXPECT_EQ(items[1].detail, "");
     EXPECT_EQ(items[2].id, "schedule:k-2");
-    EXPECT_EQ(items[2].detail, "Kiran · Bring a book");
+    EXPECT_EQ(items[2].detail, "\u2068Kiran\u2069 · \u2068Bring a book\u2069");
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(items[i + 1].startsAt, placed[i].start);
         EXPECT_EQ(items[i + 1].endsAt, placed[i].end);

@@ -2,11 +2,13 @@
 
 #include "app/screens/family_kit/family_widget_bits.h"
 #include "app/screens/family_kit/zovu_kit.h"
+#include "app/ui/outside_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace tessaly::family {
 
@@ -24,8 +26,22 @@ constexpr int kAround = 2 * kPadding + kCircle + kArrow + 2 * kGap;
 
 // How a wrapped plain-text label measures and draws its text.
 constexpr int kTextFlags = Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap;
+// The most letters a tile's text asks for as its least width: a longer word breaks.
+constexpr int kWordLetters = 12;
+// A text that holds outside text takes at most this many lines, the last elided.
+constexpr int kOutsideLines = 3;
+
+// Whether a text holds outside text, composed in isolated (a name, a notice's title): then it
+// is laid as outside text is, broken inside a word wider than its line.
+bool holdsOutsideText(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2068; });
+}
 
 int wrappedHeight(const QFont& font, const QString& text, int width) {
+    if (holdsOutsideText(text))
+        return int(ui::outsideTextLines(text, font, std::max(1, width), kOutsideLines).size()) *
+               QFontMetrics(font).lineSpacing();
     return QFontMetrics(font).boundingRect(0, 0, width, 2000, kTextFlags, text).height();
 }
 
@@ -38,6 +54,8 @@ QSize wrappedHint(const QFont& font, const QString& text) {
         br = fm.boundingRect(0, 0, w / 2, 2000, kTextFlags, text);
     if (br.height() < 2 * fm.lineSpacing() && br.width() > w / 4)
         br = fm.boundingRect(0, 0, w / 4, 2000, kTextFlags, text);
+    if (br.width() > w)
+        return {w, wrappedHeight(font, text, w)};
     return br.size();
 }
 
@@ -45,7 +63,8 @@ QSize wrappedHint(const QFont& font, const QString& text) {
 QSize wrappedMinimum(const QFont& font, const QString& text, const QSize& hint) {
     const QFontMetrics fm(font);
     const int oneLine = fm.boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, kTextFlags, text).height();
-    return {fm.boundingRect(0, 0, 0, 2000, kTextFlags, text).width(), qMin(oneLine, hint.height())};
+    const int word = fm.boundingRect(0, 0, 0, 2000, kTextFlags, text).width();
+    return {qMin(word, fm.averageCharWidth() * kWordLetters), qMin(oneLine, hint.height())};
 }
 
 QPixmap forwardArrow(int size, const QColor& colour) {
@@ -268,8 +287,21 @@ void HomeFeedTile::paintEvent(QPaintEvent*) {
             text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const Qt::Alignment align =
             QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter);
-        p.setFont(font.resolve(this->font()));
+        const QFont shown = font.resolve(this->font());
+        p.setFont(shown);
         p.setPen(QColor::fromRgba(colour));
+        if (holdsOutsideText(text)) {
+            // Laid as measured, each line clipped so its marks stay on it.
+            const QStringList lines = ui::outsideTextLines(text, shown, box.width(), kOutsideLines);
+            const int spacing = QFontMetrics(shown).lineSpacing();
+            int y = box.top() + (box.height() - int(lines.size()) * spacing) / 2;
+            for (const QString& l : lines) {
+                ui::drawOutsideLine(p, QRectF(box.left(), y, box.width(), spacing), Qt::AlignLeft,
+                                    l);
+                y += spacing;
+            }
+            return;
+        }
         p.drawText(box,
                    int(align) | Qt::TextExpandTabs | Qt::TextWordWrap |
                        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight

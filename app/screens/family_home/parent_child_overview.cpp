@@ -8,6 +8,7 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/desktop_workspace.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 
@@ -112,7 +113,7 @@ void ParentChildOverview::rebuild() {
         options.title = QStringLiteral("Your team");
         options.body = text;
     } else {
-        options.title = input_.name;
+        options.title = ui::isolatedOutsideText(input_.name);
         // The shell does not scroll its body; a long overview must not grow the window.
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("parent-child-scroll"));

@@ -13,10 +13,13 @@
 #include "app/screens/family_presentation/provider_mark.h"
 #include "app/screens/support/learning_world_guide.h"
 #include "app/services/scope_changes.h"
+#include "app/ui/laid_out_button.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/ui/zovu_look.h"
 #include "app/widgets/flow_layout.h"
@@ -58,6 +61,16 @@ QLabel* homeLine(const QString& text, QRgb colour, const QString& name, QWidget*
     label->setText(text);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}
+
+// A line that holds outside text (a name): cut to its column in at most `lines` lines.
+QLabel* homeOutsideLine(const QString& text, QRgb colour, const QString& name, int lines,
+                        QWidget* parent) {
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{lines}, parent);
+    label->setText(text);
+    label->setObjectName(name);
+    label->setInk(QColor::fromRgba(colour));
     return label;
 }
 
@@ -481,10 +494,12 @@ QWidget* ParentFamilyHome::buildHeader(QWidget* parent) {
     const QString title =
         home ? (name.isEmpty() ? copy.text(QStringLiteral("Welcome home"))
                                : copy.format(QStringLiteral("Hello, {name}"),
-                                             {{QStringLiteral("name"), input_.guardianName}}))
+                                             {{QStringLiteral("name"),
+                                               ui::isolatedOutsideText(input_.guardianName)}}))
              : copy.text(tab_);
     QWidget* titles = homeStack({}, 4, header);
-    auto* titleLabel = homeLine(title, zovu::kText, QStringLiteral("parent-family-title"), titles);
+    auto* titleLabel =
+        homeOutsideLine(title, zovu::kText, QStringLiteral("parent-family-title"), 2, titles);
     QFont font = titleLabel->font();
     font.setPixelSize(26);
     font.setWeight(QFont::Bold);
@@ -662,11 +677,13 @@ QWidget* ParentFamilyHome::buildHomeTab(QWidget* parent) {
 }
 
 QString ParentFamilyHome::attentionLine(const FamilyAttention& item) {
+    // The detail (a child's name) and the world's name come from outside: isolated, so that
+    // neither turns the time after them round.
     QStringList line;
     if (!item.detail.isEmpty())
-        line << item.detail;
+        line << ui::isolatedOutsideText(item.detail);
     if (!item.worldName.isEmpty())
-        line << item.worldName;
+        line << ui::isolatedOutsideText(item.worldName);
     if (item.timeLabel)
         line << *item.timeLabel;
     else if (item.startsAt)
@@ -750,13 +767,14 @@ void ParentFamilyHome::fillFeed(QWidget* feed) {
             const FamilyAttention& item = items[i];
             const QString name = QStringLiteral("for-you-") + item.id;
             if (auto* tile = static_cast<HomeFeedTile*>(kept(QStringLiteral("tile")))) {
-                tile->setContent(item.title, attentionLine(item), item.icon, accent, item.onOpen);
+                tile->setContent(ui::isolatedOutsideText(item.title), attentionLine(item),
+                                 item.icon, accent, item.onOpen);
                 tile->setObjectName(name);
                 feedParts_.push_back({QStringLiteral("tile"), tile});
                 continue;
             }
-            auto* tile = new HomeFeedTile(item.title, attentionLine(item), item.icon, accent,
-                                          item.onOpen, feed);
+            auto* tile = new HomeFeedTile(ui::isolatedOutsideText(item.title), attentionLine(item),
+                                          item.icon, accent, item.onOpen, feed);
             tile->setObjectName(name);
             feedParts_.push_back({QStringLiteral("tile"), tile});
         }
@@ -866,7 +884,7 @@ QWidget* ParentFamilyHome::buildChildCard(const FamilyChildSummary& child, int i
     QPointer<ParentFamilyHome> self(this);
     // The card may outlive this input (see refreshPlayers): a tap opens the child shown now.
     auto* card = new FamilyActionCard(
-        child.name, lines.join(u'\n'), QIcon(),
+        ui::isolatedOutsideText(child.name), lines.join(u'\n'), QIcon(),
         [self, index, id = child.id] {
             if (self)
                 self->openChildAt(index, id);
@@ -1076,7 +1094,8 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* identity = new QPushButton(inner);
+    // Sized by what it holds, so the portrait and a long name are never cut.
+    auto* identity = new ui::LaidOutButton(inner);
     identity->setObjectName(QStringLiteral("team-open-") + child.id);
     identity->setFlat(true);
     identity->setCursor(Qt::PointingHandCursor);
@@ -1090,7 +1109,8 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
             identityRow->addWidget(portrait);
         }
     std::vector<QWidget*> texts{
-        homeLine(child.name, zovu::kText, QStringLiteral("team-name"), identity),
+        homeOutsideLine(ui::isolatedOutsideText(child.name), zovu::kText,
+                        QStringLiteral("team-name"), 2, identity),
         homeLine(child.subtitle, zovu::kMuted, QStringLiteral("team-subtitle"), identity)};
     if (const std::optional<QString> grade = homeGradeLine(child))
         texts.push_back(homeLine(*grade, zovu::kMuted, QStringLiteral("team-grade"), identity));
@@ -1105,7 +1125,7 @@ QWidget* ParentFamilyHome::buildTeamPanel(const FamilyChildSummary& child) {
         homeLine(QStringLiteral("›"), zovu::kMuted, QStringLiteral("team-chevron"), identity);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     identityRow->addWidget(chevron);
-    identity->setMinimumHeight(qMax(72, textColumn->sizeHint().height()));
+    identity->setMinimumHeight(72);
     connect(identity, &QPushButton::clicked, this, [self, child] {
         if (self)
             self->openChild(child);

@@ -10,6 +10,7 @@
 #include "app/screens/family_presentation/collection_gallery.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 
 #include <QEvent>
@@ -82,7 +83,14 @@ QPushButton* hubButton(const QString& text, const char* name, bool filled, QWidg
 }
 
 QPushButton* familyChip(const FamilySummary& family, bool selected, int index, QWidget* parent) {
-    auto* chip = new QPushButton(family.name, parent);
+    auto* chip = new QPushButton(parent);
+    // The family's name comes from outside: isolated and cut to a chip's width, whole in its
+    // tip. A button reads "&" as a shortcut mark; the name means the character.
+    QFont weighted = chip->font();
+    weighted.setWeight(QFont::DemiBold);
+    chip->setText(ui::outsideTextForWidth(family.name, QFontMetrics(weighted), 280)
+                      .replace(u'&', QStringLiteral("&&")));
+    chip->setToolTip(family.name);
     chip->setObjectName(QStringLiteral("family-hub-chip-%1").arg(index));
     chip->setCheckable(true);
     chip->setChecked(selected);

@@ -3,6 +3,7 @@
 #include "app/features/family_kid_mode/kid_launch_scene.h"
 #include "app/screens/family_kid_mode/kid_mode_copy.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/widgets/flow_layout.h"
@@ -221,12 +222,11 @@ KidRocketLaunch::KidRocketLaunch(KidLaunchSignal* ready, KidRocketLaunchOptions 
         big.setWeight(QFont::Black);
         title_->setFont(big);
         title->setInk(Qt::white);
-        auto* line = new ui::TextLabel({}, caption_);
+        // The line holds the child's name: cut to the screen, its accents kept on their line.
+        auto* line = new ui::TextLabel(ui::TextLabel::Outside{3}, caption_);
         line_ = line;
         line_->setObjectName(QStringLiteral("kid-rocket-line"));
-        line_->setTextFormat(Qt::PlainText);
         line_->setAlignment(Qt::AlignHCenter);
-        line_->setWordWrap(true);
         QFont small = line_->font();
         small.setPixelSize(18);
         line_->setFont(small);
@@ -337,7 +337,7 @@ void KidRocketLaunch::updateCaption() {
     const QString title = kidModeText(caption.title, af);
     QString line = kidModeText(caption.line, af);
     if (line.contains(QStringLiteral("%1")))
-        line = line.arg(caption.argument);
+        line = line.arg(ui::isolatedOutsideText(caption.argument));
     if (title_->text() == title && line_->text() == line)
         return;
     title_->setText(title);

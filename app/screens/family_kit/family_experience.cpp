@@ -5,6 +5,7 @@
 #include "app/screens/family_kit/family_copy.h"
 #include "app/screens/family_kit/family_live.h"
 #include "app/screens/family_kit/family_picture.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/ui/zovu_look.h"
@@ -150,9 +151,34 @@ QIcon familyWorldGlyph(QColor colour) {
 
 namespace {
 
+// The most letters a card's text asks for as its smallest width: a longer word breaks.
+constexpr int kCardWordLetters = 12;
+// A card's text that holds outside text takes at most this many lines, the last elided.
+constexpr int kCardOutsideLines = 3;
+
+// Whether a text holds outside text, composed in isolated (see outside_text.h).
+bool holdsOutsideText(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2068; });
+}
+
+// The text as outside text lays it at `width`: wrapped at words, and inside a word wider than
+// the line.
+QSize brokenTextSize(const QFont& font, const QString& text, int width) {
+    const QFontMetrics fm(font);
+    const QStringList lines =
+        ui::outsideTextLines(text, font, std::max(1, width), kCardOutsideLines);
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return QSize(std::min(widest, std::max(1, width)), int(lines.size()) * fm.lineSpacing());
+}
+
 // A plain, word-wrapped, left-aligned label's measure of its text at `width`; a negative width
-// is the label's own choice of width.
-QSize wrappedTextSize(const QFontMetrics& fm, const QString& text, int width) {
+// is the label's own choice of width. A word wider than the line breaks inside it, so no text
+// (a name of thousands of letters) asks for more than its line.
+QSize wrappedTextSize(const QFont& font, const QString& text, int width) {
+    const QFontMetrics fm(font);
     // A label made without text holds no text to wrap: it asks for one blank character's room.
     if (text.isEmpty())
         return QSize(fm.averageCharWidth(), fm.height());
@@ -160,23 +186,48 @@ QSize wrappedTextSize(const QFontMetrics& fm, const QString& text, int width) {
     const bool tryWidth = width < 0;
     if (tryWidth)
         width = std::min(fm.averageCharWidth() * 80, QWIDGETSIZE_MAX);
+    // At no width the text asks for its widest word, and for no more than a short word's room.
+    const int room = width == 0 ? fm.averageCharWidth() * kCardWordLetters : width;
+    if (width > 0 && holdsOutsideText(text)) {
+        // Laid as its label draws it.
+        const QSize laid = brokenTextSize(font, text, width);
+        if (tryWidth && laid.height() < 2 * fm.lineSpacing() && laid.width() > width / 2)
+            return brokenTextSize(font, text, width / 2);
+        return laid;
+    }
     QRect box = fm.boundingRect(0, 0, width, 2000, flags, text);
     if (tryWidth && box.height() < 4 * fm.lineSpacing() && box.width() > width / 2)
         box = fm.boundingRect(0, 0, width / 2, 2000, flags, text);
     if (tryWidth && box.height() < 2 * fm.lineSpacing() && box.width() > width / 4)
         box = fm.boundingRect(0, 0, width / 4, 2000, flags, text);
+    if (box.width() > room)
+        return brokenTextSize(font, text, room);
     return box.size();
+}
+
+// A card's text in a label of its own; one that holds outside text is drawn as outside text
+// is, each line cut to the card and clipped to its own height.
+QLabel* cardLabel(const QString& text, const QString& name, const QString& style, QWidget* parent) {
+    if (!holdsOutsideText(text))
+        return experienceLabel(text, name, style, true, parent);
+    auto* label = new ui::TextLabel(ui::TextLabel::Outside{kCardOutsideLines}, parent);
+    label->setText(text);
+    label->setObjectName(name);
+    label->setStyleSheet(style);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 using WrappedHints = FamilyWrappedHints;
 
-WrappedHints wrappedHints(const QFontMetrics& fm, const QString& text) {
-    const QSize hint = wrappedTextSize(fm, text, -1);
+WrappedHints wrappedHints(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    const QSize hint = wrappedTextSize(font, text, -1);
     // A text of one line at the hint's width is that same line at any greater width.
     const bool oneLine = hint.height() < 2 * fm.lineSpacing() && !text.contains(u'\n');
     const int lineHeight =
-        oneLine ? hint.height() : wrappedTextSize(fm, text, QWIDGETSIZE_MAX).height();
-    QSize minimum(wrappedTextSize(fm, text, 0).width(), std::min(lineHeight, hint.height()));
+        oneLine ? hint.height() : wrappedTextSize(font, text, QWIDGETSIZE_MAX).height();
+    QSize minimum(wrappedTextSize(font, text, 0).width(), std::min(lineHeight, hint.height()));
     return {hint.expandedTo(minimum), minimum, oneLine ? hint : QSize()};
 }
 
@@ -236,13 +287,13 @@ FamilyActionCard::FamilyActionCard(QString title, QString subtitle, QIcon icon,
         lock_ = lock;
     }
     if (texts == FamilyCardTexts::labels) {
-        titleLabel_ = experienceLabel(title_, QStringLiteral("family-action-card-title"),
-                                      QStringLiteral("color: white; font-size: 18px; "
-                                                     "font-weight: 800;"),
-                                      true, this);
-        subtitleLabel_ = experienceLabel(
+        titleLabel_ = cardLabel(title_, QStringLiteral("family-action-card-title"),
+                                QStringLiteral("color: white; font-size: 18px; "
+                                               "font-weight: 800;"),
+                                this);
+        subtitleLabel_ = cardLabel(
             subtitle_, QStringLiteral("family-action-card-subtitle"),
-            QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), true, this);
+            QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), this);
     }
     stacked_ = platform::textScaleFactor() > 1.5;
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -282,7 +333,7 @@ std::pair<int, int> FamilyActionCard::textHeights(int width) const {
     const auto height = [width](const WrappedHints& hints, const QFont& font, const QString& text) {
         if (hints.line.isValid() && width >= hints.line.width())
             return hints.line.height();
-        return wrappedTextSize(QFontMetrics(font), text, width).height();
+        return wrappedTextSize(font, text, width).height();
     };
     const TextHeights measured{width, height(title, titleFont(), title_),
                                height(subtitle, subtitleFont(), subtitle_)};
@@ -309,8 +360,7 @@ int FamilyActionCard::heightForWidth(int width) const {
 
 const std::pair<FamilyWrappedHints, FamilyWrappedHints>& FamilyActionCard::textHints() const {
     if (!textHints_)
-        textHints_ = {wrappedHints(QFontMetrics(titleFont()), title_),
-                      wrappedHints(QFontMetrics(subtitleFont()), subtitle_)};
+        textHints_ = {wrappedHints(titleFont(), title_), wrappedHints(subtitleFont(), subtitle_)};
     return *textHints_;
 }
 
@@ -481,7 +531,21 @@ void FamilyActionCard::paintEvent(QPaintEvent*) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, colour);
         p.setFont(f);
-        style()->drawItemText(&p, box, flags, palette, isEnabled(), s, QPalette::WindowText);
+        const QFontMetrics fm(f);
+        if (!holdsOutsideText(s) && fm.boundingRect(box, flags, s).width() <= box.width()) {
+            style()->drawItemText(&p, box, flags, palette, isEnabled(), s, QPalette::WindowText);
+            return;
+        }
+        // Laid as it was measured, each line clipped so its marks stay on it.
+        const QStringList lines = ui::outsideTextLines(s, f, box.width(), kCardOutsideLines);
+        p.setPen(palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                               QPalette::WindowText));
+        int y = box.top() + (box.height() - int(lines.size()) * fm.lineSpacing()) / 2;
+        for (const QString& line : lines) {
+            ui::drawOutsideLine(p, QRectF(box.left(), y, box.width(), fm.lineSpacing()),
+                                flags & Qt::AlignHorizontal_Mask, line);
+            y += fm.lineSpacing();
+        }
     };
     text(at.title, titleFont(), Qt::white, title_);
     text(at.subtitle, subtitleFont(), kExperienceMuted, subtitle_);
@@ -546,15 +610,16 @@ FamilyIdentity::FamilyIdentity(const widgets::LearnerComponentServices& services
     row->addWidget(portrait, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* nameLabel = experienceLabel(name, QStringLiteral("family-identity-name"),
-                                      QStringLiteral("color: white; font-size: 22px; "
-                                                     "font-weight: 800;"));
-    // At most two lines.
-    nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 8);
+    // The name comes from outside: at most two lines, cut to the column.
+    auto* nameLabel = new ui::TextLabel(ui::TextLabel::Outside{2});
+    nameLabel->setOutsideText(name);
+    nameLabel->setObjectName(QStringLiteral("family-identity-name"));
+    nameLabel->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 800;"));
+    nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(nameLabel);
-    texts->addWidget(experienceLabel(
+    texts->addWidget(cardLabel(
         subtitle, QStringLiteral("family-identity-subtitle"),
-        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name())));
+        QStringLiteral("color: %1; font-size: 14px;").arg(kExperienceMuted.name()), nullptr));
     row->addLayout(texts, 1);
 }
 
@@ -638,8 +703,17 @@ KidSpaceHero::KidSpaceHero(const widgets::LearnerComponentServices& services, QS
     texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.space")),
                                 QStringLiteral("kid-space-hero-label"), QColor(0xCD, 0xBF, 0xFF),
                                 12, 800, 3, this));
-    texts->addWidget(
-        inkedLabel(name, QStringLiteral("kid-space-hero-name"), Qt::white, 26, 800, 0, this));
+    // The child's name: two lines at most, cut to the card, its accents kept on their line.
+    auto* nameLabel = new ui::TextLabel(ui::TextLabel::Outside{2}, this);
+    nameLabel->setOutsideText(name);
+    nameLabel->setObjectName(QStringLiteral("kid-space-hero-name"));
+    QFont nameFont;
+    nameFont.setPixelSize(26);
+    nameFont.setWeight(QFont::Weight(800));
+    nameLabel->setFont(nameFont);
+    nameLabel->setInk(Qt::white);
+    nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(nameLabel);
     if (!compact)
         texts->addWidget(inkedLabel(copy.text(QStringLiteral("kid.explore")),
                                     QStringLiteral("kid-space-hero-explore"),

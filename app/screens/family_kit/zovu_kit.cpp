@@ -274,9 +274,10 @@ void ZovuShell::relayout() {
     laidOut_ = true;
     if (titleChanged) {
         delete title_;
-        title_ = new ui::TextLabel(options_.title, compact_ ? 1 : 2, appBar_);
+        // A title that holds a name is cut to the bar, each line clipped to its own.
+        title_ = new ui::TextLabel(ui::TextLabel::Outside{compact_ ? 1 : 2}, appBar_);
+        title_->setText(options_.title);
         title_->setObjectName(QStringLiteral("zovu-shell-title"));
-        title_->setTextFormat(Qt::PlainText);
         title_->setFont(familyFont(20, QFont::ExtraBold));
         title_->setAccessibleName(options_.title);
         titleColumn_->insertWidget(0, title_);

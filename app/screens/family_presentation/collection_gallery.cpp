@@ -3,6 +3,7 @@
 #include "app/core/platform/ui_platform.h"
 #include "app/features/family_presentation/player_section_rules.h"
 #include "app/screens/family_kit/family_widget_bits.h"
+#include "app/ui/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,26 +25,33 @@ CollectionCard::CollectionCard(CollectionRow row, QColor accent, QWidget* parent
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    title_ = bits::inkedPlainLabel(row.title, QColor::fromRgb(0xF5F6FF), this);
-    title_->setObjectName(QStringLiteral("collection-card-title"));
-    title_->setFont(bits::familyFont(15, QFont::Bold));
-    column->addWidget(title_);
+    const auto add = [&](const QString& text, int lines, QRgb ink, const QFont& font,
+                         const QString& name) {
+        auto* label = new ui::TextLabel(ui::TextLabel::Outside{lines}, this);
+        label->setOutsideText(text);
+        label->setInk(QColor::fromRgb(ink));
+        label->setFont(font);
+        label->setObjectName(name);
+        column->addWidget(label);
+    };
+    title_ = row.title;
+    add(row.title, 2, 0xF5F6FF, bits::familyFont(15, QFont::Bold),
+        QStringLiteral("collection-card-title"));
     if (row.subtitle) {
-        subtitle_ = bits::inkedPlainLabel(*row.subtitle, QColor::fromRgb(0xBCC6D9), this);
-        subtitle_->setObjectName(QStringLiteral("collection-card-subtitle"));
-        subtitle_->setFont(bits::familyFont(13));
-        column->addWidget(subtitle_);
+        subtitle_ = *row.subtitle;
+        add(*row.subtitle, 3, 0xBCC6D9, bits::familyFont(13),
+            QStringLiteral("collection-card-subtitle"));
     }
     line->addLayout(column, 1);
     setAccessibleName(row.subtitle ? row.title + QStringLiteral(", ") + *row.subtitle : row.title);
 }
 
 QString CollectionCard::title() const {
-    return title_->text();
+    return title_;
 }
 
 QString CollectionCard::subtitle() const {
-    return subtitle_ ? subtitle_->text() : QString();
+    return subtitle_;
 }
 
 void CollectionCard::paintEvent(QPaintEvent*) {

@@ -19,7 +19,9 @@ struct CollectionRow {
     QString key; // the card's object name
 };
 
-// One row framed as a dark rounded card tinted and bordered with its accent colour.
+// One row framed as a dark rounded card tinted and bordered with its accent colour. Its title
+// and subtitle come from outside (a player's name, an item's name and description): each is
+// isolated and cut to the card.
 class CollectionCard : public QFrame {
     Q_OBJECT
 public:
@@ -33,8 +35,9 @@ protected:
 
 private:
     QColor accent_;
-    QLabel* title_;
-    QLabel* subtitle_ = nullptr;
+    // As given: the labels show them isolated.
+    QString title_;
+    QString subtitle_;
 };
 
 // Cards in one to three columns (310 × text scale each), 12 apart, 16 above and below.

@@ -7,6 +7,7 @@
 #include "app/screens/family_presentation/learning_worlds.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/tessaly_shell.h"
 #include "app/ui/text_label.h"
@@ -130,7 +131,8 @@ void FamilyWorldsPage::build() {
     scroll->setWidget(content);
     content->setObjectName(QStringLiteral("family-worlds-content"));
     content->setStyleSheet(QStringLiteral("#family-worlds-content { background: #101425; }"));
-    shell_ = new ui::TessalyShell(copy.text(QStringLiteral("worlds")), input.name, scroll);
+    shell_ = new ui::TessalyShell(copy.text(QStringLiteral("worlds")),
+                                  ui::isolatedOutsideText(input.name), scroll);
     layout()->addWidget(shell_);
 }
 

@@ -12,6 +12,7 @@
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/tessaly_shell.h"
@@ -200,8 +201,9 @@ void LearningWorldScreen::rebuild(bool force) {
         holder_->setContentsMargins(0, 0, 0, 0);
         auto* guide = new support::LearningWorldGuideButton(true);
         guide->setObjectName(QStringLiteral("learning-world-guide"));
-        shell_ = new ui::TessalyShell(world_.name, copy.text(QStringLiteral("worlds.provider")),
-                                      content, {guide});
+        shell_ =
+            new ui::TessalyShell(ui::isolatedOutsideText(world_.name),
+                                 copy.text(QStringLiteral("worlds.provider")), content, {guide});
         layout()->addWidget(shell_);
     }
     if (body_) {

@@ -1,6 +1,7 @@
 #include "app/screens/family_school_records/school_progress_overview.h"
 
 #include "app/screens/family_school_records/school_widgets.h"
+#include "app/ui/outside_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -171,7 +172,8 @@ SchoolSubjectCard::SchoolSubjectCard(Lines lines, QColor colour, QWidget* parent
         layout->setCacheEnabled(true);
         rows_.append({std::move(layout), ink});
     };
-    add(lines_.name, fontOf(17, QFont::DemiBold), text);
+    // The subject's name and the report it came from are the family's or a school's own.
+    add(ui::isolatedOutsideText(lines_.name), fontOf(17, QFont::DemiBold), text);
     if (!lines_.mark.isEmpty())
         add(lines_.mark, fontOf(26, QFont::Bold), colour_);
     if (!lines_.scale.isEmpty())
@@ -179,7 +181,7 @@ SchoolSubjectCard::SchoolSubjectCard(Lines lines, QColor colour, QWidget* parent
     add(lines_.change, fontOf(14, QFont::Normal),
         lines_.negative ? QColor::fromRgba(school_colors::kWarning) : text);
     if (!lines_.source.isEmpty())
-        add(lines_.source, fontOf(12, QFont::Normal), muted);
+        add(ui::isolatedOutsideText(lines_.source), fontOf(12, QFont::Normal), muted);
     if (!lines_.page.isEmpty())
         add(lines_.page, fontOf(12, QFont::Normal), muted);
     QStringList said;

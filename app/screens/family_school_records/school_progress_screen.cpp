@@ -282,7 +282,8 @@ QWidget* SchoolProgressScreen::header() {
     auto* panel = new Panel(QStringLiteral("school-progress-header"));
     QVBoxLayout* c = panel->column();
     c->addWidget(colouredLabel(QStringLiteral("🏫"), QColor(0x2D, 0xD4, 0xBF), 28));
-    c->addWidget(label(input_.learnerName, Text::title, QStringLiteral("school-progress-learner")));
+    c->addWidget(outsideLabel(input_.learnerName, Text::title,
+                              QStringLiteral("school-progress-learner"), 2));
     c->addWidget(
         label(say(QStringLiteral("Their learning story, at every stage.")), Text::heading));
     c->addWidget(label(say(QStringLiteral("Keep original school marks, symbols, report files and "

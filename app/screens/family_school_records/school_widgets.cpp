@@ -71,16 +71,25 @@ QFont sharedFont(int pixels, int weight) {
     return f;
 }
 
-QLabel* label(const QString& text, Text kind, const QString& objectName, QWidget* parent) {
-    struct Look {
-        QRgb ink;
-        int pixels;
-        int weight;
-    };
+namespace {
+
+struct Look {
+    QRgb ink;
+    int pixels;
+    int weight;
+};
+
+const Look& lookOf(Text kind) {
     static const Look looks[] = {{0xFFF4F6FF, 14, QFont::Normal}, {0xFFF4F6FF, 17, QFont::DemiBold},
                                  {0xFFF4F6FF, 24, QFont::Bold},   {0xFFAEB6D4, 13, QFont::Normal},
                                  {0xFFAEB6D4, 12, QFont::Normal}, {0xFFFFCF79, 14, QFont::Normal}};
-    const Look& look = looks[int(kind)];
+    return looks[int(kind)];
+}
+
+} // namespace
+
+QLabel* label(const QString& text, Text kind, const QString& objectName, QWidget* parent) {
+    const Look& look = lookOf(kind);
     return colouredLabel(text, QColor::fromRgba(look.ink), look.pixels, look.weight >= QFont::Bold,
                          objectName, look.weight, parent);
 }
@@ -95,6 +104,17 @@ QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold,
     l->setObjectName(objectName);
     l->setInk(colour);
     l->setFont(sharedFont(pixels, bold ? std::max(weight, int(QFont::Bold)) : weight));
+    return l;
+}
+
+QLabel* outsideLabel(const QString& outside, Text kind, const QString& objectName, int lines,
+                     QWidget* parent) {
+    const Look& look = lookOf(kind);
+    auto* l = new ui::TextLabel(ui::TextLabel::Outside{lines}, parent);
+    l->setOutsideText(outside);
+    l->setObjectName(objectName);
+    l->setInk(QColor::fromRgba(look.ink));
+    l->setFont(sharedFont(look.pixels, look.weight));
     return l;
 }
 

@@ -32,6 +32,10 @@ QLabel* label(const QString& text, Text kind = Text::body, const QString& object
               QWidget* parent = nullptr);
 QLabel* colouredLabel(const QString& text, QColor colour, int pixels, bool bold = false,
                       const QString& objectName = {}, int weight = 400, QWidget* parent = nullptr);
+// A text from outside (a learner's name) as `label` shows it: isolated and cut to at most
+// `lines` lines, each clipped to its own.
+QLabel* outsideLabel(const QString& outside, Text kind, const QString& objectName, int lines,
+                     QWidget* parent = nullptr);
 
 enum class Button { filled, outlined, text };
 // "&" is shown as written, never a shortcut mark.

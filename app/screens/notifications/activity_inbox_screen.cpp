@@ -3,7 +3,10 @@
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/screens/notifications/notifications_copy.h"
+#include "app/ui/laid_out_button.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -33,6 +36,43 @@ bool inboxRowUnread(const QVariantMap& item) {
     return isNew.toBool() || isNew.toString() == u"1";
 }
 
+// A notice's row: a button that holds its lines as labels, so that a title or a body from
+// outside (a learner's name) is isolated, cut to the row and never turns the time round.
+class InboxRow : public ui::LaidOutButton {
+public:
+    InboxRow(const QString& title, const QString& body, const QString& time, bool unread,
+             QWidget* parent)
+        : ui::LaidOutButton(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 16, 12);
+        column->setSpacing(2);
+        QStringList spoken{title};
+        const auto add = [&](const QString& text, int lines, const QString& name) {
+            auto* label = new ui::TextLabel(ui::TextLabel::Outside{lines}, this);
+            label->setText(text);
+            label->setObjectName(name);
+            label->setInk(QColor(0x0F, 0x17, 0x2A));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(label);
+        };
+        add((unread ? QStringLiteral("● ") : QString()) + ui::isolatedOutsideText(title), 2,
+            QStringLiteral("inbox-row-title"));
+        if (!body.isEmpty()) {
+            add(ui::isolatedOutsideText(body), 3, QStringLiteral("inbox-row-body"));
+            spoken << body;
+        }
+        if (!time.isEmpty()) {
+            auto* label = new QLabel(time, this);
+            label->setObjectName(QStringLiteral("inbox-row-time"));
+            label->setStyleSheet(QStringLiteral("color: #475569;"));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(label);
+            spoken << time;
+        }
+        setAccessibleName(spoken.join(u'\n'));
+    }
+};
+
 } // namespace
 
 QString inboxTimeLabel(const QDateTime& at, bool afrikaans) {
@@ -56,7 +96,7 @@ ActivityInboxScreen::ActivityInboxScreen(bool institution,
         "#activity-inbox-status { color: #475569; font-size: 15px; }"
         "QPushButton#activity-inbox-back, QPushButton#activity-inbox-retry { padding: 6px 14px; "
         "border-radius: 12px; background: #E2E8F0; color: #0F172A; border: none; }"
-        "QPushButton[inboxRow=\"true\"] { text-align: left; padding: 12px 16px; "
+        "QPushButton[inboxRow=\"true\"] { text-align: left; padding: 0; "
         "border-radius: 16px; background: #FFFFFF; border: 1px solid #E2E8F0; color: #0F172A; "
         "font-size: 14px; }"
         "QPushButton[inboxRow=\"true\"]:hover { background: #F8FAFC; }"
@@ -155,17 +195,17 @@ void ActivityInboxScreen::render() {
         if (title.isEmpty())
             title = text("inbox.untitled");
         const bool unread = isNew_ ? isNew_(item) : inboxRowUnread(item);
-        QStringList lines{(unread ? QStringLiteral("● ") : QString()) + title};
-        for (const char* key : {"body", "message"})
-            if (const QString body = inboxRowText(item, key); !body.isEmpty()) {
-                lines << body;
+        QString body;
+        for (const char* key : {"body", "message"}) {
+            body = inboxRowText(item, key);
+            if (!body.isEmpty())
                 break;
-            }
+        }
         const QDateTime at =
             QDateTime::fromString(inboxRowText(item, "createdAt"), Qt::ISODateWithMs);
-        if (at.isValid())
-            lines << inboxTimeLabel(at, support::CopyLookup::afrikaansFor(this));
-        auto* row = new QPushButton(lines.join(u'\n'), list_);
+        const QString time =
+            at.isValid() ? inboxTimeLabel(at, support::CopyLookup::afrikaansFor(this)) : QString();
+        auto* row = new InboxRow(title, body, time, unread, list_);
         row->setObjectName(QStringLiteral("activity-inbox-item-%1").arg(i));
         row->setProperty("inboxRow", true);
         row->setProperty("inboxUnread", unread);

@@ -4,6 +4,7 @@
 #include "app/features/notifications/activity_inbox_controller.h"
 #include "app/features/parent_dashboard/parent_dashboard_controller.h"
 #include "app/features/parent_dashboard/parent_home_copy.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/theme.h"
 
@@ -314,10 +315,11 @@ QList<family::FamilyAttention> ParentHomeView::attention() {
         a.id = QStringLiteral("schedule:") + lesson.key;
         a.title = lesson.title.value_or(text(QStringLiteral("Upcoming activity")));
         QStringList parts;
+        // Each from outside: isolated, so a name never turns the description round.
         if (lesson.studentName)
-            parts << *lesson.studentName;
+            parts << ui::isolatedOutsideText(*lesson.studentName);
         if (!lesson.description.isEmpty())
-            parts << lesson.description;
+            parts << ui::isolatedOutsideText(lesson.description);
         a.detail = parts.join(QStringLiteral(" · "));
         a.icon = ui::glyphIcon(QStringLiteral("📖"), 24, QColor::fromRgba(0xFFDBE5FF));
         a.startsAt = lesson.start;

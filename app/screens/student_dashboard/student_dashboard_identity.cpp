@@ -13,6 +13,7 @@
 #include "app/ui/language_scope.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/tessaly_copy.h"
+#include "app/ui/text_label.h"
 #include "app/utils/dropdown_safe.h"
 #include "app/utils/lesson_sections.h"
 #include "app/widgets/edit_student_avatar_dialog.h"
@@ -357,9 +358,9 @@ MissionControlIdentity::MissionControlIdentity(const widgets::LearnerComponentSe
     whoRow->setContentsMargins(0, 0, 0, 0);
     whoRow->setSpacing(14);
     avatar_ = new BigAvatar(services_, student_, onEdit_, who);
-    name_ = new QLabel(who);
+    // The name comes from outside: two lines at most, its marks kept on their line.
+    name_ = new ui::TextLabel(ui::TextLabel::Outside{2}, who);
     name_->setObjectName(QStringLiteral("missionControlName"));
-    name_->setWordWrap(true);
     whoRow->addWidget(avatar_);
     whoRow->addWidget(name_, 1);
     divider_ = new QFrame(this);
@@ -387,13 +388,12 @@ bool MissionControlIdentity::afrikaans() const {
 
 void MissionControlIdentity::setStudent(const db::LearnerRow& student) {
     student_ = student;
-    const QString name = db::LearnerRow::text(student_.name);
-    name_->setText(name.isEmpty() ? studentDashboardActionsCopy(afrikaans()).text("student")
-                                  : name);
+    name_->setOutsideText(nameText());
 }
 
 QString MissionControlIdentity::nameText() const {
-    return name_->text();
+    const QString name = db::LearnerRow::text(student_.name);
+    return name.isEmpty() ? studentDashboardActionsCopy(afrikaans()).text("student") : name;
 }
 
 void MissionControlIdentity::showWallet() {

@@ -22,6 +22,9 @@ class QToolButton;
 namespace tessaly::gamification {
 template <class T> class RewardsDisplayState;
 }
+namespace tessaly::ui {
+class TextLabel;
+} // namespace tessaly::ui
 namespace tessaly::widgets {
 struct LearnerComponentServices;
 class PlayerAvatar;
@@ -184,7 +187,7 @@ private:
     std::function<void()> onEdit_;
     QBoxLayout* row_ = nullptr;
     BigAvatar* avatar_ = nullptr;
-    QLabel* name_ = nullptr;
+    ui::TextLabel* name_ = nullptr;
     QFrame* divider_ = nullptr;
     QWidget* razur_ = nullptr;
     QBoxLayout* razurBox_ = nullptr;

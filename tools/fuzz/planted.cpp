@@ -186,13 +186,14 @@ void plantedNumberText(const tessaly::Json& value) {
         sink = int(qint64(value.get<double>()) & 1);
 }
 
-// A reward's price band (one per 10 Raviz, up to 1000) from a table, its Raviz taken as a whole
-// number without checking that it is not negative or beyond the table.
+// A price's band on the hub's cards: one per 10 Raviz, the fifth for 40 and more, but the
+// Raviz taken as a whole number and the band looked up without keeping to the fifth or checking
+// that the Raviz is a count.
 void plantedPriceBand(const QByteArray& input) {
     const auto home = tessaly::json::parse(input);
     if (!home)
         return;
-    const std::vector<int> bands(101, 1);
+    const std::vector<int> bands(5, 1);
     for (const char* section : {"missions", "rewards", "redemptions"}) {
         const tessaly::Json& items =
             tessaly::json::member(tessaly::json::member(*home, section), "items");

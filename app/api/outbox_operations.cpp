@@ -3,6 +3,7 @@
 #include "app/api/api_errors.h"
 #include "app/api/outbox_answers.h"
 #include "app/core/http/http_transport.h"
+#include "app/core/json_numbers.h"
 #include "app/sync/node_sync_service.h"
 
 #include <cmath>
@@ -35,12 +36,8 @@ std::optional<qint64> asInt(const Json& payload, const char* name) {
         return std::nullopt;
     if (value->is_number_integer())
         return json::asWhole<qint64>(*value);
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
+    if (value->is_number_float())
+        return json::truncatedWhole<qint64>(value->get<double>());
     bool ok = false;
     const qint64 parsed = outboxText(*value).trimmed().toLongLong(&ok);
     if (!ok)

@@ -184,10 +184,11 @@ const Json* find(const Json& object, Keys keys) {
 std::optional<QString> asString(const Json& v) {
     if (v.is_string())
         return toQString(v.get_ref<const std::string&>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
+    // Unsigned first: the library counts an unsigned value as an integer too.
     if (v.is_number_unsigned())
         return QString::number(v.get<quint64>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
     if (v.is_number_float())
         return QString::fromStdString(v.dump());
     if (v.is_boolean())

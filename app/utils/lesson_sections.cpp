@@ -1,6 +1,7 @@
 #include "app/utils/lesson_sections.h"
 
 #include "app/core/json.h"
+#include "app/core/json_numbers.h"
 #include "app/core/variant_kind.h"
 
 #include <QSet>
@@ -99,9 +100,9 @@ std::optional<qint64> roundedInteger(const QVariant& value) {
     if (ok)
         return whole;
     const double real = text.toDouble(&ok);
-    if (!ok || !std::isfinite(real))
+    if (!ok)
         return std::nullopt;
-    return qint64(std::llround(real));
+    return json::roundedWhole<qint64>(real);
 }
 
 QString playbackName(const SettingKey& setting) {

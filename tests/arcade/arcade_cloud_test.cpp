@@ -297,6 +297,33 @@ TEST(ArcadePlayerSync, OperationsGoInBatchesOfThirtyAndAFirstLargePayloadAlone) 
               QString::number(record["revision"].get<qint64>()));
 }
 
+// The cloud's and the stored rows' counts are read tolerantly, but a real or a text beyond the
+// integers is no count: 0, never a wrapped or undefined number.
+TEST(ArcadeCloudMerge, CountsBeyondTheIntegersReadAsZero) {
+    struct Case {
+        const char* value;
+        qint64 read;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"-3", -3},
+        {"2.5", 3},
+        {"\" 7.4 \"", 7},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", 0},
+        {"1e300", 0},
+        {"-1e19", 0},
+        {"\"1e300\"", 0},
+        {"\"many\"", 0},
+        {"null", 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Json> value = json::parse(QByteArray(c.value));
+        ASSERT_TRUE(value) << c.value;
+        EXPECT_EQ(ArcadeCloudDatabase::tolerantInt(*value), c.read) << c.value;
+    }
+}
+
 TEST(ArcadeCloudMerge, ByRevisionOnlyWithAnEmptyOutboxAndNeverLoweringLessonXp) {
     ArcadeCloudFixture f;
     const QString slug = QStringLiteral("lwazi");

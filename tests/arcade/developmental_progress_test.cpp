@@ -3,6 +3,7 @@
 
 using namespace tessaly;
 using namespace tessaly::arcade;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,6 +96,32 @@ TEST_F(DevelopmentalStore, ARepeatedImportChangesNothing) {
                                    R"("evidenceReferences":["d-001","d-002"],)"
                                    R"("summary":{"completedRounds":2}})")
                         .arg(cargo.facet, cargo.taskFamily, cargo.protocolVersion));
+}
+
+// A stored count that is no whole number within the counters' range is refused when a round
+// counts on from it, as it is when the row is read; the import then writes nothing.
+TEST_F(DevelopmentalStore, ARoundDoesNotCountOnFromABrokenStoredCount) {
+    runTask(progress->importSessions({nth(1)}));
+    const QString select = QStringLiteral(
+        "SELECT body FROM arcade_document_entries WHERE doc_key = ? AND member = 'rows'");
+    const QString stored = database.value(select, {progress->storageKey()}).toString();
+    ASSERT_TRUE(stored.contains(u"\"evidenceCount\":1,"));
+    for (const char* count : {R"("1")", "18446744073709551615", "-1", "1.5", "9007199254740991"}) {
+        SCOPED_TRACE(count);
+        QString body = stored;
+        body.replace(u"\"evidenceCount\":1,"_s,
+                     u"\"evidenceCount\":"_s + QLatin1String(count) + u',');
+        database.exec(QStringLiteral("UPDATE arcade_document_entries SET body = ? WHERE doc_key = "
+                                     "? AND member = 'rows'"),
+                      {body, progress->storageKey()});
+        try {
+            runTask(progress->importSessions({nth(2)}));
+            ADD_FAILURE() << "counted on";
+        } catch (const ArcadeFormatError& e) {
+            EXPECT_EQ(e.message(), "Unknown developmental model");
+        }
+        EXPECT_EQ(database.value(select, {progress->storageKey()}).toString(), body);
+    }
 }
 
 TEST_F(DevelopmentalStore, AnImportFailsWholeForAChangedRoundOrAnotherPlayer) {

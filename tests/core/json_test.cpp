@@ -1,10 +1,14 @@
 #include "app/core/json.h"
+#include "app/core/json_numbers.h"
 #include "app/core/json_object.h"
 #include "tests/support/printers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tessaly;
+using namespace Qt::StringLiterals;
 
 TEST(Json, KeepsKeyOrderAndNumberKinds) {
     const auto v = json::parse(QByteArrayLiteral(R"({"b":1,"a":2.0,"c":[1.5,3]})"));
@@ -52,26 +56,36 @@ TEST(Json, WholeNumbersReadStrictlyWithinTheirType) {
         std::optional<qint64> asInt64;
         std::optional<quint64> asUnsigned;
         std::optional<qint64> tolerant; // json::asInt, which also takes text and 3.0
+        std::optional<qint64> count;    // json::asCount: none below 0
+        std::optional<QString> shown;   // json::asString
     };
+    const auto none = std::nullopt;
     const Case cases[] = {
-        {"7", 7, 7, 7u, 7},
-        {"0", 0, 0, 0u, 0},
-        {"-3", -3, -3, std::nullopt, -3},
-        {"2147483647", 2147483647, 2147483647, 2147483647u, 2147483647},
-        {"2147483648", std::nullopt, 2147483648LL, 2147483648u, 2147483648LL},
-        {"-2147483649", std::nullopt, -2147483649LL, std::nullopt, -2147483649LL},
-        {"9223372036854775807", std::nullopt, INT64_MAX, 9223372036854775807u, INT64_MAX},
-        {"-9223372036854775808", std::nullopt, INT64_MIN, std::nullopt, INT64_MIN},
-        {"9223372036854775808", std::nullopt, std::nullopt, 9223372036854775808u, std::nullopt},
-        {"18446744073709551615", std::nullopt, std::nullopt, 18446744073709551615u, std::nullopt},
-        {"1e30", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"2.5", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"2.0", std::nullopt, std::nullopt, std::nullopt, 2},
-        {"\"5\"", std::nullopt, std::nullopt, std::nullopt, 5},
-        {"true", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"null", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"[1]", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"{\"n\":1}", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"7", 7, 7, 7u, 7, 7, u"7"_s},
+        {"0", 0, 0, 0u, 0, 0, u"0"_s},
+        {"-3", -3, -3, none, -3, none, u"-3"_s},
+        {"2147483647", 2147483647, 2147483647, 2147483647u, 2147483647, 2147483647,
+         u"2147483647"_s},
+        {"2147483648", none, 2147483648LL, 2147483648u, 2147483648LL, 2147483648LL,
+         u"2147483648"_s},
+        {"-2147483649", none, -2147483649LL, none, -2147483649LL, none, u"-2147483649"_s},
+        {"9223372036854775807", none, INT64_MAX, 9223372036854775807u, INT64_MAX, INT64_MAX,
+         u"9223372036854775807"_s},
+        {"-9223372036854775808", none, INT64_MIN, none, INT64_MIN, none, u"-9223372036854775808"_s},
+        {"9223372036854775808", none, none, 9223372036854775808u, none, none,
+         u"9223372036854775808"_s},
+        {"18446744073709551615", none, none, 18446744073709551615u, none, none,
+         u"18446744073709551615"_s},
+        {"1e30", none, none, none, none, none, u"1e+30"_s},
+        {"2.5", none, none, none, none, none, u"2.5"_s},
+        {"2.0", none, none, none, 2, none, u"2.0"_s},
+        {"-0.0", none, none, none, 0, none, u"-0.0"_s},
+        {"\"5\"", none, none, none, 5, none, u"5"_s},
+        {"\"-1\"", none, none, none, -1, none, u"-1"_s},
+        {"true", none, none, none, none, none, u"true"_s},
+        {"null", none, none, none, none, none, none},
+        {"[1]", none, none, none, none, none, none},
+        {"{\"n\":1}", none, none, none, none, none, none},
     };
     for (const Case& c : cases) {
         const auto v = json::parse(QByteArray(c.text));
@@ -80,11 +94,51 @@ TEST(Json, WholeNumbersReadStrictlyWithinTheirType) {
         EXPECT_EQ(json::asWhole<qint64>(*v), c.asInt64) << c.text;
         EXPECT_EQ(json::asWhole<quint64>(*v), c.asUnsigned) << c.text;
         EXPECT_EQ(json::asInt(*v), c.tolerant) << c.text;
+        EXPECT_EQ(json::asCount<qint64>(*v), c.count) << c.text;
+        EXPECT_EQ(json::asString(*v), c.shown) << c.text;
     }
     // Values built in code are held as signed even when positive; they read the same.
     EXPECT_EQ(json::asWhole<quint64>(Json(qint64(5))), 5u);
     EXPECT_EQ(json::asWhole<quint64>(Json(qint64(-5))), std::nullopt);
     EXPECT_EQ(json::asWhole<int>(Json(std::uint64_t(18446744073709551615u))), std::nullopt);
+}
+
+// The readers that take a real as a whole number (stored counters, tolerant wire fields) convert
+// it only within the type's range.
+TEST(Json, RealsBecomeWholeNumbersOnlyWithinTheirType) {
+    struct Case {
+        double value;
+        std::optional<qint64> truncated;
+        std::optional<qint64> rounded;
+        std::optional<int> truncatedInt;
+    };
+    const auto none = std::nullopt;
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {2.7, 2, 3, 2},
+        {-2.7, -2, -3, -2},
+        {-0.4, 0, 0, 0},
+        {2147483647.9, 2147483647, 2147483648LL, 2147483647},
+        {2147483648.0, 2147483648LL, 2147483648LL, none},
+        {-2147483648.5, -2147483648LL, -2147483649LL, -2147483647 - 1},
+        {9223372036854774784.0, 9223372036854774784LL, 9223372036854774784LL, none},
+        {9223372036854775808.0, none, none, none}, // 2^63
+        {-9223372036854775808.0, INT64_MIN, INT64_MIN, none},
+        {-9223372036854777856.0, none, none, none}, // the next real below -2^63
+        {1e300, none, none, none},
+        {inf, none, none, none},
+        {-inf, none, none, none},
+        {std::nan(""), none, none, none},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(json::truncatedWhole<qint64>(c.value), c.truncated) << c.value;
+        EXPECT_EQ(json::roundedWhole<qint64>(c.value), c.rounded) << c.value;
+        EXPECT_EQ(json::truncatedWhole<int>(c.value), c.truncatedInt) << c.value;
+    }
+    EXPECT_EQ(json::truncatedWhole<quint64>(-0.5), 0u);
+    EXPECT_EQ(json::truncatedWhole<quint64>(-1.0), std::nullopt);
+    EXPECT_EQ(json::truncatedWhole<quint64>(18446744073709549568.0), 18446744073709549568u);
+    EXPECT_EQ(json::truncatedWhole<quint64>(18446744073709551616.0), std::nullopt); // 2^64
 }
 
 TEST(Json, TextRoundTripsAsUtf8) {

@@ -1,6 +1,7 @@
 #include "app/api/api_errors.h"
 #include "app/features/family_missions/zovu_events.h"
 #include "app/features/family_missions/zovu_mission_presentation.h"
+#include "app/features/family_missions/zovu_mission_row.h"
 #include "app/features/family_missions/zovu_wire.h"
 #include "tests/support/process_state.h"
 
@@ -77,44 +78,74 @@ TEST_F(ZovuWireTest, HomeReadsMissingPartsAsEmptyAndOnlyWholeNumbers) {
 }
 
 // An amount beyond the signed range, a fraction or text reads as no amount, never as -1 or
-// another number; the largest signed amount still reads as it is.
+// another number, and a negative one where a count or an amount is meant reads as none too; the
+// largest signed amount still reads as it is. Revisions and occurrences keep their sign.
 TEST_F(ZovuWireTest, HomeReadsAnAmountOutOfRangeAsNone) {
     struct Case {
         const char* amount;
-        std::optional<qint64> read;
+        std::optional<qint64> whole;
+        std::optional<qint64> count;
     };
     const Case cases[] = {
-        {"9223372036854775807", INT64_MAX},
-        {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", std::nullopt},
-        {"18446744073709551615", std::nullopt},
-        {"1e30", std::nullopt},
-        {"2.5", std::nullopt},
-        {"\"7\"", std::nullopt},
-        {"true", std::nullopt},
+        {"9223372036854775807", INT64_MAX, INT64_MAX},
+        {"0", 0, 0},
+        {"-3", -3, std::nullopt},
+        {"-9223372036854775808", INT64_MIN, std::nullopt},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"18446744073709551615", std::nullopt, std::nullopt},
+        {"1e30", std::nullopt, std::nullopt},
+        {"2.5", std::nullopt, std::nullopt},
+        {"2.0", std::nullopt, std::nullopt},
+        {"\"7\"", std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         const std::string a = c.amount;
+        const std::string activity = R"({"kind": "arcade_practice", "band": )" + a +
+                                     R"(, "minimumAccuracyPercent": )" + a + "}";
         const std::optional<Json> doc = json::parse(QByteArray::fromStdString(
             R"({"progress": {"accountRevision": )" + a + R"(, "xp": {"total": )" + a +
-            R"(}, "balanceRazurUnits": )" + a + R"(}, "allowance": {"balance": )" + a +
-            R"(, "revision": )" + a + R"(}, "earned": {"balance": )" + a +
-            R"(}, "missions": {"items": [{"id": "m1", "occurrence": )" + a + R"(, "stars": )" + a +
-            "}]}}"));
+            R"(}, "balanceRazurUnits": )" + a + R"(, "streak": )" + a +
+            R"(}, "allowance": {"balance": )" + a + R"(, "revision": )" + a +
+            R"(}, "earned": {"balance": )" + a + R"(}, "missions": {"items": [{"id": "m1", )" +
+            R"("occurrence": )" + a + R"(, "stars": )" + a + R"(, "repeatDays": )" + a +
+            R"(, "accuracyPercent": )" + a + R"(, "proofBaselineRevision": )" + a +
+            R"(, "activity": )" + activity + R"(}]}, "rewards": {"items": [{"id": "r1", )" +
+            R"("stars": )" + a + R"(}]}, "redemptions": {"items": [{"id": "d1", "stars": )" + a +
+            R"(}]}, "history": [{"entries": [{"kind": "earned", "amount": )" + a + "}]}]}"));
         ASSERT_TRUE(doc);
         const ZovuHome home = readZovuHome(*doc);
-        EXPECT_EQ(home.progress.accountRevision, c.read);
-        EXPECT_EQ(home.progress.xp, c.read);
-        EXPECT_EQ(home.progress.balanceRazurUnits, c.read);
-        EXPECT_EQ(home.allowanceBalance, c.read);
-        EXPECT_EQ(home.allowanceRevision, c.read);
-        EXPECT_EQ(home.earnedBalance, c.read);
-        ASSERT_EQ(home.missions.items.size(), 1);
-        EXPECT_EQ(home.missions.items[0].stars, c.read);
-        EXPECT_EQ(home.missions.items[0].occurrence, c.read);
+        EXPECT_EQ(home.progress.accountRevision, c.whole);
+        EXPECT_EQ(home.allowanceRevision, c.whole);
         EXPECT_EQ(zovu_wire::wholeNumber(json::member(json::member(*doc, "earned"), "balance")),
-                  c.read);
+                  c.whole);
+        EXPECT_EQ(home.progress.xp, c.count);
+        EXPECT_EQ(home.progress.balanceRazurUnits, c.count);
+        EXPECT_EQ(home.progress.streak, c.count);
+        EXPECT_EQ(home.allowanceBalance, c.count);
+        EXPECT_EQ(home.earnedBalance, c.count);
+        ASSERT_EQ(home.missions.items.size(), 1);
+        const ZovuMission& mission = home.missions.items[0];
+        EXPECT_EQ(mission.occurrence, c.whole);
+        EXPECT_EQ(mission.proofBaselineRevision, c.whole);
+        EXPECT_EQ(mission.stars, c.count);
+        EXPECT_EQ(mission.repeatDays, c.count);
+        EXPECT_EQ(mission.accuracyPercent, c.count);
+        ASSERT_TRUE(mission.activity);
+        EXPECT_EQ(mission.activity->band, c.count);
+        EXPECT_EQ(mission.activity->minimumAccuracyPercent, c.count);
+        // The row's copy reads the Raviz as the record does.
+        EXPECT_EQ(zovuMissionFacts(zovuMissionJson(mission)).stars, c.count);
+        EXPECT_EQ(home.rewards.items.value(0).stars, c.count);
+        EXPECT_EQ(home.redemptions.items.value(0).stars, c.count);
+        ASSERT_EQ(home.history.size(), 1);
+        EXPECT_EQ(home.history[0].entries.value(0).amount, c.count);
+        const ZovuCommandAnswer answer = readZovuAnswer(*json::parse(QByteArray::fromStdString(
+            R"({"item": {"id": "m1", "occurrence": )" + a + R"(, "stars": )" + a + "}}")));
+        ASSERT_TRUE(answer.item);
+        EXPECT_EQ(answer.item->occurrence, c.whole);
+        EXPECT_EQ(answer.item->stars, c.count);
     }
 }
 

@@ -840,6 +840,41 @@ TEST_F(CalendarStoreTest, WaitingSavesAndDeletesOfOneIdAsOneTable) {
     }
 }
 
+// An entry's occurrence is a whole number as the strict reader reads it and its Raviz a count as
+// the missions hub reads them; its text fields show a number as its own digits.
+TEST(CalendarEntryRead, NumbersReadAsTheStrictReaderReadsThem) {
+    struct Case {
+        const char* value;
+        std::optional<qint64> occurrence;
+        double stars;
+        QString text;
+    };
+    const Case cases[] = {
+        {"3", 3, 3, QStringLiteral("3")},
+        {"0", 0, 0, QStringLiteral("0")},
+        {"-2", -2, 0, QStringLiteral("-2")},
+        {"9223372036854775807", INT64_MAX, 9223372036854775807.0,
+         QStringLiteral("9223372036854775807")},
+        {"9223372036854775808", std::nullopt, 0, QStringLiteral("9223372036854775808")},
+        {"18446744073709551615", std::nullopt, 0, QStringLiteral("18446744073709551615")},
+        {"2.5", std::nullopt, 0, QStringLiteral("2.5")},
+        {"3.0", std::nullopt, 0, QStringLiteral("3.0")},
+        {"1e300", std::nullopt, 0, QStringLiteral("1e+300")},
+        {"\"3\"", std::nullopt, 0, QStringLiteral("3")},
+        {"true", std::nullopt, 0, QStringLiteral("true")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::optional<Json> value = json::parse(QByteArray(c.value));
+        ASSERT_TRUE(value);
+        const CalendarEntry entry = CalendarEntryWire::read(
+            Json{{"id", *value}, {"kind", "mission"}, {"occurrence", *value}, {"stars", *value}});
+        EXPECT_EQ(entry.occurrence, c.occurrence);
+        EXPECT_EQ(entry.stars, c.stars);
+        EXPECT_EQ(entry.id, c.text);
+    }
+}
+
 TEST(CalendarNotifications, TheIdTravelsAsOneSegmentAndReadingMarksNothing) {
     auto backend = std::make_shared<test::FakeCalendarClient::Shared>();
     backend->handler = [](const QString&, const std::optional<Json>&) {

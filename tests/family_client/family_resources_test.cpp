@@ -184,6 +184,38 @@ TEST(FamilyRecords, SchoolGradesReadLikeTheArcadeProfile) {
     }
 }
 
+// The child's XP and Razur are counts: one the strict reader refuses, or a negative one, is none,
+// as the missions hub reads it.
+TEST(FamilyRecords, RewardFiguresReadOnlyAsCounts) {
+    struct Case {
+        const char* value;
+        std::optional<qint64> read;
+    };
+    const Case cases[] = {
+        {"820", 820},
+        {"0", 0},
+        {"9223372036854775807", INT64_MAX},
+        {"-1", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"2.5", std::nullopt},
+        {"820.0", std::nullopt},
+        {"\"820\"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::optional<Json> figure = json::parse(QByteArray(c.value));
+        ASSERT_TRUE(figure);
+        const FamilyPlayer p =
+            FamilyPlayer::fromJson(player("p", "student",
+                                          {{"progress", Json{{"source", "rewards_account"},
+                                                             {"xp", {{"total", *figure}}},
+                                                             {"balanceRazurUnits", *figure}}}}));
+        EXPECT_EQ(p.xp(), c.read);
+        EXPECT_EQ(p.balanceUnits(), c.read);
+    }
+}
+
 TEST(FamilyRecords, RewardFiguresNeedARewardsAccount) {
     const Json legacy =
         player("p", "student",

@@ -144,6 +144,14 @@ TEST(OutboxOperations, EachOperationSendsItsBody) {
          obj({{"studentSlug", "ana"}, {"xp", 7.9}, {"eventId", ""}, {"sessionId", "s9"}}),
          FakeGateway::kXpAdd, "/xp/add",
          obj({{"studentSlug", "ana"}, {"xp", 7}, {"eventId", "s9"}}), "done", ""},
+        // A stored real beyond the integers, or an unsigned one beyond the signed range, is no
+        // amount: none is sent rather than a wrapped or undefined one.
+        {"xp of a real beyond the integers", sync::ops::kXpAdd, "ana",
+         obj({{"studentSlug", "ana"}, {"xp", 1e300}}), FakeGateway::kXpAdd, "/xp/add",
+         obj({{"studentSlug", "ana"}, {"xp", 0}}), "done", ""},
+        {"xp beyond the signed range", sync::ops::kXpAdd, "ana",
+         obj({{"studentSlug", "ana"}, {"xp", std::uint64_t(18446744073709551615u)}}),
+         FakeGateway::kXpAdd, "/xp/add", obj({{"studentSlug", "ana"}, {"xp", 0}}), "done", ""},
         {"xp without xp or event", sync::ops::kXpAdd, "ana", obj({{"reason", "arcade_x"}}),
          FakeGateway::kXpAdd, "/xp/add",
          obj({{"studentSlug", "ana"}, {"xp", 0}, {"reason", "arcade_x"}}), "done", ""},

@@ -507,6 +507,10 @@ const std::vector<Reader>& readers() {
         {"arcade_cloud", arcadeCloud},
         {"arcade_journal", arcadeJournal},
         {"centre_stories", centreStories},
+        {"whole_numbers", wholeNumbers},
+        {"zovu_amounts", zovuAmounts},
+        {"calendar_entry", calendarEntries},
+        {"kid_home", kidModeHome},
     };
     return all;
 }

@@ -27,6 +27,10 @@ std::string reportCards(const QByteArray& input);
 std::string arcadeCloud(const QByteArray& input);
 std::string arcadeJournal(const QByteArray& input);
 std::string centreStories(const QByteArray& input);
+std::string wholeNumbers(const QByteArray& input);
+std::string zovuAmounts(const QByteArray& input);
+std::string calendarEntries(const QByteArray& input);
+std::string kidModeHome(const QByteArray& input);
 // Part of learningDocuments: the learning pages' controllers over the answer.
 std::string learningPages(const QByteArray& input);
 

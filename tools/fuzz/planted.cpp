@@ -170,6 +170,84 @@ void plantedBodyStatus(const QByteArray& input) {
     sink = int(texts[std::size_t((*body)["status"].get<long long>())].size());
 }
 
+// Each value as text, the way the loose readers showed one: a library integer taken as signed
+// after only is_number_integer(), which also holds for an unsigned one beyond the signed range.
+// A text that is not the number's own is the fault.
+void plantedNumberText(const tessaly::Json& value) {
+    if (value.is_structured()) {
+        for (const tessaly::Json& child : value)
+            plantedNumberText(child);
+        return;
+    }
+    if (value.is_number_integer() && std::to_string(value.get<long long>()) != value.dump())
+        std::abort();
+    // A real counted as a whole number without checking that it is within range: undefined.
+    if (value.is_number_float())
+        sink = int(qint64(value.get<double>()) & 1);
+}
+
+// A price's band on the hub's cards: one per 10 Raviz, the fifth for 40 and more, but the
+// Raviz taken as a whole number and the band looked up without keeping to the fifth or checking
+// that the Raviz is a count.
+void plantedPriceBand(const QByteArray& input) {
+    const auto home = tessaly::json::parse(input);
+    if (!home)
+        return;
+    const std::vector<int> bands(5, 1);
+    for (const char* section : {"missions", "rewards", "redemptions"}) {
+        const tessaly::Json& items =
+            tessaly::json::member(tessaly::json::member(*home, section), "items");
+        if (!items.is_array())
+            continue;
+        for (const tessaly::Json& item : items) {
+            const auto stars = tessaly::json::asWhole<qint64>(tessaly::json::member(item, "stars"));
+            if (stars)
+                sink = bands[std::size_t(*stars / 10)];
+        }
+    }
+}
+
+// An entry's month as an index into the month names, without checking that it names one.
+void plantedEntryMonth(const QByteArray& input) {
+    const auto answer = tessaly::json::parse(input);
+    if (!answer)
+        return;
+    static const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const tessaly::Json& entries = tessaly::json::member(*answer, "entries");
+    if (!entries.is_array())
+        return;
+    for (const tessaly::Json& entry : entries) {
+        const tessaly::Json& day = tessaly::json::member(entry, "day");
+        if (!day.is_string())
+            continue;
+        const std::string& text = day.get_ref<const std::string&>();
+        if (text.size() == 10 && std::isdigit(std::uint8_t(text[5])) &&
+            std::isdigit(std::uint8_t(text[6])))
+            sink = int(months[std::size_t((text[5] - '0') * 10 + (text[6] - '0') - 1)].size());
+    }
+}
+
+// The child's figures on the Kid Mode header: a level per 100 XP up to level 20 and a coin per
+// Razur (100 units) up to 200, each an index into its pictures, the figure taken as a whole
+// number without checking that it is a count within them.
+void plantedChildFigures(const QByteArray& input) {
+    const auto home = tessaly::json::parse(input);
+    if (!home)
+        return;
+    const tessaly::Json& progress = tessaly::json::member(*home, "progress");
+    static const std::vector<int> levels(21, 1);
+    static const std::vector<int> coins(201, 1);
+    const auto xp = tessaly::json::asWhole<qint64>(
+        tessaly::json::member(tessaly::json::member(progress, "xp"), "total"));
+    if (xp)
+        sink = levels[std::size_t(*xp / 100)];
+    const auto units =
+        tessaly::json::asWhole<qint64>(tessaly::json::member(progress, "balanceRazurUnits"));
+    if (units)
+        sink = coins[std::size_t(*units / 100)];
+}
+
 } // namespace
 
 namespace {
@@ -205,6 +283,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plantedSlotHour(input);
     else if (reader == "error_bodies")
         plantedBodyStatus(input);
+    else if (reader == "whole_numbers") {
+        if (const auto value = tessaly::json::parse(input))
+            plantedNumberText(*value);
+    } else if (reader == "zovu_amounts")
+        plantedPriceBand(input);
+    else if (reader == "calendar_entry")
+        plantedEntryMonth(input);
+    else if (reader == "kid_home")
+        plantedChildFigures(input);
     else
         std::abort();
     return 0;

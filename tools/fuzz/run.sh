@@ -18,7 +18,8 @@ out="$root/build-fuzz"
 readers=("$@")
 if [ "${#readers[@]}" -eq 0 ]; then
   if [ "$total" = "--planted" ]; then
-    readers=(cloud_wire jwt gateway identity contract config lesson_text outbox error_bodies)
+    readers=(cloud_wire jwt gateway identity contract config lesson_text outbox error_bodies
+      whole_numbers zovu_amounts calendar_entry kid_home)
   else
     mapfile -t readers < <(grep -E '^[a-z_]+$' "$root/tools/fuzz/readers.txt")
   fi

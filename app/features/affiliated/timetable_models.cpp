@@ -1,6 +1,7 @@
 #include "app/features/affiliated/timetable_models.h"
 
 #include "app/core/errors.h"
+#include "app/core/json_numbers.h"
 
 #include <QTime>
 #include <algorithm>
@@ -121,9 +122,8 @@ qint64 _readInt(const Json& map, json::Keys keys, qint64 fallback) {
             continue;
         }
         if (it->is_number_float()) {
-            const double d = it->get<double>();
-            if (std::isfinite(d))
-                return qint64(std::trunc(d));
+            if (const auto v = json::truncatedWhole<qint64>(it->get<double>()))
+                return *v;
             continue;
         }
         const QString text =

@@ -1,3 +1,4 @@
+#include "app/core/json_numbers.h"
 #include "app/features/family_calendar/calendar_entry_json.h"
 #include "app/features/family_calendar/calendar_lesson_label.h"
 
@@ -39,10 +40,12 @@ CalendarEntry CalendarEntryWire::read(Json row) {
         for (auto it = states.begin(); it != states.end(); ++it)
             entry.states.append(
                 {json::toQString(it.key()), json::asString(it.value()).value_or(QString())});
-    entry.stars = json::asDouble(json::member(row, "stars")).value_or(0);
+    // Raviz are counted as the missions hub counts them: a fraction, a negative, text or an
+    // amount beyond the integers is none.
+    entry.stars = double(json::asCount<qint64>(json::member(row, "stars")).value_or(0));
     if (json::present(row, "missionId"))
         entry.missionId = rowText(row, "missionId");
-    entry.occurrence = json::asInt(json::member(row, "occurrence"));
+    entry.occurrence = json::asWhole<qint64>(json::member(row, "occurrence"));
     if (const Json& activity = json::member(row, "activity"); activity.is_object())
         entry.activity = CalendarActivity{rowText(activity, "kind"), onlyText(activity, "game")};
     entry.versioned = json::present(row, "version");

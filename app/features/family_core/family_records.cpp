@@ -1,5 +1,6 @@
 #include "app/features/family_core/family_records.h"
 
+#include "app/core/json_numbers.h"
 #include "app/features/family_core/family_request_error.h"
 #include "app/features/gamification/arcade/arcade_profile.h"
 
@@ -129,13 +130,13 @@ bool FamilyPlayer::hasRewards() const {
 std::optional<qint64> FamilyPlayer::xp() const {
     if (!hasRewards())
         return std::nullopt;
-    return json::asWhole<qint64>(json::member(json::member(progress, "xp"), "total"));
+    return json::asCount<qint64>(json::member(json::member(progress, "xp"), "total"));
 }
 
 std::optional<qint64> FamilyPlayer::balanceUnits() const {
     if (!hasRewards())
         return std::nullopt;
-    return json::asWhole<qint64>(json::member(progress, "balanceRazurUnits"));
+    return json::asCount<qint64>(json::member(progress, "balanceRazurUnits"));
 }
 
 Json FamilyPlayer::arcadeProfile() const {

@@ -1,7 +1,8 @@
 #include "app/features/family_missions/zovu_mission_row.h"
 
+#include "app/core/json_numbers.h"
+
 #include <climits>
-#include <cmath>
 
 namespace tessaly::family {
 namespace {
@@ -13,17 +14,10 @@ std::optional<QString> text(const Json& object, const char* key) {
     return json::toQString(value);
 }
 
-// A whole number, also one written with a fraction of zero.
+// Read as the hub's records read it, so the row and the record agree: a whole JSON number of at
+// least 0.
 std::optional<qint64> whole(const Json& object, const char* key) {
-    const Json& value = json::member(object, key);
-    if (value.is_number_integer())
-        return json::asWhole<qint64>(value);
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 9.0e15)
-            return qint64(d);
-    }
-    return std::nullopt;
+    return json::asCount<qint64>(json::member(object, key));
 }
 
 // The level is printed as it comes: a text as it stands, any other value as its JSON.

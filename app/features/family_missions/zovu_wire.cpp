@@ -1,6 +1,7 @@
 #include "app/features/family_missions/zovu_wire.h"
 
 #include "app/api/path_segment.h"
+#include "app/core/json_numbers.h"
 #include "app/features/family_core/learning_documents_json.h"
 
 namespace tessaly::family::zovu_wire {
@@ -19,6 +20,10 @@ QString wireTextOr(const Json& object, const char* key) {
 
 std::optional<qint64> wireWhole(const Json& object, const char* key) {
     return wholeNumber(json::member(object, key));
+}
+
+std::optional<qint64> wireCount(const Json& object, const char* key) {
+    return countOf(json::member(object, key));
 }
 
 Json wireList(const Json& object, const char* key) {
@@ -83,6 +88,10 @@ std::optional<qint64> wholeNumber(const Json& value) {
     return json::asWhole<qint64>(value);
 }
 
+std::optional<qint64> countOf(const Json& value) {
+    return json::asCount<qint64>(value);
+}
+
 Json missionItems(const Json& home) {
     return wireList(json::member(home, "missions"), "items");
 }
@@ -100,7 +109,7 @@ std::optional<qint64> accountRevision(const Json& home) {
 }
 
 std::optional<qint64> allowanceBalance(const Json& home) {
-    return wireWhole(json::member(home, "allowance"), "balance");
+    return wireCount(json::member(home, "allowance"), "balance");
 }
 
 std::optional<qint64> allowanceRevision(const Json& home) {
@@ -213,6 +222,7 @@ const Json& answerItem(const Json& answer) {
 namespace tessaly::family {
 namespace {
 
+using zovu_wire::countOf;
 using zovu_wire::wholeNumber;
 
 std::optional<QString> recText(const Json& object, const char* key) {
@@ -228,6 +238,11 @@ QString recTextOr(const Json& object, const char* key) {
 
 std::optional<qint64> recWhole(const Json& object, const char* key) {
     return wholeNumber(json::member(object, key));
+}
+
+// Raviz, Razur, XP, days and percents: a negative one reads as none, as an unreadable one does.
+std::optional<qint64> recCount(const Json& object, const char* key) {
+    return countOf(json::member(object, key));
 }
 
 bool recFlag(const Json& object, const char* key) {
@@ -260,7 +275,7 @@ ZovuReward recReward(const Json& json) {
     r.id = recTextOr(json, "id");
     r.title = recTextOr(json, "title");
     r.description = recTextOr(json, "description");
-    r.stars = recWhole(json, "stars");
+    r.stars = recCount(json, "stars");
     r.status = recTextOr(json, "status");
     r.visualId = recText(json, "visualId");
     return r;
@@ -271,7 +286,7 @@ ZovuRedemption recRedemption(const Json& json) {
     r.id = recTextOr(json, "id");
     r.rewardId = recTextOr(json, "rewardId");
     r.title = recTextOr(json, "title");
-    r.stars = recWhole(json, "stars");
+    r.stars = recCount(json, "stars");
     r.status = recTextOr(json, "status");
     return r;
 }
@@ -288,7 +303,7 @@ ZovuHistoryMoment recMoment(const Json& json) {
             ZovuHistoryEntry entry;
             entry.kind = recTextOr(e, "kind");
             entry.direction = recTextOr(e, "direction");
-            entry.amount = recWhole(e, "amount");
+            entry.amount = recCount(e, "amount");
             m.entries.append(entry);
         }
     return m;
@@ -304,8 +319,8 @@ ZovuActivity readZovuActivity(const Json& json) {
     a.kind = recTextOr(json, "kind");
     a.game = recText(json, "game");
     a.language = recText(json, "language");
-    a.band = recWhole(json, "band");
-    a.minimumAccuracyPercent = recWhole(json, "minimumAccuracyPercent");
+    a.band = recCount(json, "band");
+    a.minimumAccuracyPercent = recCount(json, "minimumAccuracyPercent");
     a.studentId = recText(json, "studentId");
     a.centreId = recText(json, "centreId");
     a.arcadeRewards = recBoolean(json, "arcadeRewards");
@@ -325,16 +340,16 @@ ZovuMission readZovuMission(const Json& json) {
     m.occurrence = recWhole(json, "occurrence");
     m.title = recTextOr(json, "title");
     m.description = recTextOr(json, "description");
-    m.stars = recWhole(json, "stars");
+    m.stars = recCount(json, "stars");
     m.status = recTextOr(json, "status");
     m.verification = recTextOr(json, "verification");
     m.proofBaselineRevision = recWhole(json, "proofBaselineRevision");
     if (json::member(json, "activity").is_object())
         m.activity = readZovuActivity(json["activity"]);
     m.dueAt = recText(json, "dueAt");
-    m.repeatDays = recWhole(json, "repeatDays");
+    m.repeatDays = recCount(json, "repeatDays");
     m.visualId = recText(json, "visualId");
-    m.accuracyPercent = recWhole(json, "accuracyPercent");
+    m.accuracyPercent = recCount(json, "accuracyPercent");
     return m;
 }
 
@@ -362,13 +377,13 @@ ZovuHome readZovuHome(const Json& json) {
     const Json& progress = json::member(json, "progress");
     h.progress.accountRevision = recWhole(progress, "accountRevision");
     h.progress.source = recText(progress, "source");
-    h.progress.balanceRazurUnits = recWhole(progress, "balanceRazurUnits");
+    h.progress.balanceRazurUnits = recCount(progress, "balanceRazurUnits");
     const Json& xp = json::member(progress, "xp");
-    h.progress.xp = xp.is_object() ? recWhole(xp, "total") : wholeNumber(xp);
-    h.progress.streak = recWhole(progress, "streak");
+    h.progress.xp = xp.is_object() ? recCount(xp, "total") : countOf(xp);
+    h.progress.streak = recCount(progress, "streak");
     h.allowanceBalance = zovu_wire::allowanceBalance(json);
     h.allowanceRevision = zovu_wire::allowanceRevision(json);
-    h.earnedBalance = recWhole(json::member(json, "earned"), "balance");
+    h.earnedBalance = recCount(json::member(json, "earned"), "balance");
     h.missions = recSection<ZovuMission>(json, "missions", readZovuMission);
     h.rewards = recSection<ZovuReward>(json, "rewards", recReward);
     h.redemptions = recSection<ZovuRedemption>(json, "redemptions", recRedemption);
@@ -402,7 +417,7 @@ ZovuCommandAnswer readZovuAnswer(const Json& json) {
         i.id = recTextOr(item, "id");
         i.occurrence = recWhole(item, "occurrence");
         i.status = recTextOr(item, "status");
-        i.stars = recWhole(item, "stars");
+        i.stars = recCount(item, "stars");
         a.item = i;
     }
     if (json::member(json, "activity").is_object())

@@ -44,7 +44,8 @@ const char* sectionKey(ZovuSectionKind section);
 QString pagePath(const QString& playerPath, ZovuSectionKind section);
 QString cataloguePath(const QString& familyId, const QString& playerId);
 
-// Home readers. A missing list is empty; a number reads only when it is a whole JSON number.
+// Home readers. A missing list is empty; a number reads only when it is a whole JSON number,
+// a count or an amount only when it is not below 0 either.
 Json missionItems(const Json& home);
 Json pendingReviews(const Json& home);
 std::optional<QString> nextCursor(const Json& home, ZovuSectionKind section);
@@ -52,6 +53,8 @@ std::optional<qint64> accountRevision(const Json& home);
 std::optional<qint64> allowanceBalance(const Json& home);
 std::optional<qint64> allowanceRevision(const Json& home);
 std::optional<qint64> wholeNumber(const Json& value);
+// A count or an amount: a whole JSON number of at least 0.
+std::optional<qint64> countOf(const Json& value);
 // "occurrence" of a mission item, 0 when missing or not a whole number.
 qint64 occurrenceOf(const Json& item);
 // "id" + ":" + occurrenceOf.

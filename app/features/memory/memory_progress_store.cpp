@@ -1,5 +1,7 @@
 #include "app/features/memory/memory_progress_store.h"
 
+#include "app/core/json_numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -15,7 +17,7 @@ qint64 memoryCounter(const Json& doc, const char* key) {
     if (!doc.is_object() || !doc.contains(key) || !doc.at(key).is_number())
         return 0;
     const Json& v = doc.at(key);
-    return v.is_number_float() ? qint64(std::trunc(v.get<double>()))
+    return v.is_number_float() ? json::truncatedWhole<qint64>(v.get<double>()).value_or(0)
                                : json::asWhole<qint64>(v).value_or(0);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/play/play_progress.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/core/user_errors.h"
@@ -17,12 +18,8 @@ std::optional<qint64> wholeNumber(const Json* value) {
         return std::nullopt;
     if (value->is_number_integer())
         return json::asWhole<qint64>(*value);
-    if (value->is_number()) {
-        const double d = value->get<double>();
-        if (std::isfinite(d))
-            return std::llround(d);
-        return std::nullopt;
-    }
+    if (value->is_number())
+        return json::roundedWhole<qint64>(value->get<double>());
     if (value->is_string()) {
         const QString text = json::toQString(*value).trimmed();
         bool ok = false;
@@ -30,8 +27,8 @@ std::optional<qint64> wholeNumber(const Json* value) {
         if (ok)
             return whole;
         const double real = text.toDouble(&ok);
-        if (ok && std::isfinite(real))
-            return std::llround(real);
+        if (ok)
+            return json::roundedWhole<qint64>(real);
     }
     return std::nullopt;
 }

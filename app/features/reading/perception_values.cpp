@@ -1,5 +1,7 @@
 #include "app/features/reading/perception_values.h"
 
+#include "app/core/json_numbers.h"
+
 #include <cmath>
 
 namespace tessaly::reading {
@@ -10,7 +12,7 @@ std::optional<qint64> wholeNumberOf(const QVariant& value) {
         if (!std::isfinite(d))
             return std::nullopt;
         if (isRealValue(value))
-            return qint64(std::trunc(d));
+            return json::truncatedWhole<qint64>(d);
         return value.toLongLong();
     }
     if (value.typeId() == QMetaType::QString) {

@@ -1,6 +1,7 @@
 #include "app/features/report_cards/report_card_area.h"
 
 #include "app/core/async.h"
+#include "app/core/json_numbers.h"
 #include "app/core/json_variant.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -65,10 +66,7 @@ std::optional<qint64> areaAsInt(const QVariant& v) {
         return v.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return qint64(std::llround(d));
+        return json::roundedWhole<qint64>(v.toDouble());
     }
     case QMetaType::QString: {
         bool ok = false;
@@ -612,7 +610,8 @@ std::optional<qint64> areaNewestTime(const db::SqlRows& newestFirst,
     for (const QVariantMap& row : newestFirst)
         for (const char* key : keys)
             if (const auto n = areaNumeric(row.value(QString::fromLatin1(key))))
-                return qint64(std::llround(*n));
+                if (const auto whole = json::roundedWhole<qint64>(*n))
+                    return whole;
     return std::nullopt;
 }
 

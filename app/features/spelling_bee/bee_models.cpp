@@ -1,5 +1,6 @@
 #include "app/features/spelling_bee/bee_models.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/utf8_text.h"
 
 #include <QRegularExpression>
@@ -59,9 +60,10 @@ qint64 strictNumber(const Json& object, const char* key, std::optional<qint64> f
         return *fallback;
     if (!v.is_number())
         typeError(key);
-    if (v.is_number_float())
-        return qint64(std::trunc(v.get<double>()));
-    if (const std::optional<qint64> n = json::asWhole<qint64>(v))
+    if (v.is_number_float()) {
+        if (const std::optional<qint64> n = json::truncatedWhole<qint64>(v.get<double>()))
+            return *n;
+    } else if (const std::optional<qint64> n = json::asWhole<qint64>(v))
         return *n;
     typeError(key);
 }
@@ -147,7 +149,7 @@ BeeSelection BeeSelection::fromJson(const Json& j) {
     sel.language = textOr(member(j, "language"), QString()) == u"af-ZA" ? s("af-ZA") : s("en-ZA");
     const Json& level = member(j, "level");
     if (level.is_number_float())
-        sel.level = int(std::trunc(level.get<double>()));
+        sel.level = json::truncatedWhole<int>(level.get<double>()).value_or(sel.level);
     else if (level.is_number())
         sel.level = json::asWhole<int>(level).value_or(sel.level);
     const Json& story = member(j, "story");

@@ -1,6 +1,7 @@
 #include "app/features/student_sync/settings_repository.h"
 
 #include "app/core/detach.h"
+#include "app/core/json_numbers.h"
 #include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
@@ -47,8 +48,7 @@ std::optional<qint64> readInteger(const QVariant& value) {
     if (j.is_number() && !j.is_number_float())
         return json::asWhole<qint64>(j);
     if (j.is_number_float()) {
-        const double d = j.get<double>();
-        return std::isfinite(d) ? std::optional<qint64>(std::llround(d)) : std::nullopt;
+        return json::roundedWhole<qint64>(j.get<double>());
     }
     const QString t = json::textOf(j).trimmed();
     bool ok = false;
@@ -56,8 +56,8 @@ std::optional<qint64> readInteger(const QVariant& value) {
     if (ok)
         return n;
     const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return qint64(std::llround(d));
+    if (ok)
+        return json::roundedWhole<qint64>(d);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/student_sync/student_settings_cloud_repository.h"
 
 #include "app/api/gateway_client.h"
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/features/student_sync/student_cloud_scope.h"
@@ -19,11 +20,8 @@ namespace {
 std::optional<qint64> readMillis(const FieldValue& v) {
     if (const auto i = v.asInteger())
         return *i;
-    if (const auto d = v.asDouble()) {
-        if (std::isfinite(*d))
-            return qint64(std::llround(*d));
-        return std::nullopt;
-    }
+    if (const auto d = v.asDouble())
+        return json::roundedWhole<qint64>(*d);
     if (const auto s = v.asString()) {
         bool ok = false;
         const qint64 n = s->trimmed().toLongLong(&ok);

@@ -6,6 +6,7 @@
 #include "app/auth/token_store.h"
 #include "app/core/async.h"
 #include "app/core/http/http_transport.h"
+#include "app/core/json_numbers.h"
 #include "app/core/user_errors.h"
 #include "app/features/evaluation/engine/evaluation_texts.h"
 #include "app/features/evaluation/models/reading_report_info.h"
@@ -59,9 +60,9 @@ const QStringList& observationKeys() {
 }
 
 std::optional<qint64> rounded(std::optional<double> value) {
-    if (!value || !std::isfinite(*value))
+    if (!value)
         return std::nullopt;
-    return qint64(std::round(*value));
+    return json::roundedWhole<qint64>(*value);
 }
 
 std::optional<QString> normalizeDominance(const std::optional<QString>& value) {

@@ -2,6 +2,7 @@
 
 #include "app/cloud/document_store.h"
 #include "app/core/detach.h"
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/db_helper/db_helper.h"
@@ -27,11 +28,11 @@ qint64 countOf(const app::cloud::FieldValue& value) {
     if (const auto n = value.asInteger())
         return *n;
     if (const auto d = value.asDouble())
-        return std::isfinite(*d) ? qint64(std::llround(*d)) : 0;
+        return json::roundedWhole<qint64>(*d).value_or(0);
     if (const auto t = value.asString()) {
         bool ok = false;
         const double d = t->trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? qint64(std::llround(d)) : 0;
+        return ok ? json::roundedWhole<qint64>(d).value_or(0) : 0;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/features/gamification/arcade/razur_store.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/transaction.h"
@@ -20,9 +21,9 @@ const QString kRazurFamilyPrefix = QStringLiteral("arcade_player:");
 qint64 toInt(const QVariant& value) {
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number <= 0)
+    if (!ok || number <= 0)
         return 0;
-    return qint64(std::trunc(number));
+    return json::truncatedWhole<qint64>(number).value_or(0);
 }
 
 // The read-only text of a rewards-account wallet that may not make the change; preferMiddle says

@@ -1,6 +1,7 @@
 #include "app/features/play/hub/lesson_completion_links.h"
 
 #include "app/cloud/document_store.h"
+#include "app/core/json_numbers.h"
 #include "app/core/utf8_text.h"
 #include "app/features/play/hub/lesson_results.h"
 
@@ -24,7 +25,7 @@ qint64 mirroredTotal(const FieldValue& value) {
     if (auto n = value.asInteger())
         return *n;
     if (auto x = value.asDouble())
-        return std::isfinite(*x) ? qint64(std::llround(*x)) : 0;
+        return json::roundedWhole<qint64>(*x).value_or(0);
     if (value.isNull())
         return 0;
     QString text;

@@ -1,5 +1,6 @@
 #include "app/features/play/hub/play_hub_settings.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/core/utf8_text.h"
 #include "app/core/variant_kind.h"
@@ -27,9 +28,7 @@ QString textOf(const QVariant& v) {
 }
 
 std::optional<qint64> rounded(double value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return static_cast<qint64>(std::llround(value));
+    return json::roundedWhole<qint64>(value);
 }
 
 // The override step's integers: an integer unchanged, a real number or non-empty text rounded.

@@ -1,5 +1,6 @@
 #include "app/features/student_dashboard/state/student_dashboard_state.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/variant_kind.h"
 #include "app/utils/dropdown_safe.h"
 
@@ -173,8 +174,7 @@ std::optional<qint64> toInt(const QVariant& value) {
     if (isInteger(value))
         return value.toLongLong();
     if (isNumberValue(value)) {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? std::optional<qint64>(qint64(std::round(d))) : std::nullopt;
+        return json::roundedWhole<qint64>(value.toDouble());
     }
     const QString text = value.toString().trimmed();
     bool ok = false;
@@ -182,8 +182,8 @@ std::optional<qint64> toInt(const QVariant& value) {
     if (ok)
         return n;
     const double d = text.toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return qint64(std::round(d));
+    if (ok)
+        return json::roundedWhole<qint64>(d);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/student_dashboard/state/student_stats_rules.h"
 
+#include "app/core/json_numbers.h"
 #include "app/core/variant_kind.h"
 #include "app/features/gamification/overall_rank.h"
 
@@ -38,7 +39,7 @@ qint64 speedOf(const QVariant& value) {
         return 0;
     if (isNumberValue(value)) {
         const double d = value.toDouble();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+        return json::truncatedWhole<qint64>(d).value_or(0);
     }
     bool ok = false;
     const qint64 n = value.toString().trimmed().toLongLong(&ok);

@@ -1,6 +1,7 @@
 #include "app/features/affiliated/institution_dashboard/dashboard/lesson_start.h"
 
 #include "app/core/detach.h"
+#include "app/core/json_numbers.h"
 #include "app/core/log.h"
 #include "app/core/user_errors.h"
 #include "app/core/variant_kind.h"
@@ -87,10 +88,7 @@ std::optional<qint64> asInt(const QVariant& value) {
     if (isIntegerValue(value))
         return value.toLongLong();
     if (isRealValue(value)) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return static_cast<qint64>(std::llround(d));
+        return json::roundedWhole<qint64>(value.toDouble());
     }
     const QString text = trimmedText(value);
     if (text.isEmpty())
@@ -100,8 +98,8 @@ std::optional<qint64> asInt(const QVariant& value) {
     if (ok)
         return whole;
     const double real = text.toDouble(&ok);
-    if (ok && std::isfinite(real))
-        return static_cast<qint64>(std::llround(real));
+    if (ok)
+        return json::roundedWhole<qint64>(real);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/gamification/arcade/cloud/arcade_cloud_database.h"
 
+#include "app/core/json_numbers.h"
 #include "app/db_helper/db_helper.h"
 #include "app/db_helper/progress_rows.h"
 #include "app/db_helper/schema_columns.h"
@@ -187,14 +188,12 @@ void mergePlayerProfile(const db::WriteTx& tx, qint64 playerId, const Json& prof
 qint64 ArcadeCloudDatabase::tolerantInt(const Json& value) {
     if (value.is_number_integer())
         return json::asWhole<qint64>(value).value_or(0);
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) ? qint64(std::llround(d)) : 0;
-    }
+    if (value.is_number_float())
+        return json::roundedWhole<qint64>(value.get<double>()).value_or(0);
     if (value.is_string()) {
         bool ok = false;
         const double d = json::toQString(value).trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? qint64(std::llround(d)) : 0;
+        return ok ? json::roundedWhole<qint64>(d).value_or(0) : 0;
     }
     return 0;
 }

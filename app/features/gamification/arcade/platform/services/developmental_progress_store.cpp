@@ -183,7 +183,14 @@ bool countSession(const StateP& s, Document& doc, const ArcadeGameSession& sessi
         throw ArcadeStateError(QStringLiteral("Developmental history capacity reached"));
     Json& row = rowFor(doc, activity, session.language);
     doc.changedRows.insert(rowKeyOf(activity, session.language));
-    const qint64 count = json::member(row, "evidenceCount").get<qint64>() + 1;
+    // The stored count as the row's reader takes it: a row an older build or a damaged file
+    // wrote is refused, never counted on from a wrapped or thrown value.
+    const Json* had = strict::given(row, "evidenceCount");
+    const std::optional<qint64> counted =
+        had ? strict::integer(*had, 0, kArcadeCounterMax - 1) : std::optional<qint64>(0);
+    if (!counted)
+        refuseModel();
+    const qint64 count = *counted + 1;
     row["evidenceCount"] = count;
     row["summary"] = Json{{"completedRounds", count}};
     row["status"] = "practising";

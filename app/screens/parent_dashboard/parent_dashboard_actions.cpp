@@ -31,6 +31,7 @@
 #include "app/session/session_scope.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/snack_bar.h"
 #include "app/ui/tessaly_copy.h"
@@ -388,7 +389,8 @@ family::ParentChildOverviewInput parentOverviewInput(const ParentChildSteps& giv
     }
 
     const QString playTitle =
-        copy.format(QStringLiteral("player.tessaly"), {{QStringLiteral("name"), name}});
+        copy.format(QStringLiteral("player.tessaly"),
+                    {{QStringLiteral("name"), ui::isolatedOutsideText(name)}});
     const QString playDetail = copy.text(QStringLiteral("player.practiceDetail"));
     in.productCards.push_back([steps, playTitle, playDetail] {
         return parentOverviewCard(

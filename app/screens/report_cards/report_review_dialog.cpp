@@ -10,7 +10,9 @@
 #include "app/screens/report_cards/report_review_copy.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/widgets/parent_document_preview.h"
 #include "app/widgets/pdf_printing.h"
@@ -239,7 +241,12 @@ ReportReviewDialog::ReportReviewDialog(ReportReviewInputs inputs, QWidget* paren
     connect(close_, &QToolButton::clicked, this, &ReportReviewDialog::reject);
     header->addWidget(close_, 0, Qt::AlignTop);
     outer->addLayout(header);
-    learner_ = reviewLabel({}, QStringLiteral("review-learner"), this, "muted");
+    // The learner's name comes from outside: cut to two lines, it never widens the dialog.
+    auto* learner = new ui::TextLabel(ui::TextLabel::Outside{2}, this);
+    learner->setTextFormat(Qt::PlainText);
+    learner->setObjectName(QStringLiteral("review-learner"));
+    ui::setRole(learner, "muted");
+    learner_ = learner;
     outer->addWidget(learner_);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("review-progress"));
@@ -1100,8 +1107,8 @@ void ReportReviewDialog::rebuildEditor() {
 
 void ReportReviewDialog::refresh() {
     heading_->setText(text("dialog.title") + typeLabel());
-    learner_->setText(in_.position ? in_.student.name() + QStringLiteral(" \u00b7 ") + *in_.position
-                                   : in_.student.name());
+    const QString name = ui::isolatedOutsideText(in_.student.name().trimmed());
+    learner_->setText(in_.position ? name + QStringLiteral(" \u00b7 ") + *in_.position : name);
     close_->setToolTip(text("dialog.close"));
     close_->setEnabled(!busy_);
     progressBar_->setVisible(loading_ || busy_);

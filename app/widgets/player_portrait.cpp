@@ -54,7 +54,7 @@ int glowExtent(const PortraitLook& look, double size) {
 }
 
 // The most lines a learner's name takes beside the portrait.
-constexpr int kNameLines = 2;
+constexpr int kNameLines = 1;
 // The widest a badge's title is, in average letters.
 constexpr int kBadgeLetters = 28;
 
@@ -535,7 +535,7 @@ PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    // The name comes from outside: two lines at most, cut inside a word when it must be.
+    // The name comes from outside: one line, cut where it must be, so rows keep their height.
     nameLabel_ = new ui::TextLabel(ui::TextLabel::Outside{kNameLines}, body_);
     nameLabel_->setTextFormat(Qt::PlainText);
     nameLabel_->setObjectName(QStringLiteral("player-identity-name"));

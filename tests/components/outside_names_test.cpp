@@ -9,6 +9,7 @@
 #include "app/ui/text_label.h"
 #include "app/widgets/player_portrait.h"
 #include "tests/components/components_fixture.h"
+#include "tests/fridge_roster/fridge_roster_fixture.h"
 #include "tests/report_cards/report_pdf_tools.h"
 #include "tests/support/coro.h"
 
@@ -186,5 +187,30 @@ TEST(OutsideNames, TheReadingSkillsTestHeaderKeepsItsOrderAndItsPage) {
         for (const char* expected : {"for Term 3 2025", "Term 3 • 2025 • 01 Sep 2025", "Afrikaans"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                     << text.toStdString();
+    }
+}
+
+TEST(OutsideNames, AFamilysFridgeRosterKeepsEachNameToItsColumn) {
+    for (const OutsideName& n : outsideNames()) {
+        SCOPED_TRACE(n.what);
+        test::RosterFixture f;
+        const QHash<QString, QList<centre_schedule::ParentCentreLesson>> lessons{
+            {QStringLiteral("ava"),
+             {test::rosterLesson(QStringLiteral("ava"), 1, QStringLiteral("08:15"), n.name)}},
+            {QStringLiteral("ben"),
+             {test::rosterLesson(QStringLiteral("ben"), 2, QStringLiteral("09:00"))}},
+        };
+        const PdfOnDisk pdf(test::runTask(centre_schedule::buildParentFridgeRoster(
+            test::rosterBranding(), n.name, lessons,
+            {test::rosterStudent(QStringLiteral("ava"), n.name),
+             test::rosterStudent(QStringLiteral("ben"), QStringLiteral("Ben Botha"))},
+            test::kRosterWeek, f.sources())));
+        const double pageWidth = pdf.pageSize().section(u' ', 0, 0).toDouble();
+        ASSERT_GT(pageWidth, 0);
+        EXPECT_LE(rightmostWord(pdf, 1), pageWidth);
+        const QString text = pdf.flatText();
+        for (const char* expected : {"Ben Botha", "OUR WEEKLY MISSIONS", "09:00"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                      << text.toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include "app/features/gamification/rewards_display.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/tessaly_copy.h"
 #include "app/ui/text_label.h"
 #include "app/utils/avatar_assets.h"
@@ -52,12 +53,18 @@ int glowExtent(const PortraitLook& look, double size) {
     return look.glow ? int(std::ceil(0.2 * size)) : 0;
 }
 
-// A plain text in a colour of its own: a label needs no style sheet for its colour, whose
-// polish costs more than the rest of a new line, and keeps its measures.
-ui::TextLabel* inkedLabel(QWidget* parent) {
-    auto* label = new ui::TextLabel(QString(), parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+// The most lines a learner's name takes beside the portrait.
+constexpr int kNameLines = 1;
+// The widest a badge's title is, in average letters.
+constexpr int kBadgeLetters = 28;
+
+QString shownName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed;
+}
+
+QString withoutIsolates(QString text) {
+    return text.remove(QChar(0x2068)).remove(QChar(0x2069));
 }
 
 void require(const LearnerComponentServices& s) {
@@ -462,7 +469,10 @@ QSize HonourBadge::sizeHint() const {
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 0.85);
     const QFontMetrics metrics(bold);
-    return {metrics.horizontalAdvance(label_) + 16 + 6 + 20, std::max(26, metrics.height() + 10)};
+    // A badge's title comes from the catalogue: a long one is cut, never widening the row.
+    const int text =
+        std::min(metrics.horizontalAdvance(label_), metrics.averageCharWidth() * kBadgeLetters);
+    return {text + 16 + 6 + 20, std::max(26, metrics.height() + 10)};
 }
 
 void HonourBadge::paintEvent(QPaintEvent*) {
@@ -507,7 +517,8 @@ void HonourBadge::paintEvent(QPaintEvent*) {
         bold.setPointSizeF(bold.pointSizeF() * 0.85);
         p.setFont(bold);
         p.setPen(ink);
-        p.drawText(QRectF(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+        ui::drawOutsideText(p, QRectF(30, 0, width() - 36, height()),
+                            Qt::AlignVCenter | Qt::AlignLeft, label_);
         p.end();
         QPixmapCache::insert(key, kept);
     }
@@ -524,13 +535,16 @@ PlayerIdentity::PlayerIdentity(const LearnerComponentServices& services, QString
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    nameLabel_ = inkedLabel(body_);
+    // The name comes from outside: one line, cut where it must be, so rows keep their height.
+    nameLabel_ = new ui::TextLabel(ui::TextLabel::Outside{kNameLines}, body_);
+    nameLabel_->setTextFormat(Qt::PlainText);
     nameLabel_->setObjectName(QStringLiteral("player-identity-name"));
     QFont big = nameLabel_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
     nameLabel_->setFont(big);
-    title_ = inkedLabel(body_);
+    title_ = new ui::TextLabel(ui::TextLabel::Outside{1}, body_);
+    title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(QStringLiteral("player-identity-title"));
     badges_ = new QWidget(body_);
     flow_ = new FlowLayout(badges_, 6);
@@ -582,11 +596,11 @@ void PlayerIdentity::setLearner(QString slug, QString name) {
 }
 
 QString PlayerIdentity::nameText() const {
-    return nameLabel_->text();
+    return shownName(name_);
 }
 
 QString PlayerIdentity::titleLine() const {
-    return title_->isHidden() ? QString() : title_->text();
+    return title_->isHidden() ? QString() : withoutIsolates(title_->text());
 }
 
 QStringList PlayerIdentity::badgeLabels() const {
@@ -630,8 +644,7 @@ void PlayerIdentity::load() {
 
 void PlayerIdentity::render() {
     const auto& palette = shared::DashboardViewScope::paletteOf(this);
-    const QString trimmed = name_.trimmed();
-    const QString name = trimmed.isEmpty() ? QStringLiteral("Explorer") : trimmed;
+    const QString name = ui::isolatedOutsideText(shownName(name_));
     if (nameLabel_->text() != name)
         nameLabel_->setText(name);
     nameLabel_->setInk(palette.textPrimary);
@@ -654,7 +667,7 @@ void PlayerIdentity::render() {
     const bool af = ui::TessalyCopy::of(this).isAfrikaans();
     const arcade::ArcadeCosmetic title = honours_->wallet().selected(arcade::CosmeticKind::title);
     title_->setText((af ? QStringLiteral("die ") : QStringLiteral("the ")) +
-                    arcade::ArcadeV3Copy(af).cosmeticName(title));
+                    ui::isolatedOutsideText(arcade::ArcadeV3Copy(af).cosmeticName(title)));
     title_->setInk(palette.mode == shared::DashboardViewMode::classic ? kTitleClassic
                                                                       : kTitleColourful);
     const auto rank = honours_->summary().overallRank();

@@ -7,6 +7,7 @@
 #include "app/features/documents/pdf_pages.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
 #include "app/screens/affiliated/institution_dashboard/weekly_roster_sheet.h"
+#include "app/ui/outside_text.h"
 #include "tests/centre/dashboard_live_fixture.h"
 #include "tests/report_cards/report_pdf_tools.h"
 
@@ -698,7 +699,7 @@ TEST_F(WeekTest, TheSheetShowsFiveColumnsSavesAndDownloads) {
                     .endsWith(QStringLiteral(" • Mon-Fri • Week 2")));
     const QList<QLabel*> titles = page.findChildren<QLabel*>("weekly-roster-slot-title");
     ASSERT_FALSE(titles.isEmpty());
-    EXPECT_EQ(titles.first()->text(), "Juniors");
+    EXPECT_EQ(titles.first()->text(), ui::isolatedOutsideText("Juniors"));
 
     // Download: busy while it runs, then the dialog; "Take Me There" shows the file.
     auto* download = findNamed<QPushButton>(&page, "weekly-roster-download");

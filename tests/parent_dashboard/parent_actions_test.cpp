@@ -572,11 +572,12 @@ TEST_F(ParentActionsTest, AffiliationWithoutCentreUsesTheScreensFranchiseOrSaysS
 
 // ---- the parent's own players, the child's overview and the problem report -----------------
 
+// A name is shown isolated; the texts read without the marks.
 QStringList labelTexts(const QWidget* root) {
     QStringList out;
     for (const QLabel* label : root->findChildren<QLabel*>())
         if (!label->text().isEmpty())
-            out << label->text();
+            out << QString(label->text()).remove(QChar(0x2068)).remove(QChar(0x2069));
     return out;
 }
 

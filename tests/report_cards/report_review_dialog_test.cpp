@@ -13,6 +13,7 @@
 #include "app/screens/report_cards/report_review_dialog.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/widgets/pdf_printing.h"
 #include "plugins/memory_secure_storage.h"
@@ -434,11 +435,41 @@ TEST(ReportReviewDialog, ChoosingAnEvaluationWithoutAReportNamesTheReportAfterIt
     EXPECT_EQ(open.dialog->titleText(), QStringLiteral("Saved report"));
     EXPECT_FALSE(open.dialog->unsavedChanges());
     open.dialog->chooseSource(QStringLiteral("remote:") + second);
-    EXPECT_EQ(open.dialog->titleText(), QStringLiteral("Reading Skills Test \u00b7 Term 2 check"));
+    EXPECT_EQ(open.dialog->titleText(),
+              QStringLiteral("Reading Skills Test \u00b7 \u2068Term 2 check\u2069"));
     EXPECT_FALSE(open.dialog->report().has_value());
     EXPECT_TRUE(open.dialog->unsavedChanges());
     EXPECT_EQ(open.label("review-unsaved"),
               QStringLiteral("Your changes will be saved when you submit."));
+}
+
+TEST(ReportReviewDialog, ANameFromOutsideKeepsToTheWindowAndIsolatedInTheTitle) {
+    const QString names[] = {QString(3000, u'W'), QStringLiteral("Ann\u202Eabc"),
+                             QStringLiteral("Zoe") + QString(20, QChar(0x0301))};
+    for (const QString& name : names) {
+        for (const int width : {1280, 900}) {
+            SCOPED_TRACE(name.left(12).toStdString() + " at " + std::to_string(width));
+            ReviewFixture f;
+            f.thandi = ReportStudent(QStringLiteral("thandi"), QStringLiteral("  ") + name, 9);
+            const QString evaluation =
+                f.addEvaluation(QString(name + QStringLiteral(" check")).toStdString());
+            ReportReviewInputs in = f.inputs(ManagedReportType::reading, true);
+            in.position = QStringLiteral("2 of 3");
+            OpenDialog open(std::move(in), nullptr, {width, 850});
+            EXPECT_LE(open.dialog->minimumSizeHint().width(), width);
+            EXPECT_LE(open.dialog->width(), width);
+            // Trimmed and isolated: the place in the run reads after it in its own order.
+            EXPECT_EQ(open.label("review-learner"),
+                      ui::isolatedOutsideText(name) + QStringLiteral(" \u00b7 2 of 3"));
+            open.dialog->chooseSource(QStringLiteral("remote:") + evaluation);
+            // Cut to the field, the isolation whole.
+            const QString title = open.dialog->titleText();
+            EXPECT_LE(title.size(), ReportReviewDialog::kTitleLength);
+            EXPECT_TRUE(title.startsWith(QStringLiteral("Reading Report \u00b7 \u2068")));
+            EXPECT_TRUE(title.endsWith(name.size() < 100 ? name + QStringLiteral(" check\u2069")
+                                                         : QStringLiteral("W\u2026\u2069")));
+        }
+    }
 }
 
 TEST(ReportReviewDialog, ASignOutLeavesItEmptyAndDead) {

@@ -206,6 +206,20 @@ double textHeight(const PdfPages& pages, const QFont& font, const QString& text,
     return std::max(pages.lineHeight(font), pages.measure(font, text, width).height());
 }
 
+// Names from outside (a learner's, a centre's, a teaching space's) keep to two lines of their box.
+constexpr int kNameLines = 2;
+
+double nameHeight(const PdfPages& pages, const QFont& font, const QString& name, double width) {
+    if (name.isEmpty())
+        return 0;
+    return std::max(pages.lineHeight(font), pages.outsideHeight(font, name, width, kNameLines));
+}
+
+void drawName(PdfPages& pages, const QRectF& box, const QFont& font, const QColor& colour,
+              const QString& name) {
+    pages.outsideText(box, font, colour, name, Qt::AlignLeft, kNameLines);
+}
+
 QString initialOf(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -258,9 +272,9 @@ private:
             std::max(40.0, pages.left() + pages.width() - textLeft - tagWidth - 8);
         const QFont brandFont = kids(14);
         const QFont nameFont = kids(20);
-        const double brandHeight = textHeight(pages, brandFont, branding_.centreName, textWidth);
-        const double nameHeight = textHeight(pages, nameFont, centreName_, textWidth);
-        const double column = brandHeight + nameHeight;
+        const double brandHeight = nameHeight(pages, brandFont, branding_.centreName, textWidth);
+        const double centreHeight = nameHeight(pages, nameFont, centreName_, textWidth);
+        const double column = brandHeight + centreHeight;
         const double rowHeight =
             std::max({logo_ ? logoSide : 0.0, column, pages.lineHeight(tagFont)});
         pages.ensure(rowHeight);
@@ -271,10 +285,11 @@ private:
             drawLogo(pages, circle.adjusted(7, 7, -7, -7));
         }
         double y = top + (rowHeight - column) / 2;
-        pages.text(QRectF(textLeft, y, textWidth, brandHeight), brandFont, kGold,
-                   branding_.centreName);
+        drawName(pages, QRectF(textLeft, y, textWidth, brandHeight), brandFont, kGold,
+                 branding_.centreName);
         y += brandHeight;
-        pages.text(QRectF(textLeft, y, textWidth, nameHeight), nameFont, kWhite, centreName_);
+        drawName(pages, QRectF(textLeft, y, textWidth, centreHeight), nameFont, kWhite,
+                 centreName_);
         const double tagHeight = pages.lineHeight(tagFont);
         pages.text(QRectF(pages.left() + pages.width() - tagWidth,
                           top + (rowHeight - tagHeight) / 2, tagWidth, tagHeight),
@@ -353,7 +368,7 @@ private:
         double content = 0;
         for (const Learner* l : learners) {
             const double top =
-                std::max(46.0, textHeight(pages, nameFont, l->student.name, nameWidth));
+                std::max(46.0, nameHeight(pages, nameFont, l->student.name, nameWidth));
             double badges = textHeight(pages, emptyFont, emptyText, inner);
             if (!l->badges.isEmpty()) {
                 const QList<Chip> placed = chips(pages, l->badges, inner);
@@ -372,12 +387,13 @@ private:
             pages.frame(card, accent, 1, 16);
             const double x = card.left() + 12;
             double at = card.top() + 12;
-            const double nameHeight = textHeight(pages, nameFont, l.student.name, nameWidth);
-            const double rowHeight = std::max(46.0, nameHeight);
+            const double shownHeight = nameHeight(pages, nameFont, l.student.name, nameWidth);
+            const double rowHeight = std::max(46.0, shownHeight);
             const QRectF disc(x, at + (rowHeight - 46) / 2, 46, 46);
             avatar(pages, disc, l, accent);
-            pages.text(QRectF(x + 46 + 9, at + (rowHeight - nameHeight) / 2, nameWidth, nameHeight),
-                       nameFont, accent, l.student.name);
+            drawName(pages,
+                     QRectF(x + 46 + 9, at + (rowHeight - shownHeight) / 2, nameWidth, shownHeight),
+                     nameFont, accent, l.student.name);
             at += rowHeight + 10;
             const double headHeight = pages.lineHeight(headFont);
             pages.text(QRectF(x, at, inner, headHeight), headFont, kGold, headText);
@@ -419,6 +435,8 @@ private:
         QFont font;
         QColor colour;
         double after = 0;
+        // A name from outside: drawn as one.
+        bool name = false;
     };
 
     QList<CellLine> cellLines(const Learner& l, int day, const QColor& accent, int learners) const {
@@ -431,7 +449,7 @@ private:
                                       ? QStringLiteral("At home")
                                       : lesson.teachingSpaceName;
             if (!under.isEmpty())
-                lines.append({under, regular(8), kMuted, 0});
+                lines.append({under, regular(8), kMuted, 0, true});
             lines.last().after = 3;
         }
         if (lines.isEmpty())
@@ -439,18 +457,26 @@ private:
         return lines;
     }
 
+    static double lineHeight(const PdfPages& pages, const CellLine& line, double width) {
+        return line.name ? nameHeight(pages, line.font, line.text, width)
+                         : textHeight(pages, line.font, line.text, width);
+    }
+
     double linesHeight(const PdfPages& pages, const QList<CellLine>& lines, double width) const {
         double h = 0;
         for (const CellLine& line : lines)
-            h += textHeight(pages, line.font, line.text, width) + line.after;
+            h += lineHeight(pages, line, width) + line.after;
         return h;
     }
 
     void drawLines(PdfPages& pages, const QList<CellLine>& lines, double x, double y,
                    double width) {
         for (const CellLine& line : lines) {
-            const double h = textHeight(pages, line.font, line.text, width);
-            pages.text(QRectF(x, y, width, h), line.font, line.colour, line.text);
+            const double h = lineHeight(pages, line, width);
+            if (line.name)
+                drawName(pages, QRectF(x, y, width, h), line.font, line.colour, line.text);
+            else
+                pages.text(QRectF(x, y, width, h), line.font, line.colour, line.text);
             y += h + line.after;
         }
     }
@@ -476,12 +502,11 @@ private:
         if (n == 0)
             headCells.append({QStringLiteral("LESSONS"), regular(11), kWhite, 0});
         for (int i = 0; i < n; ++i)
-            headCells.append({learners[i]->student.name, bold(12), kAccents[i % kPerPage], 0});
+            headCells.append(
+                {learners[i]->student.name, bold(12), kAccents[i % kPerPage], 0, true});
         double headHeight = 0;
         for (int c = 0; c < headCells.size(); ++c)
-            headHeight = std::max(
-                headHeight,
-                textHeight(pages, headCells[c].font, headCells[c].text, widths[c] - 20) + 20);
+            headHeight = std::max(headHeight, lineHeight(pages, headCells[c], widths[c] - 20) + 20);
         const auto drawHead = [&] {
             double x = pages.left();
             const double y = pages.y();
@@ -545,7 +570,7 @@ private:
     void contact(PdfPages& pages) {
         pages.space(18);
         const double inner = pages.width() - 28;
-        QList<CellLine> lines{{centreName_, kids(16), kGold, 0}};
+        QList<CellLine> lines{{centreName_, kids(16), kGold, 0, true}};
         const auto add = [&lines, this](double gapBefore, const QString& text,
                                         const QColor& colour) {
             lines.last().after = gapBefore;

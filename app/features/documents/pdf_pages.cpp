@@ -1,5 +1,7 @@
 #include "app/features/documents/pdf_pages.h"
 
+#include "app/core/outside_text.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -246,6 +248,34 @@ void PdfPages::text(const QRectF& box, const QFont& font, const QColor& colour,
     painter_->drawText(device, flags, value);
 }
 
+QStringList PdfPages::outsideLines(const QFont& font, const QString& outside, double width,
+                                   int maxLines) const {
+    return text::outsideTextLines(text::isolatedOutsideText(outside), font,
+                                  std::max(1.0, width * scale_), maxLines, measure_);
+}
+
+double PdfPages::outsideHeight(const QFont& font, const QString& outside, double width,
+                               int maxLines) const {
+    return outsideLines(font, outside, width, maxLines).size() * lineHeight(font);
+}
+
+void PdfPages::outsideText(const QRectF& box, const QFont& font, const QColor& colour,
+                           const QString& outside, Qt::Alignment align, int maxLines) {
+    if (!painter_ || outside.isEmpty())
+        return;
+    const QStringList lines = outsideLines(font, outside, box.width(), maxLines);
+    const QRectF device = painter_->worldTransform().mapRect(box);
+    const double step = device.height() / std::max<qsizetype>(1, lines.size());
+    const double height = std::min(step, lineHeight(font) * scale_);
+    const PdfKeptState kept(*painter_, PdfKeptState::device);
+    setTextFont(*painter_, font);
+    painter_->setPen(colour);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        text::drawOutsideLine(
+            *painter_, QRectF(device.left(), device.top() + i * height, device.width(), height),
+            int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, lines[i]);
+}
+
 QSizeF PdfPages::measure(const QFont& font, const QString& value, double width) const {
     pdf_measures::Key key{font, value, width};
     if (const auto kept = measures_->sizes.constFind(key); kept != measures_->sizes.cend())
@@ -284,7 +314,8 @@ std::vector<PdfPages::Line> PdfPages::linesOf(const PdfText& t, double width) co
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
             l.setLineWidth(width * scale_);
-            QString piece = part.mid(l.textStart(), l.textLength());
+            // A name cut over lines stays isolated on each of them.
+            QString piece = text::outsideLineOf(part, l.textStart(), l.textLength());
             while (!piece.isEmpty() && piece.back().isSpace())
                 piece.chop(1);
             lines.push_back(
@@ -394,10 +425,10 @@ double PdfPages::rowHeight(const PdfTable& table, const QStringList& cells,
     for (int i = 0; i < table.columns.size(); ++i) {
         const QFont font = head ? table.headFont : table.columns[i].font.value_or(table.bodyFont);
         const QString cell = cells.value(i);
-        const double h =
-            cell.isEmpty()
-                ? lineHeight(font)
-                : measure(font, cell, std::max(1.0, widths[i] - 2 * table.padX)).height();
+        const double inner = std::max(1.0, widths[i] - 2 * table.padX);
+        const double h = cell.isEmpty()                      ? lineHeight(font)
+                         : table.columns[i].outside && !head ? outsideHeight(font, cell, inner)
+                                                             : measure(font, cell, inner).height();
         tallest = std::max(tallest, h);
     }
     return tallest + 2 * table.padY;
@@ -416,8 +447,11 @@ void PdfPages::drawRow(const PdfTable& table, const QStringList& cells, const QL
         const QFont font = head ? table.headFont : c.font.value_or(table.bodyFont);
         const QColor colour = head ? table.headText : c.colour.value_or(table.bodyText);
         const QRectF cell(x, y_, widths[i], height);
-        text(cell.adjusted(table.padX, table.padY, -table.padX, -table.padY), font, colour,
-             cells.value(i), int(c.align | Qt::AlignTop) | Qt::TextWordWrap);
+        const QRectF box = cell.adjusted(table.padX, table.padY, -table.padX, -table.padY);
+        if (c.outside && !head)
+            outsideText(box, font, colour, cells.value(i), c.align);
+        else
+            text(box, font, colour, cells.value(i), int(c.align | Qt::AlignTop) | Qt::TextWordWrap);
         x += widths[i];
     }
     x = left();

@@ -96,6 +96,8 @@ struct PdfTableColumn {
     Qt::Alignment align = Qt::AlignLeft;
     std::optional<QFont> font;
     std::optional<QColor> colour;
+    // Its cells come from outside (names): drawn as outsideText(), however long.
+    bool outside = false;
 };
 
 struct PdfTable {
@@ -164,6 +166,14 @@ public:
     void text(const QRectF& box, const QFont& font, const QColor& colour, const QString& text,
               int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
 
+    // Text from outside (a learner's or a centre's name) in a box: isolated, wrapped at any letter
+    // to at most maxLines lines of the box's width (0: all, 1: elided), each clipped to its line.
+    void outsideText(const QRectF& box, const QFont& font, const QColor& colour,
+                     const QString& outside, Qt::Alignment align = Qt::AlignLeft, int maxLines = 0);
+    // The height outsideText() takes at a width.
+    double outsideHeight(const QFont& font, const QString& outside, double width,
+                         int maxLines = 0) const;
+
     // Measured as text() would draw it.
     QSizeF measure(const QFont& font, const QString& text, double width) const;
     double textWidth(const QFont& font, const QString& text) const;
@@ -183,6 +193,8 @@ private:
     friend struct PdfMeasureCache;
     struct Line;
     std::vector<Line> linesOf(const PdfText& text, double width) const;
+    QStringList outsideLines(const QFont& font, const QString& outside, double width,
+                             int maxLines) const;
     void drawLine(const Line& line, const PdfText& text, double x, double width, double y);
     void beginPage();
     QList<double> columnWidths(const PdfTable& table) const;

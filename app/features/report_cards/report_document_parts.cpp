@@ -1,5 +1,6 @@
 #include "app/features/report_cards/report_document_parts.h"
 
+#include "app/core/outside_text.h"
 #include "app/utils/avatar_assets.h"
 #include "app/utils/student_asset_utils.h"
 
@@ -14,6 +15,15 @@
 namespace tessaly::report_cards {
 
 namespace {
+
+// The most lines a name or a title from outside takes in the header.
+constexpr int kHeaderLines = 2;
+// The most letters of a title or a term a heading keeps.
+constexpr qsizetype kHeadingLetters = 60;
+// The lines the heading takes at most: a title cut to its letters and its term fit.
+constexpr int kHeadingLines = 3;
+// The most letters one part of a file's name keeps.
+constexpr qsizetype kFileSegmentLetters = 64;
 
 // Pictures go into the file at about three dots per point: sharp in print, small on disk.
 QImage printSized(const QImage& picture, double points) {
@@ -75,7 +85,7 @@ QString reportDate(const QDate& date) {
 }
 
 QString reportHeading(const QString& title, const std::optional<QString>& term,
-                      std::optional<int> year, const QString& fallback) {
+                      std::optional<int> year, const QString& fallback, bool isolated) {
     static const QRegularExpression product(QStringLiteral("^tessaly\\s*"),
                                             QRegularExpression::CaseInsensitiveOption);
     QString heading = title.trimmed();
@@ -84,8 +94,21 @@ QString reportHeading(const QString& title, const std::optional<QString>& term,
     if (heading.isEmpty())
         heading = fallback;
     const QString t = term.value_or(QString()).trimmed();
+    // A page cuts a long title, so what follows it still shows.
+    const auto shown = [isolated](QString outside) {
+        if (!isolated)
+            return outside;
+        if (outside.size() > kHeadingLetters) {
+            const qsizetype cut = outside.at(kHeadingLetters - 2).isHighSurrogate()
+                                      ? kHeadingLetters - 2
+                                      : kHeadingLetters - 1;
+            outside = outside.left(cut) + QChar(0x2026);
+        }
+        return text::isolatedOutsideText(outside);
+    };
+    heading = shown(heading);
     if (!t.isEmpty())
-        heading += QStringLiteral(" for Term ") + t;
+        heading += QStringLiteral(" for Term ") + shown(t);
     if (year)
         heading += QLatin1Char(' ') + QString::number(*year);
     return heading;
@@ -111,6 +134,9 @@ QString sanitizeFileSegment(const QString& text) {
     out.replace(underscores, QStringLiteral("_"));
     if (out.startsWith(QLatin1Char('_')))
         out.remove(0, 1);
+    // A file name has at most 255 bytes: a long name is cut, so the document can still be saved.
+    if (out.size() > kFileSegmentLetters)
+        out.truncate(kFileSegmentLetters);
     if (out.endsWith(QLatin1Char('_')))
         out.chop(1);
     return out;
@@ -241,14 +267,16 @@ void drawReportHeader(documents::PdfPages& pages, const ReportHeader& header) {
     const double columnX = pages.left() + pad + logo + gap;
     const double columnW = pages.width() - 2 * pad - logo - card - 2 * gap;
 
+    // The centre's name, the title and the term come from outside: each keeps to two lines.
     struct Row {
         QString text;
         QFont font;
         QColor colour;
+        int lines = kHeaderLines;
     };
     QList<Row> rows;
     rows.append({QStringLiteral("Vessa Dravek Reading Centre/Leessentrum"), sized(a.display, 9),
-                 QColor(0x0F, 0x76, 0x6E)});
+                 QColor(0x0F, 0x76, 0x6E), 0});
     if (const auto centre = trimmedText(header.centreName))
         rows.append({*centre, sized(a.display, 11), report_colours::kInk});
     // The heading shrinks a little before it wraps.
@@ -256,19 +284,20 @@ void drawReportHeader(documents::PdfPages& pages, const ReportHeader& header) {
     while (headingSize > 12.5 &&
            pages.textWidth(sized(a.display, headingSize), header.heading) > columnW)
         headingSize -= 0.5;
-    rows.append({header.heading, sized(a.display, headingSize), report_colours::kNavy});
+    rows.append(
+        {header.heading, sized(a.display, headingSize), report_colours::kNavy, kHeadingLines});
     if (!header.subtitle.trimmed().isEmpty())
         rows.append({header.subtitle, sized(a.base, 8.5), report_colours::kMuted});
     QList<double> heights;
     double column = 0;
     for (const Row& r : rows) {
-        heights.append(pages.measure(r.font, r.text, columnW).height());
+        heights.append(pages.outsideHeight(r.font, r.text, columnW, r.lines));
         column += heights.last();
     }
     column += 3 * (rows.size() - 1);
 
     const QFont nameFont = sized(a.display, 9.5);
-    const double nameH = pages.measure(nameFont, header.studentName, card).height();
+    const double nameH = pages.outsideHeight(nameFont, header.studentName, card, kHeaderLines);
     const double cardH = circle + 5 + nameH;
     const double inner = std::max({logo, column, cardH});
     const QRectF panel(pages.left(), pages.y(), pages.width(), inner + 2 * pad);
@@ -286,8 +315,8 @@ void drawReportHeader(documents::PdfPages& pages, const ReportHeader& header) {
 
     double y = top + (inner - column) / 2;
     for (int i = 0; i < rows.size(); ++i) {
-        pages.text(QRectF(columnX, y, columnW, heights[i]), rows[i].font, rows[i].colour,
-                   rows[i].text);
+        pages.outsideText(QRectF(columnX, y, columnW, heights[i]), rows[i].font, rows[i].colour,
+                          rows[i].text, Qt::AlignLeft, rows[i].lines);
         y += heights[i] + 3;
     }
 
@@ -319,8 +348,8 @@ void drawReportHeader(documents::PdfPages& pages, const ReportHeader& header) {
     if (a.avatar.isNull())
         pages.text(ring, sized(a.bold, 22), Qt::white, reportInitials(header.studentName),
                    Qt::AlignCenter);
-    pages.text(QRectF(cardX, ring.bottom() + 5, card, nameH), nameFont, report_colours::kInk,
-               header.studentName, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    pages.outsideText(QRectF(cardX, ring.bottom() + 5, card, nameH), nameFont, report_colours::kInk,
+                      header.studentName, Qt::AlignHCenter, kHeaderLines);
     pages.setY(panel.bottom() + 12);
 }
 

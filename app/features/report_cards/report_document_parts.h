@@ -44,8 +44,9 @@ QDateTime reportNow(const ReportDocumentOptions& options);
 // "07 Mar 2025", in English whatever the language.
 QString reportDate(const QDate& date);
 // The title without its leading product word, else the fallback; " for Term " and the year.
+// Isolated for a page: the title and the term each between isolation marks.
 QString reportHeading(const QString& title, const std::optional<QString>& term,
-                      std::optional<int> year, const QString& fallback);
+                      std::optional<int> year, const QString& fallback, bool isolated = false);
 // "Term 2 • 2025 • 07 Mar 2025": the parts that are given.
 QString reportSubtitle(const std::optional<QString>& term, std::optional<int> year,
                        const QDate& today);

@@ -1,5 +1,6 @@
 #include "app/features/report_cards/tessaly_reading_report_service.h"
 
+#include "app/core/outside_text.h"
 #include "app/features/report_cards/reading_report_chart_data.h"
 
 #include <QPainter>
@@ -249,7 +250,9 @@ TessalyReadingReportService::buildNow(const ReadingReportInputs& in) const {
     ReportHeader header;
     header.assets = &a;
     header.centreName = in.centreName;
-    header.heading = title;
+    // The title and the term come from outside: isolated, neither turns the other round.
+    header.heading =
+        reportHeading(in.title, in.term, in.year, QStringLiteral("Reading Report"), true);
     header.subtitle = reportSubtitle(in.term, in.year, today);
     header.studentName = in.studentName;
 
@@ -399,7 +402,10 @@ TessalyReadingReportService::buildNow(const ReadingReportInputs& in) const {
         PdfTableColumn label;
         label.fixed = 130;
         label.colour = report_colours::kMuted;
-        detailTable.columns = {label, PdfTableColumn{}};
+        // The values hold the learner's name and what staff typed.
+        PdfTableColumn value;
+        value.outside = true;
+        detailTable.columns = {label, value};
         detailTable.rows = details;
         detailTable.bodyFont = sized(a.base, 8.5);
         detailTable.bodyText = report_colours::kInk;
@@ -418,7 +424,8 @@ TessalyReadingReportService::buildNow(const ReadingReportInputs& in) const {
         pages.paragraphs(
             {{bilingual("Vordering per Les", "Progress by Lesson Session"), pageTitle,
               report_colours::kNavy, Qt::AlignLeft, 3},
-             {in.studentName, sized(a.bold, 11), report_colours::kInk, Qt::AlignLeft, 2},
+             {text::isolatedOutsideText(in.studentName), sized(a.bold, 11), report_colours::kInk,
+              Qt::AlignLeft, 2},
              {QString::number(in.progress.lessonCount) +
                   QStringLiteral(" completed lesson sessions. Each session is counted once, in "
                                  "completion order."),

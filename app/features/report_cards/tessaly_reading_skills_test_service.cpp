@@ -160,7 +160,9 @@ TessalyReadingSkillsTestService::buildNow(const ReadingSkillsTestInputs& in) con
     ReportHeader header;
     header.assets = &a;
     header.centreName = in.centreName;
-    header.heading = title;
+    // The title and the term come from outside: isolated, neither turns the other round.
+    header.heading =
+        reportHeading(in.title, in.term, in.year, QStringLiteral("Reading Skills Test"), true);
     header.subtitle = reportSubtitle(in.term, in.year, today);
     header.studentName = in.studentName;
 

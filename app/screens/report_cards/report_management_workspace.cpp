@@ -10,6 +10,7 @@
 #include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/widgets/institution_student_action_pill.h"
@@ -491,7 +492,10 @@ ReportManagementWorkspace::makeCard(const ReportStudent& learner) {
     card->badge->setFixedSize(32, 32);
     card->badge->setStyleSheet(QStringLiteral("border-radius:16px;background:palette(midlight);"));
     top->addWidget(card->badge);
-    card->name = plainLabel(frame);
+    // The learner's name comes from outside: two lines at most, cut inside a word when it must be.
+    auto* name = new ui::TextLabel(ui::TextLabel::Outside{2}, frame);
+    name->setTextFormat(Qt::PlainText);
+    card->name = name;
     ui::setTextSize(card->name, 14);
     top->addWidget(card->name, 1);
     v->addLayout(top);
@@ -550,7 +554,7 @@ void ReportManagementWorkspace::fillCard(Card& card, const ReportStudent& learne
     card.box->setEnabled(s->staffAccess() && !running);
     const QString trimmed = learner.name().trimmed();
     setText(card.badge, trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper());
-    setText(card.name, learner.name());
+    setText(card.name, ui::isolatedOutsideText(trimmed));
 
     const bool evaluationReady = s->ready(learner, ManagedReportType::evaluation);
     card.line->setObjectName(QStringLiteral("selected-evaluation-") + slug);

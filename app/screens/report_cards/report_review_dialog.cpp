@@ -10,7 +10,9 @@
 #include "app/screens/report_cards/report_review_copy.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
+#include "app/ui/text_label.h"
 #include "app/ui/theme.h"
 #include "app/widgets/parent_document_preview.h"
 #include "app/widgets/pdf_printing.h"
@@ -113,6 +115,20 @@ QLabel* reviewLabel(const QString& text, const QString& name, QWidget* parent,
     if (role)
         ui::setRole(label, role);
     return label;
+}
+
+// The evaluation's name comes from outside: isolated, so what is typed after it in the title
+// keeps its order here and wherever the title is shown, and cut so the whole fits the field.
+QString sourceTitle(const QString& type, QString evaluationName) {
+    const QString prefix = type + QStringLiteral(" \u00b7 ");
+    const qsizetype room = ReportReviewDialog::kTitleLength - prefix.size() - 2;
+    if (evaluationName.size() > room) {
+        qsizetype cut = std::max<qsizetype>(0, room - 1);
+        if (cut > 0 && evaluationName.at(cut - 1).isHighSurrogate())
+            --cut;
+        evaluationName = evaluationName.left(cut) + QChar(0x2026);
+    }
+    return prefix + ui::isolatedOutsideText(evaluationName);
 }
 
 QLabel* reviewErrorLabel(const QString& name, QWidget* parent) {
@@ -239,7 +255,12 @@ ReportReviewDialog::ReportReviewDialog(ReportReviewInputs inputs, QWidget* paren
     connect(close_, &QToolButton::clicked, this, &ReportReviewDialog::reject);
     header->addWidget(close_, 0, Qt::AlignTop);
     outer->addLayout(header);
-    learner_ = reviewLabel({}, QStringLiteral("review-learner"), this, "muted");
+    // The learner's name comes from outside: cut to two lines, it never widens the dialog.
+    auto* learner = new ui::TextLabel(ui::TextLabel::Outside{2}, this);
+    learner->setTextFormat(Qt::PlainText);
+    learner->setObjectName(QStringLiteral("review-learner"));
+    ui::setRole(learner, "muted");
+    learner_ = learner;
     outer->addWidget(learner_);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("review-progress"));
@@ -265,6 +286,10 @@ ReportReviewDialog::ReportReviewDialog(ReportReviewInputs inputs, QWidget* paren
     column->addWidget(sourceHeading_);
     sourceChoice_ = new QComboBox(body);
     sourceChoice_->setObjectName(QStringLiteral("review-source"));
+    // An evaluation's name comes from outside and often holds the learner's: it never sizes the
+    // dialog, and the choice shows it cut to its width.
+    sourceChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sourceChoice_->setMinimumContentsLength(24);
     connect(sourceChoice_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             chooseSource(sourceChoice_->itemData(index).toString());
@@ -690,9 +715,8 @@ void ReportReviewDialog::chooseSource(const QString& key) {
     report_ =
         latestReport(in_.student, in_.type, saved_,
                      {source_->key(), reviewTermFilter(in_.term), reviewYearFilter(in_.year)});
-    setTitleTermYear(report_
-                         ? report_->title
-                         : label(in_.type) + QStringLiteral(" \u00b7 ") + source_->evaluationName,
+    setTitleTermYear(report_ ? report_->title
+                             : sourceTitle(label(in_.type), source_->evaluationName),
                      report_ && report_->term ? *report_->term : in_.term,
                      reviewYearText(report_ ? report_->year : std::nullopt, in_.year));
     unsaved_ = !report_.has_value();
@@ -1015,7 +1039,9 @@ void ReportReviewDialog::rebuildSource() {
             s.evaluation ? text("dialog.sourceCorvanta") : text("dialog.sourceTessaly");
         if (source_ && s.key() == source_->key())
             chosen = sourceChoice_->count();
-        sourceChoice_->addItem(origin + QStringLiteral(" \u00b7 ") + s.evaluationName, s.key());
+        sourceChoice_->addItem(origin + QStringLiteral(" \u00b7 ") +
+                                   ui::isolatedOutsideText(s.evaluationName),
+                               s.key());
     }
     sourceChoice_->setCurrentIndex(chosen);
 
@@ -1100,8 +1126,8 @@ void ReportReviewDialog::rebuildEditor() {
 
 void ReportReviewDialog::refresh() {
     heading_->setText(text("dialog.title") + typeLabel());
-    learner_->setText(in_.position ? in_.student.name() + QStringLiteral(" \u00b7 ") + *in_.position
-                                   : in_.student.name());
+    const QString name = ui::isolatedOutsideText(in_.student.name().trimmed());
+    learner_->setText(in_.position ? name + QStringLiteral(" \u00b7 ") + *in_.position : name);
     close_->setToolTip(text("dialog.close"));
     close_->setEnabled(!busy_);
     progressBar_->setVisible(loading_ || busy_);

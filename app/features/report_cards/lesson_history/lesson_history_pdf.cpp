@@ -1,5 +1,7 @@
 #include "app/features/report_cards/lesson_history/lesson_history_pdf.h"
 
+#include "app/core/outside_text.h"
+
 #include <QDir>
 #include <optional>
 
@@ -135,7 +137,7 @@ QByteArray buildLessonHistoryPdfNow(const QString& dataNote, const QString& filt
     const QList<HistoryBlock> blocks = historyBlocks(f, sessions, ink);
     const auto body = [&](PdfPages& pages) {
         pages.paragraphs(
-            {{studentName, f.title, ink},
+            {{text::isolatedOutsideText(studentName), f.title, ink},
              {QStringLiteral("Learner: ") + studentSlug, f.text9, ink, Qt::AlignLeft, 8},
              {filterLabel + QStringLiteral(" | ") + QString::number(sessions.size()) +
                   QStringLiteral(" sessions\n") + dataNote + QStringLiteral("\nGenerated: ") +

@@ -2,6 +2,7 @@
 
 #include "app/features/affiliated/timetable_models.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard_copy.h"
+#include "app/ui/outside_text.h"
 #include "app/widgets/player_portrait.h"
 #include "app/widgets/roster_card.h"
 
@@ -169,7 +170,8 @@ QPixmap compactDragChip(const widgets::LearnerComponentServices& services, QWidg
     QFont bold = pill ? pill->font() : QFont();
     bold.setBold(true);
     const QFontMetricsF metrics(bold);
-    const QString shownName = metrics.elidedText(name, Qt::ElideRight, 220);
+    const QString shownName =
+        ui::isolatedOutsideText(metrics.elidedText(name, Qt::ElideRight, 220));
     const int width =
         6 + kChipAvatar + 8 + int(std::ceil(metrics.horizontalAdvance(shownName))) + 14;
     QPixmap chip(QSize(width, kChipHeight) * ratio);
@@ -197,8 +199,8 @@ QPixmap compactDragChip(const widgets::LearnerComponentServices& services, QWidg
     }
     p.setFont(bold);
     p.setPen(affiliated::readableForeground(tone));
-    p.drawText(QRectF(face.right() + 8, 0, width - face.right() - 8 - 14, kChipHeight),
-               Qt::AlignVCenter | Qt::AlignLeft, shownName);
+    ui::drawOutsideLine(p, QRectF(face.right() + 8, 0, width - face.right() - 8 - 14, kChipHeight),
+                        Qt::AlignVCenter | Qt::AlignLeft, shownName);
     p.end();
     return chip;
 }

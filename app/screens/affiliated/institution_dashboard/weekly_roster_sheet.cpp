@@ -7,6 +7,7 @@
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
 #include "app/features/affiliated/timetable_models.h"
+#include "app/ui/outside_text.h"
 #include "app/ui/snack_bar.h"
 #include "app/utils/student_asset_utils.h"
 #include "app/widgets/dashboard_furniture.h"
@@ -304,10 +305,10 @@ void WeeklyRosterSheet::build() {
     const std::optional<contract::TeachingSpace> space =
         dashboard::rosterLinkedTeachingSpace(state_);
     const QDate first = preview_.isEmpty() ? QDate::currentDate() : preview_.first().date;
-    auto* weekLine =
-        weekLabel((space ? space->name : QString()) + QStringLiteral(" • Mon-Fri • ") +
-                      text("week.weekPrefix") + QString::number(dashboard::weekOfYear(first)),
-                  QStringLiteral("color: #94A3B8; font-size: 13px;"), panel_);
+    auto* weekLine = weekLabel(ui::isolatedOutsideText(space ? space->name : QString()) +
+                                   QStringLiteral(" • Mon-Fri • ") + text("week.weekPrefix") +
+                                   QString::number(dashboard::weekOfYear(first)),
+                               QStringLiteral("color: #94A3B8; font-size: 13px;"), panel_);
     weekLine->setObjectName(QStringLiteral("weekly-roster-week-line"));
     lines->addWidget(weekLine);
     header->addLayout(lines, 1);
@@ -479,7 +480,7 @@ QWidget* WeeklyRosterSheet::slotCard(const week::WeeklyRosterSlotPreview& slot) 
     auto* title = weekLabel(QString(), QStringLiteral("color: white; font-weight: 600; "
                                                       "font-size: 13px;"));
     title->setObjectName(QStringLiteral("weekly-roster-slot-title"));
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 200));
+    title->setText(ui::outsideTextForWidth(name, title->fontMetrics(), 200));
     title->setToolTip(name);
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -546,7 +547,7 @@ QWidget* WeeklyRosterSheet::studentChip(const roster::RosterEntry& entry) {
         row->addWidget(initial);
     }
     auto* label = weekLabel(QString(), QStringLiteral("color: white; font-size: 12px;"), chip);
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, kWeekChipWidth - 46));
+    label->setText(ui::outsideTextForWidth(name, label->fontMetrics(), kWeekChipWidth - 46));
     label->setToolTip(name);
     row->addWidget(label, 1);
     return chip;

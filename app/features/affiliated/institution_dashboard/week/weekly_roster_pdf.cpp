@@ -1,6 +1,7 @@
 #include "app/features/affiliated/institution_dashboard/week/weekly_roster_pdf.h"
 
 #include "app/core/log.h"
+#include "app/core/outside_text.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/documents/pdf_pages.h"
 #include "app/utils/student_asset_utils.h"
@@ -31,6 +32,10 @@ const QColor kWeekPdfSpecialFallback(0xEF, 0x6C, 0x00);
 const QColor kWeekPdfUnread(0xEC, 0xEF, 0xF1);
 const QString kWeekPdfBrand = QStringLiteral("Vessa Dravek Reading Centre/Leessentrum");
 const QString kWeekPdfUnreadText = QStringLiteral("Could not be read");
+// The most letters of a name the file's name keeps.
+constexpr qsizetype kWeekFileLetters = 64;
+// The most lines a name takes in a cell.
+constexpr int kWeekPdfSlotLines = 2;
 // The least room kept between the exported line and the page's lower edge.
 constexpr double kWeekPdfEdge = 8;
 
@@ -169,10 +174,12 @@ WeekPdfCell weekSlotCell(const WeeklyRosterSlotPreview* slot, const std::optiona
         for (qsizetype i = 0; i < names.size(); ++i)
             lines << WeekSlotLine{names[i], nameFont, kWeekPdfDark, i == 0 ? 4.0 : 0.0, 1.5};
     }
+    // Names and session names come from outside: each keeps to two lines of its cell.
     const auto columnHeight = [lines](PdfPages& pages, double width) {
         double h = 0;
         for (const WeekSlotLine& l : lines)
-            h += l.gapBefore + pages.measure(l.font, l.text, width).height() + l.gapAfter;
+            h += l.gapBefore + pages.outsideHeight(l.font, l.text, width, kWeekPdfSlotLines) +
+                 l.gapAfter;
         return h;
     };
     c.height = [columnHeight](PdfPages& pages, double width) {
@@ -189,8 +196,9 @@ WeekPdfCell weekSlotCell(const WeeklyRosterSlotPreview* slot, const std::optiona
         double y = inner.top();
         for (const WeekSlotLine& l : lines) {
             y += l.gapBefore;
-            const double lh = pages.measure(l.font, l.text, inner.width()).height();
-            pages.text(QRectF(inner.left(), y, inner.width(), lh), l.font, l.colour, l.text);
+            const double lh = pages.outsideHeight(l.font, l.text, inner.width(), kWeekPdfSlotLines);
+            pages.outsideText(QRectF(inner.left(), y, inner.width(), lh), l.font, l.colour, l.text,
+                              Qt::AlignLeft, kWeekPdfSlotLines);
             y += lh + l.gapAfter;
         }
     };
@@ -228,7 +236,7 @@ WeekPdfCell weekSpecialsCell(const QList<dashboard::DaySpecialSession>& specials
     const QFont title = documents::sized(fonts.bold, 8.5);
     const QFont when = documents::sized(fonts.base, 7.5);
     const auto chipHeight = [title, when](PdfPages& pages, const Chip& chip, double width) {
-        return 10 + pages.measure(title, chip.title, width - 12).height() +
+        return 10 + pages.outsideHeight(title, chip.title, width - 12, kWeekPdfSlotLines) +
                pages.measure(when, chip.when, width - 12).height();
     };
     c.height = [chips, chipHeight](PdfPages& pages, double width) {
@@ -246,9 +254,10 @@ WeekPdfCell weekSpecialsCell(const QList<dashboard::DaySpecialSession>& specials
             const QRectF box(inner.left(), y, inner.width(), h);
             pages.fill(box, chip.fill, 8);
             const QRectF text = box.adjusted(6, 5, -6, -5);
-            const double th = pages.measure(title, chip.title, text.width()).height();
-            pages.text(QRectF(text.left(), text.top(), text.width(), th), title, chip.ink,
-                       chip.title);
+            const double th =
+                pages.outsideHeight(title, chip.title, text.width(), kWeekPdfSlotLines);
+            pages.outsideText(QRectF(text.left(), text.top(), text.width(), th), title, chip.ink,
+                              chip.title, Qt::AlignLeft, kWeekPdfSlotLines);
             pages.text(QRectF(text.left(), text.top() + th, text.width(), text.height() - th), when,
                        chip.ink, chip.when);
             y += h + 4;
@@ -324,6 +333,9 @@ QString sanitizeExportSegment(const QString& text) {
             out += u'_';
         gap = false;
         out += c;
+        // A file name has at most 255 bytes: a long name is cut, so the week can still be saved.
+        if (out.size() >= kWeekFileLetters && !c.isHighSurrogate())
+            break;
     }
     return out.isEmpty() ? QStringLiteral("weekly_roster") : out.toLower();
 }
@@ -468,7 +480,8 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
     }
 
     const QString franchise = input.franchiseName;
-    const QString spaceLine = QStringLiteral("Roster for Teaching Space ") + input.spaceName;
+    const QString spaceLine = QStringLiteral("Roster for Teaching Space ") +
+                              tessaly::text::isolatedOutsideText(input.spaceName);
     const QString exported =
         QStringLiteral("Exported ") + QString::number(input.now.date().year()) + u'-' +
         QStringLiteral("%1").arg(input.now.date().month(), 2, 10, QLatin1Char('0')) + u'-' +
@@ -477,10 +490,12 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
         // The header box, on the first page only.
         const QFont brand = documents::sized(fonts.kids, 24);
         const QFont line = documents::sized(fonts.kids, 18);
-        const double inner =
+        // The box fits its lines, and a long name is cut to the page.
+        const double inner = std::min(
             std::max({badge ? 72.0 : 0.0, pages.textWidth(brand, kWeekPdfBrand),
                       pages.textWidth(line, franchise), pages.textWidth(line, spaceLine)}) +
-            2;
+                2,
+            pages.width() - 32);
         const double brandH = pages.lineHeight(brand), lineH = pages.lineHeight(line);
         const double boxH = 32 + (badge ? 80 : 0) + brandH + 4 + lineH + 4 + lineH;
         const QRectF box(pages.left(), pages.y(), inner + 32, boxH);
@@ -496,9 +511,11 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
         pages.text(QRectF(column.left(), y, inner, brandH), brand, Qt::white, kWeekPdfBrand,
                    centred);
         y += brandH + 4;
-        pages.text(QRectF(column.left(), y, inner, lineH), line, Qt::white, franchise, centred);
+        pages.outsideText(QRectF(column.left(), y, inner, lineH), line, Qt::white, franchise,
+                          Qt::AlignHCenter, 1);
         y += lineH + 4;
-        pages.text(QRectF(column.left(), y, inner, lineH), line, Qt::white, spaceLine, centred);
+        pages.outsideText(QRectF(column.left(), y, inner, lineH), line, Qt::white, spaceLine,
+                          Qt::AlignHCenter, 1);
         pages.setY(box.bottom() + 14);
 
         // The exported line closes the last page. Its gap gives way first, then it may take a

@@ -1,11 +1,11 @@
-#include "app/ui/outside_text.h"
+#include "app/core/outside_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 
-namespace tessaly::ui {
+namespace tessaly::text {
 
 namespace {
 
@@ -37,6 +37,10 @@ QString reopened(const QString& text, int from) {
 
 } // namespace
 
+QString outsideLineOf(const QString& text, int from, int length) {
+    return reopened(text.left(from + length), from);
+}
+
 void drawOutsideLine(QPainter& painter, const QRectF& box, int flags, const QString& line) {
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
@@ -46,12 +50,13 @@ void drawOutsideLine(QPainter& painter, const QRectF& box, int flags, const QStr
     painter.restore();
 }
 
-QStringList outsideTextLines(const QString& text, const QFont& font, qreal width, int maxLines) {
-    const QFontMetrics metrics(font);
+QStringList outsideTextLines(const QString& text, const QFont& font, qreal width, int maxLines,
+                             QPaintDevice* device) {
+    const QFontMetrics metrics(font, device);
     const int whole = std::max(1, int(width));
     if (maxLines == 1)
         return {metrics.elidedText(text, Qt::ElideRight, whole)};
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);
@@ -70,7 +75,7 @@ QStringList outsideTextLines(const QString& text, const QFont& font, qreal width
             lines << metrics.elidedText(reopened(text, start), Qt::ElideRight, whole);
             break;
         }
-        lines << reopened(text.left(start + length), start);
+        lines << outsideLineOf(text, start, length);
     }
     if (lines.isEmpty())
         lines << QString();
@@ -106,4 +111,4 @@ void drawOutsideText(QPainter& painter, const QRectF& box, int flags, const QStr
                     outsideTextForWidth(outside, painter.fontMetrics(), int(box.width())));
 }
 
-} // namespace tessaly::ui
+} // namespace tessaly::text

@@ -28,6 +28,7 @@
 // The parent's family home.
 #include "app/screens/family_home/family_home_demo_page.h"
 // The family's Team shop in either view.
+#include "app/features/family_team_shop/team_shop_controller.h"
 #include "app/screens/family_team_shop/team_shop_arguments.h"
 
 #include <QCoro/QCoroSignal>

@@ -69,7 +69,7 @@ printf '%s\n' '// touched' >> "$tree/lib/second.cpp"
 git -C "$tree" -c user.name=t -c user.email=t@t commit -qam second
 expect "a branch whose earlier commit changed the second source" 1
 git -C "$tree" checkout -q main
-git -C "$tree" merge -q --no-ff -m merged work
+git -C "$tree" -c user.name=t -c user.email=t@t merge -q --no-ff -m merged work
 expect "main whose last commit merged the change" 1
 
 mkdir -p "$build/pch-headers"

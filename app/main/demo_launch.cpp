@@ -27,6 +27,7 @@
 #include "app/screens/family_kid_mode/shared_phone_actions.h"
 // The parent's family home.
 // The family's Team shop in either view.
+#include "app/features/family_team_shop/team_shop_controller.h"
 #include "app/screens/family_team_shop/team_shop_arguments.h"
 
 #include <QCoro/QCoroSignal>

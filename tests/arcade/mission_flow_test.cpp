@@ -1,3 +1,4 @@
+#include "app/features/gamification/arcade/arcade_errors.h"
 #include "app/features/gamification/arcade/missions/cognitive_challenge.h"
 #include "app/features/gamification/rounds/word_reward_coordinator.h"
 #include "tests/arcade/mission_fixtures.h"

@@ -1,4 +1,5 @@
 #include "app/auth/token_store.h"
+#include "app/core/utf8_text.h"
 #include "app/features/sign_in/sign_in_controller.h"
 #include "app/screens/sign_in/gateway_session_bootstrap.h"
 #include "tests/auth_screen/sign_in_road.h"

@@ -1,5 +1,6 @@
 // The development back-end's centre-assigned practice: Kiran's seeded list for staff, the family
 // and the child, and staff creating and cancelling once per request.
+#include "app/core/preferences.h"
 #include "app/features/family_learning/learning_assignment_controller.h"
 #include "app/features/family_learning/practice_workspace.h"
 #include "tests/family_client/family_client_fixture.h"

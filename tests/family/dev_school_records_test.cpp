@@ -1,3 +1,4 @@
+#include "app/core/preferences.h"
 #include "app/features/family_core/family_repository.h"
 #include "app/features/family_home/family_card_action_flow.h"
 #include "app/features/family_school_records/school_paths.h"
@@ -20,6 +21,7 @@
 #include "tools/dev_backend/dev_backend.h"
 #include "tools/dev_backend/dev_school_records.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "tests/family_client/family_client_fixture.h"
 #include "tests/support/printers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

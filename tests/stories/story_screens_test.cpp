@@ -1,3 +1,4 @@
+#include "app/features/stories/story_formats.h"
 #include "app/screens/stories/story_builder_screen.h"
 #include "app/screens/stories/story_dialogs.h"
 #include "app/screens/stories/story_editor_screen.h"

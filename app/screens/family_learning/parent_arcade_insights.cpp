@@ -71,6 +71,10 @@ ParentArcadeInsights::ParentArcadeInsights(ParentArcadeInsightsInputs inputs, QW
 
 ParentArcadeInsights::~ParentArcadeInsights() = default;
 
+LearningHubBody* ParentArcadeInsights::syncedHub() const {
+    return hub_;
+}
+
 bool ParentArcadeInsights::current() const {
     return !changed_ && sessionScopeStillHolds(revision_, currentSessionScopeState());
 }

@@ -60,7 +60,7 @@ public:
     const QString& slug() const { return slug_; }
     bool current() const;
     // The learning hub of "Synced activity", once that view has been shown.
-    LearningHubBody* syncedHub() const { return hub_; }
+    LearningHubBody* syncedHub() const;
 
     void chooseSynced();
     void chooseOriginal();

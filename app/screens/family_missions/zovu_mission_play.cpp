@@ -13,6 +13,7 @@
 #include "app/screens/family_kid_mode/child_lesson_page.h"
 #include "app/screens/family_kid_mode/kid_launch_overlay.h"
 #include "app/screens/family_kid_mode/kid_rocket_launch.h"
+#include "app/screens/family_kit/family_copy.h"
 #include "app/screens/family_kit/zovu_hub_sheet.h"
 #include "app/screens/family_kit/zovu_kit.h"
 #include "app/screens/family_missions/zovu_hub.h"

@@ -153,8 +153,9 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
-// The logo beside the product name.
-QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel** nameOut) {
+// The logo beside the product name, with a stretch after them when the row is wider.
+QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel** nameOut,
+                  bool trailingStretch) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -164,7 +165,8 @@ QWidget* brandRow(int logoSize, const char* nameObject, QWidget* parent, QLabel*
     name->setWordWrap(false);
     *nameOut = name;
     layout->addWidget(name);
-    layout->addStretch(1);
+    if (trailingStretch)
+        layout->addStretch(1);
     return row;
 }
 
@@ -251,8 +253,8 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     auto* narrow = new QVBoxLayout(narrowHeader_);
     narrow->setContentsMargins(0, 0, 0, 8);
     narrow->setSpacing(10);
-    auto* narrowBrand = brandRow(44, "auth-welcome-product-narrow", narrowHeader_, &productNarrow_);
-    narrowBrand->layout()->takeAt(narrowBrand->layout()->count() - 1); // no trailing stretch
+    auto* narrowBrand =
+        brandRow(44, "auth-welcome-product-narrow", narrowHeader_, &productNarrow_, false);
     narrow->addWidget(narrowBrand, 0, Qt::AlignHCenter);
     taglineNarrow_ = textLabel(QString(), "auth-welcome-tagline-narrow", narrowHeader_);
     taglineNarrow_->setAlignment(Qt::AlignHCenter);
@@ -265,7 +267,7 @@ AuthWelcome::AuthWelcome(QWidget* cardContent, QWidget* parent)
     brand->setContentsMargins(0, 0, 0, 0);
     brand->setSpacing(18);
     brand->addStretch(1);
-    brand->addWidget(brandRow(56, "auth-welcome-product", brand_, &product_));
+    brand->addWidget(brandRow(56, "auth-welcome-product", brand_, &product_, true));
     headline_ = textLabel(QString(), "auth-welcome-headline", brand_);
     brand->addWidget(headline_);
     tagline_ = textLabel(QString(), "auth-welcome-tagline", brand_);

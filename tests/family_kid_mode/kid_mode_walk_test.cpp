@@ -591,4 +591,23 @@ TEST_F(KidModeWalk, ARestartStaysInKidModeAndOnlyTheParentPinLeavesIt) {
     }
 }
 
+// A notice the Kid Mode home gives while another of the child's pages lies over it (the
+// calendar's "Open activity" of a lesson with nothing left to play) is seen over that page.
+TEST_F(KidModeWalk, TheHomesNoticeShowsOverThePageOnTop) {
+    ASSERT_NO_FATAL_FAILURE(signInFamily());
+    ASSERT_NO_FATAL_FAILURE(enterKidMode());
+    hub()->openCalendar();
+    ASSERT_TRUE(test::waitUntil([&] { return pageName(topPage()) == s("SharedCalendarScreen"); }));
+    home()->openLesson(QString());
+    auto* notices = root()->findChild<ui::SnackBarHost*>();
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !notices->currentText().isEmpty(); }));
+    EXPECT_TRUE(notices->isVisible());
+    const QPoint centre = notices->geometry().center();
+    QWidget* seen = root()->childAt(notices->mapTo(root(), notices->rect().center()));
+    EXPECT_TRUE(seen && (seen == notices || notices->isAncestorOf(seen)))
+        << "covered by " << (seen ? pageName(seen).toStdString() : std::string("nothing")) << " at "
+        << centre.x() << ',' << centre.y();
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // Kid Mode on the whole application against the development back-end: every control the child's
 // pages offer is pressed, and each must land on a page or sheet of the child's side; the back
-// keys on every page stay there; every request the child's side sends carries the child's
-// credential; leaving asks for the parent PIN.
+// keys on every page it opens keep to the child's side too; every request the child's side
+// sends carries the child's credential; a restart stays in Kid Mode and only the parent PIN
+// leaves it. A choice list only picks within its page and is not walked.
 #include "app/core/detach.h"
 #include "app/main/my_app.h"
 #include "app/main/startup_links.h"

@@ -388,17 +388,23 @@ protected:
             walkControls(
                 page, [this] { return topPage(); },
                 [this, tab, key, page, pageDepth] {
-                    // Opened afresh each time: a press may have changed what the page shows.
-                    if (!restore(tab))
-                        return false;
-                    for (const Control& c : controlsOf(root()))
-                        if (c.key == key) {
-                            press(c);
-                            break;
-                        }
-                    return test::waitUntil([&] {
-                        return navigator->depth() == pageDepth && pageName(topPage()) == page;
-                    });
+                    // Opened afresh each time: a press may have changed what the page shows. A
+                    // lesson still closing from the last press may let a first tap pass.
+                    for (int attempt = 0; attempt < 3; ++attempt) {
+                        if (!restore(tab))
+                            return false;
+                        for (const Control& c : controlsOf(root()))
+                            if (c.key == key) {
+                                press(c);
+                                break;
+                            }
+                        if (test::waitUntil([&] {
+                                return navigator->depth() == pageDepth &&
+                                       pageName(topPage()) == page;
+                            }))
+                            return true;
+                    }
+                    return false;
                 },
                 tab);
         }

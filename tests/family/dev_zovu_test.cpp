@@ -76,6 +76,9 @@ TEST_F(DevZovuTest, KiransHomeReadsTheSameForChildAndParentWithItsPages) {
     EXPECT_TRUE(h.capabilities.catalogue && h.capabilities.visuals &&
                 h.capabilities.initialAllowance && h.capabilities.create);
     EXPECT_EQ(h.timeZone, QStringLiteral("Africa/Johannesburg"));
+    // The child's own picture as the family's record holds it (none), not a store look's id,
+    // which no portrait can draw as a picture.
+    EXPECT_TRUE(h.avatar.value_or(QString()).isEmpty()) << h.avatar->toStdString();
     EXPECT_EQ(h.history.size(), 5);
     QStringList states;
     for (const ZovuMission& m : h.missions.items)

@@ -304,6 +304,7 @@ struct DevBackend::Impl {
     // The spelling bee's rendered narration.
     DevNarration narration;
     std::unique_ptr<cloud::CloudServer> cloud;
+    DevBackend::RequestObserver observer;
     std::unique_ptr<Front> http;
     std::unique_ptr<DesktopAuth> desktopAuth;
     // The family and player services, with the child devices' pairing.
@@ -509,6 +510,8 @@ protected:
             method = QStringLiteral("OTHER");
         }
         const QString path = request.url().path();
+        if (d_->observer)
+            d_->observer(method, path, request.value("Authorization"));
         // Reports are files, not JSON: the assessment endpoints answer with their own bytes. They
         // split the path as sent, so an encoded "/" stays inside its segment.
         std::optional<evaluations::Reply> answer =
@@ -1947,6 +1950,10 @@ QString DevBackend::googleEmail() {
 
 QString DevBackend::legacyBase() const {
     return d->origin() + QStringLiteral("/api");
+}
+
+void DevBackend::observeRequests(RequestObserver observer) {
+    d->observer = std::move(observer);
 }
 
 QString DevBackend::cloudOrigin() const {

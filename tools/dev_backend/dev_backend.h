@@ -62,6 +62,11 @@ public:
     QList<DevAccount> accounts() const;
     // The back-end configuration file the application reads from its data folder.
     Json appConfiguration() const;
+    // Told of every gateway request as it arrives, with its Authorization header: for tests that
+    // check whose credential a screen sent. Never logged.
+    using RequestObserver = std::function<void(const QString& method, const QString& path,
+                                               const QByteArray& authorization)>;
+    void observeRequests(RequestObserver observer);
 
     struct Impl;
 

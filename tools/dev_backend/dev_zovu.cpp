@@ -324,7 +324,7 @@ Json DevZovu::home(const Player& p, const Context& c) const {
         history.push_back(h);
     return Json{
         {"format", "zovu-home-v1"},
-        {"player", {{"playerId", u8(c.playerId)}, {"avatar", "avatar_profile"}}},
+        {"player", {{"playerId", u8(c.playerId)}, {"avatar", ""}}},
         {"progress", progress},
         {"allowance", {{"balance", raviz_->allowance}, {"revision", raviz_->allowanceRevision}}},
         {"earned", {{"balance", raviz_->earned.value(c.playerId)}}},

@@ -749,8 +749,8 @@ TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
         {"learner",
          learner("kiran", "Kiran"),
          true,
-         {"\u2068Kiran\u2069’s Tessaly", "Choose practice, explore skills and see progress",
-          "Tessaly Shop", "Use confirmed Razur in Tessaly", "Edit student",
+         {"Kiran’s Tessaly", "Choose practice, explore skills and see progress", "Tessaly Shop",
+          "Use confirmed Razur in Tessaly", "Edit student",
           "School grade and language · name managed in Corvanta", "Connect more Learning Worlds"},
          {"child-play-workspace", "child-play-shop", "child-edit-student", "child-connect-worlds",
           "child-home-lesson"},
@@ -758,7 +758,7 @@ TEST_F(ParentActionsTest, OverviewOfALearnerAndOfAPersonalPlayer) {
         {"personal player",
          Json{{"id", 5}, {"screen_name", "Zee"}},
          false,
-         {"\u2068Zee\u2069’s Tessaly", "Your Tessaly player", "Edit player",
+         {"Zee’s Tessaly", "Your Tessaly player", "Edit player",
           "Name, avatar and learning language", "Connect a Vadevera Varuv",
           "Find a centre to support their learning"},
          {"child-play-workspace", "child-play-shop", "child-edit-player", "child-connect-player"},
@@ -876,8 +876,7 @@ TEST_F(ParentActionsTest, ASecondEditPlayerStartsFromTheFirstEditsSave) {
                               "'assets/b.png', school_grade = '4' WHERE parent_id = ?"),
                {parentId});
     stack.navigator->pop(true);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return labelTexts(overview).contains("\u2068Zola\u2069’s Tessaly"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return labelTexts(overview).contains("Zola’s Tessaly"); }));
 
     clickCard(overview, "child-edit-player");
     ASSERT_EQ(stack.screens.last(), "ArcadePlayerCreateScreen");

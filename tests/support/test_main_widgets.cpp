@@ -1,3 +1,5 @@
+#include "app/core/http/requests_in_flight.h"
+#include "tests/support/coro.h"
 #include "tests/support/process_state.h"
 
 #include <QApplication>
@@ -5,9 +7,14 @@
 
 namespace {
 
-// Between tests the process-wide state goes back to a fresh process's.
+// Between tests the process-wide state goes back to a fresh process's. A request a test left in
+// flight ends first, its server gone with the test: left running, it would hold its network
+// manager, whose worker thread then runs on into the next test or the process's exit.
 class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { tessaly::test::resetProcessState(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        tessaly::test::waitUntil([] { return tessaly::http::requestsInFlight() == 0; }, 5000);
+        tessaly::test::resetProcessState();
+    }
 };
 
 } // namespace

@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 using namespace tessaly;
 using screens::AuthScreen;
@@ -50,13 +51,20 @@ namespace {
 const QString kTooLong = s("Sign-in took too long. Check your connection and try again.");
 const QString kExpired = s("Your session has expired. Please sign in again.");
 
-// A saved-session store whose read never finishes.
+// A saved-session store whose read hangs until the gate opens at the test's end, and then
+// fails, so the sign-in waiting on it stops there instead of outliving the test.
 class HangingStorage : public SessionStorage {
 public:
+    explicit HangingStorage(std::shared_ptr<async::Gate> gate) : gate_(std::move(gate)) {}
     QCoro::Task<SessionData> read() override {
-        co_await async::delay(std::chrono::hours(1));
-        co_return SessionData::signedOut();
+        const std::shared_ptr<async::Gate> gate = gate_;
+        auto wait = gate->wait();
+        co_await std::move(wait);
+        throw std::runtime_error("the test ended");
     }
+
+private:
+    std::shared_ptr<async::Gate> gate_;
 };
 
 // ---- both sign-ins land where the account belongs ----
@@ -272,7 +280,7 @@ TEST(AuthScreenEmailCheck, AcceptsOneAtSignAndADottedDomain) {
 TEST_F(SignInRoad, AStepPastItsLimitEndsTheSignInButIsNotCancelled) {
     const devbackend::DevAccount staff = account("centre staff");
     // A hanging read: the step's label stays; the progress banner goes with busy.
-    auth->sessionStorage = [] { return std::make_shared<HangingStorage>(); };
+    auth->sessionStorage = [this] { return std::make_shared<HangingStorage>(testEnds); };
     auth->timeouts.readSession = std::chrono::milliseconds(50);
     openScreen({false, AuthTab::login, true});
     signIn(true, staff.email, staff.password);
@@ -429,7 +437,7 @@ TEST_F(SignInRoad, BannersAndTheBusyStepLeaveThePageStillAt1280x720) {
     }
 
     // "Signing in…" while a step runs.
-    auth->sessionStorage = [] { return std::make_shared<HangingStorage>(); };
+    auth->sessionStorage = [this] { return std::make_shared<HangingStorage>(testEnds); };
     openScreen({false, AuthTab::login, true});
     ASSERT_TRUE(formShown());
     test::pump(100);

@@ -5,6 +5,7 @@
 #include "app/cloud/cloud_auth_client.h"
 #include "app/config/gateway_config.h"
 #include "app/core/async.h"
+#include "app/core/http/requests_in_flight.h"
 #include "app/core/log.h"
 #include "app/core/preferences.h"
 #include "app/features/sign_in/auth_feedback.h"
@@ -70,6 +71,13 @@ public:
     }
     void TearDown() override {
         harness.reset();
+        // What the screens left waiting ends while the back-end and every service its handlers
+        // reach are still here: a request left in flight would keep its network manager, and
+        // the manager's worker thread, past the application.
+        testEnds->open();
+        test::pump(0);
+        EXPECT_TRUE(test::waitUntil([] { return http::requestsInFlight() == 0; }, 20000))
+            << http::requestsInFlight() << " requests still in flight";
         config::BackendUrls::setOverride(std::nullopt);
         test::ProcessStateFixture::TearDown();
     }
@@ -149,6 +157,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // What a test leaves hanging waits on this; it opens as the test ends.
+    std::shared_ptr<async::Gate> testEnds = std::make_shared<async::Gate>();
     QStringList requests;
     std::unique_ptr<devbackend::DevBackend> backend;
     std::shared_ptr<plugins::MemorySecureStorage> secure =

@@ -1,4 +1,5 @@
 #include "app/core/http/http_client.h"
+#include "app/core/http/requests_in_flight.h"
 #include "app/core/user_errors.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
@@ -198,11 +199,14 @@ TEST(HttpClient, DeletingTheClientMidRequestEndsTheAwaitingTaskWithACancel) {
             out = e.kind();
         }
     };
+    const int before = requestsInFlight();
     auto waiting = await(client->get(QStringLiteral("/slow")), ended);
     ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(requestsInFlight(), before + 1);
     client.reset();
     ASSERT_TRUE(test::waitUntil([&] { return ended.has_value(); }, 5000)) << "still suspended";
     EXPECT_EQ(*ended, FailureKind::Cancel);
+    EXPECT_EQ(requestsInFlight(), before) << "a cancelled request still counts";
     EXPECT_FALSE(log.contains(QStringLiteral("a error"))) << "a hook ran after its client was gone";
     test::runTask(std::move(waiting));
 }

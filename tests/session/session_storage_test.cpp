@@ -1,11 +1,11 @@
 #include "app/api/auth_api.h"
+#include "app/core/async.h"
 #include "app/session/session_manager.h"
 #include "app/session/session_notifier.h"
 #include "app/session/session_scope.h"
 #include "app/session/session_storage.h"
 #include "tests/auth/session_fixture.h"
 
-#include <QCoro/QCoroTimer>
 #include <QSignalSpy>
 
 using namespace tessaly;
@@ -154,8 +154,10 @@ protected:
         d.deactivateDevice = [this]() -> QCoro::Task<void> {
             steps
                 << QStringLiteral("deactivate signedOut=%1").arg(SessionScopeChanges::signedOut());
-            if (hangDeactivate)
-                co_await QCoro::sleepFor(std::chrono::seconds(30));
+            if (hangDeactivate) {
+                const std::shared_ptr<async::Gate> gate = testEnds;
+                co_await gate->wait();
+            }
         };
         d.clearAuthSession = [this]() -> QCoro::Task<void> {
             steps << "clear";
@@ -165,9 +167,16 @@ protected:
         return d;
     }
 
+    // A hanging deactivation ends with the test rather than outliving it.
+    void TearDown() override {
+        testEnds->open();
+        test::SessionTest::TearDown();
+    }
+
     std::shared_ptr<SessionStorage> storage = std::make_shared<SessionStorage>();
     bool rejected = false;
     bool hangDeactivate = false;
+    std::shared_ptr<async::Gate> testEnds = std::make_shared<async::Gate>();
     QStringList steps;
 };
 

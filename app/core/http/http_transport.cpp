@@ -1,6 +1,7 @@
 #include "app/core/http/http_transport.h"
 
 #include "app/core/http/http_body.h"
+#include "app/core/http/requests_in_flight.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -8,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 
 namespace tessaly::http {
 namespace {
@@ -29,7 +31,22 @@ QString describe(const HttpRequest& r) {
     return r.method + u' ' + r.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
+std::atomic<int> inFlight{0};
+
+// Counts a request from its start until its frame ends, however it ends.
+class CountedRequest {
+public:
+    CountedRequest() { ++inFlight; }
+    ~CountedRequest() { --inFlight; }
+    CountedRequest(const CountedRequest&) = delete;
+    CountedRequest& operator=(const CountedRequest&) = delete;
+};
+
 } // namespace
+
+int requestsInFlight() {
+    return inFlight.load();
+}
 
 Json decodeBody(const QByteArray& raw, ResponseType type) {
     if (raw.isEmpty() || type == ResponseType::Bytes)
@@ -79,6 +96,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     else
         started = nam_->sendCustomRequest(nr, verb.toUtf8(), payload);
     QPointer<QNetworkReply> reply = started;
+    const CountedRequest counted;
 
     // One timer walks through the phases: connecting/sending, then receiving.
     std::optional<FailureKind> timedOut;

@@ -812,19 +812,16 @@ TEST_F(DashboardScreenTest, AHeaderMadeAgainIsLaidOutWhereItStaysInTheTurnItShow
         s.rosterTop = test::windowRect(d.rosterTab()).top();
         return s;
     };
-    // Until the looks agree for a while: a loaded machine may take longer than one short pump
-    // to lay out a resize, and two looks one pump apart can both fall before the page's content
-    // takes the new width and drops its scroll bar.
+    // Until two looks a few turns apart agree: a loaded machine may take longer than one short
+    // pump to lay out a resize or the page's first loads.
     const auto settle = [&look](InstitutionDashboard& d) {
-        int agreeing = 0;
-        Seen a = look(d);
-        for (int i = 0; i < 100 && agreeing < 8; ++i) {
+        for (int i = 0; i < 50; ++i) {
+            const Seen a = look(d);
             test::pump(30);
             const Seen b = look(d);
-            const bool same = a.shown == b.shown && a.beside == b.beside && a.header == b.header &&
-                              a.tabs == b.tabs && a.rosterTop == b.rosterTop;
-            agreeing = same ? agreeing + 1 : 0;
-            a = b;
+            if (a.shown == b.shown && a.beside == b.beside && a.header == b.header &&
+                a.tabs == b.tabs && a.rosterTop == b.rosterTop)
+                return;
         }
     };
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {

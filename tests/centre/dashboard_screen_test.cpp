@@ -174,16 +174,15 @@ TEST_F(DashboardScreenTest, TheRosterTabShowsEachPlacedLearnerAndTheSelectionChi
     EXPECT_EQ(d->lastSnackBar(), QStringLiteral("Link a teaching space first"));
 }
 
-TEST_F(DashboardScreenTest, TheOtherTabsSayPlainlyTheyAreNotBuiltYet) {
+// Built without the Catch up tab's services (the product always hands them in), the tab is an
+// empty page: nothing on it tells a person a part is missing.
+TEST_F(DashboardScreenTest, ATabBuiltWithoutItsServicesIsAnEmptyPage) {
     InstitutionDashboard* d = open();
     ASSERT_NE(d->header(), nullptr);
     d->header()->tabs()[2]->click();
     EXPECT_EQ(d->controller().state().currentTab, kCatchupTab);
     EXPECT_EQ(d->tabs()->currentIndex(), kCatchupTab);
-    auto* text =
-        d->tabPage(kCatchupTab)->findChild<QLabel*>(QStringLiteral("dashboard-tab-stand-in-text"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), QStringLiteral("This part of Tessaly is not built yet"));
+    EXPECT_TRUE(d->tabPage(kCatchupTab)->findChildren<QLabel*>().isEmpty());
     d->selectTab(kRosterTab);
     EXPECT_EQ(d->tabs()->currentIndex(), kRosterTab);
 }
@@ -812,17 +811,23 @@ TEST_F(DashboardScreenTest, AHeaderMadeAgainIsLaidOutWhereItStaysInTheTurnItShow
         s.rosterTop = test::windowRect(d.rosterTab()).top();
         return s;
     };
-    // Until two looks a few turns apart agree: a loaded machine may take longer than one short
-    // pump to lay out a resize or the page's first loads.
+    // Until the roster no longer holds the height it had before the first loads rebuilt it, and
+    // two looks a few turns apart agree: a loaded machine may take longer than one short pump to
+    // lay out a resize or the page's first loads.
     const auto settle = [&look](InstitutionDashboard& d) {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 100; ++i) {
+            if (d.rosterTab()->holdsHeight()) {
+                test::pump(30);
+                continue;
+            }
             const Seen a = look(d);
             test::pump(30);
             const Seen b = look(d);
-            if (a.shown == b.shown && a.beside == b.beside && a.header == b.header &&
-                a.tabs == b.tabs && a.rosterTop == b.rosterTop)
+            if (!d.rosterTab()->holdsHeight() && a.shown == b.shown && a.beside == b.beside &&
+                a.header == b.header && a.tabs == b.tabs && a.rosterTop == b.rosterTop)
                 return;
         }
+        ADD_FAILURE() << "the page did not come to rest";
     };
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());

@@ -21,7 +21,6 @@
 #include "app/screens/affiliated/institution_dashboard/roster_dialogs.h"
 #include "app/screens/evaluation/centre_student_evaluations.h"
 #include "app/screens/gamification/lumarok/lumarok_rewards_guide.h"
-#include "app/screens/not_built_page.h"
 #include "app/screens/notifications/activity_inbox_screen.h"
 #include "app/screens/student_dashboard/widgets/lumarok_widgets.h"
 #include "app/ui/language_scope.h"
@@ -116,44 +115,6 @@ protected:
             p.drawPixmap(width() - badge.width(), 0, badge);
         }
     }
-};
-
-// A tab whose page comes with a later part of the dashboard: it says so plainly.
-class TabStandIn : public QWidget {
-public:
-    explicit TabStandIn(QWidget* parent) : QWidget(parent) {
-        auto* outer = new QVBoxLayout(this);
-        outer->addStretch(1);
-        auto* card = new QFrame(this);
-        card->setObjectName(QStringLiteral("dashboard-tab-stand-in"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#dashboard-tab-stand-in { background: #F8FAFC; "
-                                           "border-radius: 22px; } QLabel { color: #1F2937; }"));
-        card->setFixedWidth(480);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(28, 24, 28, 24);
-        title_ = new QLabel(card);
-        title_->setObjectName(QStringLiteral("dashboard-tab-stand-in-title"));
-        title_->setAlignment(Qt::AlignCenter);
-        title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-        text_ = new QLabel(card);
-        text_->setObjectName(QStringLiteral("dashboard-tab-stand-in-text"));
-        text_->setAlignment(Qt::AlignCenter);
-        text_->setWordWrap(true);
-        column->addWidget(title_);
-        column->addWidget(text_);
-        outer->addWidget(card, 0, Qt::AlignHCenter);
-        outer->addStretch(2);
-    }
-    void setTexts(const QString& title, const QString& text) {
-        title_->setText(title);
-        text_->setText(text);
-    }
-    QString title() const { return title_->text(); }
-
-private:
-    QLabel* title_;
-    QLabel* text_;
 };
 
 // ---- Upload Stories tab ----
@@ -429,9 +390,6 @@ private:
     QDialog* dialog_;
 };
 
-const char* const kTabLabels[] = {"tab.roster", "tab.students", "tab.catchup", "tab.reports",
-                                  "tab.stories"};
-
 } // namespace
 
 InstitutionDashboard::InstitutionDashboard(
@@ -552,11 +510,6 @@ InstitutionDashboard::InstitutionDashboard(
         connect(services_->look.get(), &shared::DashboardViewModeController::changed, this,
                 [this](shared::DashboardViewMode) { applyLook(); });
     ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
-        const support::CopyLookup notBuilt(screens::notBuiltCopyRows(), afrikaans());
-        for (int i = 1; i < kDashboardTabCount; ++i)
-            if (auto* page = dynamic_cast<TabStandIn*>(stack_->widget(i)))
-                page->setTexts(centreCopy(afrikaans()).text(kTabLabels[i]),
-                               notBuilt.text("notBuilt"));
         if (auto* stories =
                 dynamic_cast<StoryUploadEntryPage*>(stack_->widget(kStoryUploadTabIndex)))
             stories->setTexts(text("stories.text"), text("stories.open"));
@@ -698,8 +651,11 @@ void InstitutionDashboard::buildPage() {
             stack_->addWidget(stories);
             continue;
         }
-        // Each of these tabs comes with its own part of the dashboard.
-        auto* page = new TabStandIn(stack_);
+        // The product hands every tab its collaborators; a dashboard built without them (a test
+        // of another tab) keeps an empty page, and says which was missing.
+        debugLog(
+            QStringLiteral("❌ centre dashboard: tab %1 was built without its services").arg(i));
+        auto* page = new QWidget(stack_);
         page->setObjectName(QStringLiteral("institution-dashboard-tab-%1").arg(i));
         stack_->addWidget(page);
     }

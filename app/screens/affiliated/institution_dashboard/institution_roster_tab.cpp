@@ -354,6 +354,10 @@ QByteArray InstitutionRosterTab::shownSignature() {
     return out;
 }
 
+bool InstitutionRosterTab::holdsHeight() const {
+    return heightHold_ && heightHold_->isActive();
+}
+
 void InstitutionRosterTab::rebuild() {
     if (dragging_) {
         rebuildPending_ = true;

@@ -48,6 +48,9 @@ public:
     // The learner pills of the last build, by learner key.
     QList<InstitutionStudentActionPill*> pills() const;
     int builds() const { return builds_; }
+    // True while a rebuild keeps the tab at its earlier height; the page around it is at rest
+    // only once that ends.
+    bool holdsHeight() const;
     const RosterTourKeys& tourKeys() const { return keys_; }
 
     // Builds the card again now (a drag in progress defers it to its end).

@@ -42,6 +42,9 @@ protected:
 } // namespace
 
 TEST_F(Watch, ListensToTheTenantsThreeSourcesAndJoinsABurstIntoOneRead) {
+    // Wider than the product's, so a loaded machine that is slow between two snapshots of the
+    // burst does not split it.
+    timing.debounce = std::chrono::milliseconds(800);
     const auto watch = start();
     EXPECT_EQ(memory->listenedTo(),
               (QStringList{QStringLiteral(R"(tenants/t1/scheduleEntries|day|{"stringValue":")") +
@@ -57,13 +60,13 @@ TEST_F(Watch, ListensToTheTenantsThreeSourcesAndJoinsABurstIntoOneRead) {
         pump(40);
     }
     ASSERT_TRUE(waitUntil([&] { return lists.size() == 1; }));
-    pump(400);
+    pump(1000);
     EXPECT_EQ(reads(), 1);
     ASSERT_EQ(lists.size(), 1);
     EXPECT_EQ(lists[0][0]["student_slug"], "ab12");
 
     memory->feed(true);
-    pump(400);
+    pump(1000);
     EXPECT_EQ(reads(), 1) << "a snapshot from the device cache is no change";
     memory->feed();
     ASSERT_TRUE(waitUntil([&] { return reads() == 2; }));

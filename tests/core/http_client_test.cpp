@@ -211,6 +211,36 @@ TEST(HttpClient, DeletingTheClientMidRequestEndsTheAwaitingTaskWithACancel) {
     test::runTask(std::move(waiting));
 }
 
+// A teardown that must not wait on a server holding its connection open aborts what is in flight:
+// each request ends as cancelled from the event loop, not inside the call.
+TEST(HttpClient, AbortingTheRequestsInFlightEndsEachAsCancelled) {
+    FakeHttpServer server;
+    server.on(QStringLiteral("GET"), QStringLiteral("/slow"), FakeResponse::hang());
+    HttpClient client(BaseOptions{server.baseUrl()});
+    std::optional<FailureKind> ended[2];
+    auto await = [](QCoro::Task<HttpResponse> t,
+                    std::optional<FailureKind>& out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const HttpError& e) {
+            out = e.kind();
+        }
+    };
+    const int before = requestsInFlight();
+    auto first = await(client.get(QStringLiteral("/slow")), ended[0]);
+    auto second = await(client.get(QStringLiteral("/slow")), ended[1]);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_EQ(requestsInFlight(), before + 2);
+    abortRequestsInFlight();
+    EXPECT_FALSE(ended[0] || ended[1]) << "ended inside the call";
+    ASSERT_TRUE(test::waitUntil([&] { return ended[0] && ended[1]; }, 5000));
+    EXPECT_EQ(*ended[0], FailureKind::Cancel);
+    EXPECT_EQ(*ended[1], FailureKind::Cancel);
+    EXPECT_EQ(requestsInFlight(), before);
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
+}
+
 TEST(HttpClient, NoFailureTextOrErrorKeepsTheRequestsCredentials) {
     FakeHttpServer server;
     server.on(QStringLiteral("GET"), QStringLiteral("/status"),

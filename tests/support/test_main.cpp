@@ -9,11 +9,12 @@
 namespace {
 
 // Between tests the process-wide state goes back to a fresh process's. A request a test left in
-// flight may end first, its server gone with the test: left running, it holds its network
-// manager, whose worker thread then runs on into the next test or the process's exit. One whose
-// server still holds it open is said on stderr.
+// flight is aborted and let end first: left running, it holds its network manager, whose worker
+// thread then runs on into the next test or the process's exit. One that does not end is said on
+// stderr.
 class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
+        tessaly::http::abortRequestsInFlight();
         if (!tessaly::test::waitUntil([] { return tessaly::http::requestsInFlight() == 0; }, 2000))
             std::fprintf(stderr, "[test] %d requests still in flight after the test\n",
                          tessaly::http::requestsInFlight());

@@ -4,12 +4,13 @@
 #include "app/core/http/requests_in_flight.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <atomic>
+#include <list>
 
 namespace tessaly::http {
 namespace {
@@ -31,21 +32,54 @@ QString describe(const HttpRequest& r) {
     return r.method + u' ' + r.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
-std::atomic<int> inFlight{0};
+struct Open {
+    QMutex lock;
+    std::list<QPointer<QNetworkReply>> replies;
+};
+Open& open() {
+    static Open o;
+    return o;
+}
 
 // Counts a request from its start until its frame ends, however it ends.
 class CountedRequest {
 public:
-    CountedRequest() { ++inFlight; }
-    ~CountedRequest() { --inFlight; }
+    explicit CountedRequest(QNetworkReply* reply) {
+        const QMutexLocker hold(&open().lock);
+        entry_ = open().replies.insert(open().replies.end(), QPointer<QNetworkReply>(reply));
+    }
+    ~CountedRequest() {
+        const QMutexLocker hold(&open().lock);
+        open().replies.erase(entry_);
+    }
     CountedRequest(const CountedRequest&) = delete;
     CountedRequest& operator=(const CountedRequest&) = delete;
+
+private:
+    std::list<QPointer<QNetworkReply>>::iterator entry_;
 };
 
 } // namespace
 
 int requestsInFlight() {
-    return inFlight.load();
+    const QMutexLocker hold(&open().lock);
+    return int(open().replies.size());
+}
+
+void abortRequestsInFlight() {
+    const QMutexLocker hold(&open().lock);
+    for (const QPointer<QNetworkReply>& reply : open().replies) {
+        if (!reply)
+            continue;
+        // Queued, so the request's frame ends on its own thread's loop and not inside this call.
+        QMetaObject::invokeMethod(
+            reply.data(),
+            [reply] {
+                if (reply)
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 Json decodeBody(const QByteArray& raw, ResponseType type) {
@@ -96,7 +130,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     else
         started = nam_->sendCustomRequest(nr, verb.toUtf8(), payload);
     QPointer<QNetworkReply> reply = started;
-    const CountedRequest counted;
+    const CountedRequest counted(started);
 
     // One timer walks through the phases: connecting/sending, then receiving.
     std::optional<FailureKind> timedOut;

@@ -7,4 +7,8 @@ namespace tessaly::http {
 // network manager, and that manager's worker thread, past the application.
 int requestsInFlight();
 
+// Aborts every request in flight from its own thread's event loop, where each then ends as
+// cancelled: for a teardown that must not wait on a server that keeps a connection open.
+void abortRequestsInFlight();
+
 } // namespace tessaly::http

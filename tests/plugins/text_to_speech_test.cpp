@@ -18,11 +18,13 @@ struct SpeechThread : ::testing::Test {
     void make() {
         engine = plugins::makeThreadedSpeechEngine(tt::fakeSpeechDrivers(service), kShort);
     }
-    // The engine's thread lets its driver go once the service answers; the test waits for that.
+    // The engine's thread lets its driver go once the service answers, then ends; the test waits
+    // for both.
     void TearDown() override {
         service->release();
         engine.reset();
         EXPECT_TRUE(tt::waitUntil([&] { return service->destroyed.load(); }, 5000));
+        tt::pump(50);
     }
 };
 

@@ -294,6 +294,7 @@ TEST_F(Voice, AHangingSpeechServiceFailsTheWordAndNeverHoldsTheBee) {
     voice->dispose();
     voice.reset();
     EXPECT_TRUE(tt::waitUntil([&] { return service->destroyed.load(); }, 5000));
+    tt::pump(50);
 }
 
 TEST_F(Voice, WhatSpeakWordSays) {

@@ -74,15 +74,14 @@ struct CalendarBench {
     }
 };
 
-void BM_ComingUpEntries(benchmark::State& state) {
-    CalendarBench b;
+// A full device copy and `saves` waiting saves, read offline as the screen opens it.
+void openComingUp(CalendarBench& b, int saves) {
     Json data = Json::object();
     data["entries"] = Json::array();
     for (int n = 0; n < SharedCalendarStore::kMaxEntries; ++n)
         data["entries"].push_back(benchEntry(n));
     // Waiting saves: every fourth one repeats on weekdays, so projection covers many days.
     Json pending = Json::array();
-    const int saves = int(state.range(0));
     for (int n = 0; n < saves; ++n) {
         Json timing = Json::object();
         timing["date"] = json::str(kComingFrom.addDays(n % 29).toString(Qt::ISODate));
@@ -108,19 +107,50 @@ void BM_ComingUpEntries(benchmark::State& state) {
     };
     b.makeStore();
     b.open();
+}
+
+void countComingUp(benchmark::State& state, const CalendarBench& b, qsizetype rows) {
+    state.counters["rows"] = double(rows);
+    state.counters["pending"] = double(b.store->pending().size());
+    if (b.store->pending().size() != state.range(0) || rows < 10000)
+        state.SkipWithError("the device's copy was not read whole");
+}
+
+// The screen's reads while nothing changed.
+void BM_ComingUpEntries(benchmark::State& state) {
+    CalendarBench b;
+    openComingUp(b, int(state.range(0)));
     qsizetype rows = 0;
     for (auto _ : state) {
         const QList<CalendarEntry> r = b.store->entries();
         rows = r.size();
         benchmark::DoNotOptimize(r);
     }
-    state.counters["rows"] = double(rows);
-    state.counters["pending"] = double(b.store->pending().size());
-    if (b.store->pending().size() != saves || rows < 10000)
-        state.SkipWithError("the device's copy was not read whole");
+    countComingUp(state, b, rows);
 }
 // Arg: the waiting saves; 0 shows the cost of the cached entries alone.
 BENCHMARK(BM_ComingUpEntries)
+    ->Arg(SharedCalendarStore::kMaxPending)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// The first read after the range moved by a day: every row is read into its entry again.
+void BM_ComingUpEntriesAfterAChange(benchmark::State& state) {
+    CalendarBench b;
+    openComingUp(b, int(state.range(0)));
+    qsizetype rows = 0;
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        b.store->setRange(QDateTime(kComingFrom.addDays(moved ? -1 : 0), QTime(9, 0)),
+                          QDateTime(kComingTo, QTime(9, 0)));
+        const QList<CalendarEntry> r = b.store->entries();
+        rows = r.size();
+        benchmark::DoNotOptimize(r);
+    }
+    countComingUp(state, b, rows);
+}
+BENCHMARK(BM_ComingUpEntriesAfterAChange)
     ->Arg(SharedCalendarStore::kMaxPending)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);

@@ -762,6 +762,55 @@ TEST_F(CalendarStoreTest, PendingSavesAreProjectedOnEveryMatchingDay) {
     EXPECT_EQ(rows.at(4).at("occurrence"), 4);
 }
 
+// The entries are kept between reads; a change of the document, of the queue or of a command in
+// it, or of the range shows at the next read.
+TEST_F(CalendarStoreTest, KeptEntriesFollowEveryChangeOfWhatTheyAreReadFrom) {
+    bool online = false;
+    backend->handler = [&](const QString& path, const std::optional<Json>&) -> Json {
+        if (!online)
+            throw CalendarRequestError(
+                QStringLiteral("Connect to refresh My Family. Your learning data is still saved."));
+        if (!isRead(path))
+            return Json::object();
+        return queryValue(path, "section") == QLatin1String("learning")
+                   ? page({})
+                   : page({entry("b:2025-03-04", "2025-03-04")});
+    };
+    Json cached = Json::object();
+    cached["entries"] = Json::array({entry("a:2025-03-03", "2025-03-03")});
+    saveRecord(
+        cached,
+        Json::parse(
+            R"([{"path":"/calendar/commands","body":{"kind":"save","requestId":"r","id":"walk","version":1,"entry":{"title":"Walk","timing":{"date":"2025-03-03","recurrence":"weekdays"}}},"needsReview":true}])"));
+    auto store = makeStore();
+    openOn(store, kMonday, kSunday);
+    settle(store);
+    const QStringList week{"a:2025-03-03",    "walk:2025-03-03", "walk:2025-03-04",
+                           "walk:2025-03-05", "walk:2025-03-06", "walk:2025-03-07"};
+    ASSERT_EQ(keysOf(store->entries()), week);
+    EXPECT_EQ(keysOf(store->entries()), week);
+
+    store->setRange(QDateTime(kMonday, QTime(9, 0)), QDateTime(kMonday.addDays(1), QTime(9, 0)));
+    EXPECT_EQ(keysOf(store->entries()),
+              (QStringList{"a:2025-03-03", "walk:2025-03-03", "walk:2025-03-04"}));
+    ASSERT_TRUE(store->entries().at(1).needsReview);
+
+    // A review pass clears the flag on the command itself.
+    test::runTask(store->retry(true));
+    settle(store);
+    EXPECT_FALSE(store->entries().at(1).needsReview);
+
+    test::runTask(store->queue(Json::parse(R"({"kind":"delete","requestId":"r2","id":"a"})")));
+    settle(store);
+    EXPECT_EQ(keysOf(store->entries()), (QStringList{"walk:2025-03-03", "walk:2025-03-04"}));
+
+    online = true;
+    test::runTask(store->refresh(true));
+    settle(store);
+    ASSERT_TRUE(documentKeys(store->data()).contains(QStringLiteral("b:2025-03-04")));
+    EXPECT_TRUE(keysOf(store->entries()).contains(QStringLiteral("b:2025-03-04")));
+}
+
 // Each row as key/title/colour, in the order shown; the cached walk is blue.
 TEST_F(CalendarStoreTest, WaitingSavesAndDeletesOfOneIdAsOneTable) {
     const auto save = [](const char* id, const char* title, const char* day) {

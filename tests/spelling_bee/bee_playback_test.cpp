@@ -19,6 +19,7 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -268,6 +269,9 @@ struct SpeechService {
     QString failure;
 
     SpeechService() {
+        // The engine's own thread may still be closing its connection when the service is
+        // stopped; a write to it then fails instead of ending the test.
+        std::signal(SIGPIPE, SIG_IGN);
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());

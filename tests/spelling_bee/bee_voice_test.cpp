@@ -1,7 +1,9 @@
 #include "app/api/session_reporting.h"
 #include "app/core/async.h"
 #include "app/core/utf8_text.h"
+#include "app/features/spelling_bee/bee_device_engine.h"
 #include "app/features/spelling_bee/bee_voice.h"
+#include "tests/plugins/fake_speech_driver.h"
 #include "tests/support/coro.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/process_state.h"
@@ -78,6 +80,8 @@ struct Voice : tt::ProcessStateFixture {
     std::optional<QString> bearer = s("node-token");
     int bearerDelayMs = 0;
     QDateTime now = QDateTime::fromString(s("2026-03-01T08:00:00Z"), Qt::ISODate);
+    // Device engines other than the fake one, when set.
+    std::function<std::unique_ptr<BeeDeviceEngine>()> deviceEngines;
     std::shared_ptr<BeeSpeechVoice> voice;
 
     void SetUp() override {
@@ -117,6 +121,8 @@ struct Voice : tt::ProcessStateFixture {
             e->voices = self->voices;
             return e;
         };
+        if (deviceEngines)
+            links.makeDeviceEngine = deviceEngines;
         links.now = [this] { return now; };
         links.bearerLimit = std::chrono::milliseconds(300);
         links.gatewayLimit = gatewayLimit;
@@ -259,6 +265,36 @@ TEST_F(Voice, DeviceVoiceCandidatesAndErrors) {
     EXPECT_EQ(engine->asked, (QStringList{s("en-ZA"), s("en-GB")}));
     EXPECT_EQ(voice->voiceLabel(), s("English \u00b7 United Kingdom"));
     EXPECT_FALSE(voice->errorText());
+}
+
+// The device voice over a speech service that hangs: the bee's calls return while it is stuck, a
+// word that never begins ends as the voice's failure, and the voice speaks again once it answers.
+TEST_F(Voice, AHangingSpeechServiceFailsTheWordAndNeverHoldsTheBee) {
+    gateway.on(s("POST"), BeeSpeechVoice::kNarrationPath, tt::FakeResponse::json(500, Json{}));
+    auto service = std::make_shared<tt::FakeSpeechService>();
+    service->hangInSay = true;
+    deviceEngines = [service]() -> std::unique_ptr<BeeDeviceEngine> {
+        const plugins::SpeechLimits limits{std::chrono::milliseconds(300),
+                                           std::chrono::milliseconds(300)};
+        return std::make_unique<DeviceBeeEngine>(
+            plugins::makeThreadedSpeechEngine(tt::fakeSpeechDrivers(service), limits));
+    };
+    make();
+    EXPECT_FALSE(tt::runTask(voice->speak(s("cat"), s("en-ZA")), 3000));
+    EXPECT_EQ(voice->errorText(), BeeSpeechVoice::voiceError(false));
+    EXPECT_EQ(voice->voiceLabel(), s("No voice available"));
+    tt::runTask(voice->stop(), 3000);
+    EXPECT_FALSE(tt::runTask(voice->speak(s("dog"), s("en-ZA")), 3000));
+    EXPECT_FALSE(voice->speaking());
+    EXPECT_TRUE(service->stuck()) << "the bee waited on the service";
+
+    service->release();
+    EXPECT_TRUE(say(s("sun")));
+    EXPECT_FALSE(voice->errorText());
+    voice->dispose();
+    voice.reset();
+    EXPECT_TRUE(tt::waitUntil([&] { return service->destroyed.load(); }, 5000));
+    tt::pump(50);
 }
 
 TEST_F(Voice, WhatSpeakWordSays) {

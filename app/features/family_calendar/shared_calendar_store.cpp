@@ -234,7 +234,7 @@ int SharedCalendarStore::rejectedCount() const {
 
 void SharedCalendarStore::invalidate() {
     closed_ = true;
-    data_ = Json::object();
+    setDocument(Json::object());
     pending_.clear();
     message_ = kReopen;
     notifyChanged();
@@ -276,7 +276,7 @@ QCoro::Task<void> SharedCalendarStore::open(QDateTime from, QDateTime to) {
     if (!storageKey_)
         storageKey_ = calendarStorageKey(*ownerKey_);
 
-    data_ = Json::object();
+    setDocument(Json::object());
     pending_.clear();
     try {
         const auto stored = options_.preferences->getString(*storageKey_);
@@ -284,11 +284,11 @@ QCoro::Task<void> SharedCalendarStore::open(QDateTime from, QDateTime to) {
         if (!record || !record->is_object())
             throw std::runtime_error("unreadable calendar record");
         const Json& data = json::member(*record, "data");
-        data_ = data.is_object() ? data : Json::object();
+        setDocument(data.is_object() ? data : Json::object());
         for (const Json& row : calendarRows(json::member(*record, "pending")))
             pending_.append(CalendarCommand::fromJson(row));
     } catch (...) {
-        data_ = Json::object();
+        setDocument(Json::object());
         pending_.clear();
     }
 
@@ -304,7 +304,7 @@ QCoro::Task<void> SharedCalendarStore::open(QDateTime from, QDateTime to) {
                 json::toQString(json::member(*copy, "from")) == calendarDate(from_.date()) &&
                 json::toQString(json::member(*copy, "to")) == calendarDate(to_.date())) {
                 const Json& data = json::member(*copy, "data");
-                data_ = data.is_object() ? data : Json::object();
+                setDocument(data.is_object() ? data : Json::object());
                 message_.reset();
                 notifyChanged();
                 co_return;
@@ -424,7 +424,7 @@ QCoro::Task<void> SharedCalendarStore::runRefresh(std::shared_ptr<SharedCalendar
             message_ = kTooLong;
         } catch (const CalendarRequestError& e) {
             if (e.status() == 401 || e.status() == 403) {
-                data_ = Json::object();
+                setDocument(Json::object());
                 closed_ = true;
                 writeRecord = true;
             }
@@ -548,7 +548,7 @@ QCoro::Task<void> SharedCalendarStore::readSection(std::optional<QString> sectio
         for (Json& entry : shown)
             list.push_back(std::move(entry));
         document["entries"] = std::move(list);
-        data_ = std::move(document);
+        setDocument(std::move(document));
         notifyChanged();
 
         const Json& next = json::member(page, "nextCursor");
@@ -610,7 +610,7 @@ QCoro::Task<void> SharedCalendarStore::readSection(std::optional<QString> sectio
     for (qsizetype i = kept.size() - 1; i >= 0 && list.size() < size_t(kMaxEntries); --i)
         list.push_back(kept.at(i));
     document["entries"] = std::move(list);
-    data_ = std::move(document);
+    setDocument(std::move(document));
     auto write = persist();
     co_await std::move(write);
     if (current(generation)) {
@@ -789,12 +789,26 @@ QList<Json> SharedCalendarStore::entryRows() const {
     return sorted;
 }
 
+void SharedCalendarStore::setDocument(Json document) {
+    data_ = std::move(document);
+    ++documentRevision_;
+}
+
 QList<CalendarEntry> SharedCalendarStore::entries() const {
+    if (!available())
+        return {};
+    // The screen asks on every rebuild; the rows are read again only once what they come from
+    // changed. A queue that changed no longer shares its data with the copy kept here.
+    if (entriesRead_ && entriesRead_->document == documentRevision_ &&
+        entriesRead_->pending.isSharedWith(pending_) && entriesRead_->from == from_.date() &&
+        entriesRead_->to == to_.date())
+        return entriesRead_->entries;
     QList<Json> rows = entryRows();
     QList<CalendarEntry> read;
     read.reserve(rows.size());
     for (Json& row : rows)
         read.append(CalendarEntryWire::read(std::move(row)));
+    entriesRead_ = EntriesRead{documentRevision_, pending_, from_.date(), to_.date(), read};
     return read;
 }
 
@@ -937,7 +951,7 @@ QCoro::Task<void> SharedCalendarStore::retry(bool review) {
             continue;
         if (refused->status() == 401 || refused->status() == 403) {
             closed_ = true;
-            data_ = Json::object();
+            setDocument(Json::object());
         }
         bool review = false;
         if (available()) {
@@ -1018,7 +1032,7 @@ void SharedCalendarStore::acknowledge(const Json& body, const Json& answer) {
     for (Json& e : rows)
         list.push_back(std::move(e));
     document["entries"] = std::move(list);
-    data_ = std::move(document);
+    setDocument(std::move(document));
     ++generation_;
     run_.reset();
     rangeKey_.reset();

@@ -149,6 +149,8 @@ private:
     QCoro::Task<Json> requestPage(QString path, std::chrono::milliseconds remaining);
     void mapRefreshFailure(std::exception_ptr error);
 
+    // Every change of the document goes through here, so the entries read from it know.
+    void setDocument(Json document);
     QCoro::Task<void> persist();
     Json recordJson() const;
     void acknowledge(const Json& body, const Json& answer);
@@ -180,6 +182,16 @@ private:
     bool sectionsUnsupported_ = false;
     async::SerialWork writeChain_;
     QMetaObject::Connection scopeConnection_;
+    // The entries last read, with what they were read from.
+    struct EntriesRead {
+        quint64 document = 0;
+        QList<CalendarCommand> pending;
+        QDate from;
+        QDate to;
+        QList<CalendarEntry> entries;
+    };
+    quint64 documentRevision_ = 0;
+    mutable std::optional<EntriesRead> entriesRead_;
 };
 
 } // namespace tessaly::family

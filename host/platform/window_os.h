@@ -32,7 +32,8 @@ QString releaseVersionText();
 } // namespace tessaly::host
 
 namespace tessaly::host {
-// Console for diagnostics and the thread's COM apartment (Windows); nothing elsewhere.
+// Console for diagnostics and the thread's COM apartment (Windows); elsewhere, a peer that goes
+// away fails writes to it instead of ending the process.
 void prepareProcess();
 void finishProcess();
 } // namespace tessaly::host

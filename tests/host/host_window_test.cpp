@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tessaly;
 using namespace tessaly::host;
@@ -104,3 +107,17 @@ TEST(HostWindow, AMissingApplicationLibraryFailsCreation) {
     test::pump(50);
     EXPECT_FALSE(window.isVisible());
 }
+
+#ifndef _WIN32
+// A service the application writes to may go away under it: the write fails, the process lives.
+TEST(HostProcessSetUp, AWriteToAPeerThatWentFailsInsteadOfEndingTheProcess) {
+    tessaly::host::prepareProcess();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ::close(ends[1]);
+    const char byte = 1;
+    EXPECT_EQ(::write(ends[0], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[0]);
+}
+#endif

@@ -1,6 +1,7 @@
 #include "host/platform/window_os.h"
 
 #include <QString>
+#include <csignal>
 
 namespace tessaly::host {
 
@@ -18,7 +19,11 @@ void addUpdateMenuItem(QWidget*, const QString&, unsigned) {}
 } // namespace tessaly::host
 
 namespace tessaly::host {
-void prepareProcess() {}
+// A write to a pipe or socket whose peer went (the speech service's, a child's) fails with EPIPE
+// for its caller to handle, instead of the signal ending the whole application.
+void prepareProcess() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 void finishProcess() {}
 } // namespace tessaly::host
 

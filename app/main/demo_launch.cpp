@@ -21,6 +21,7 @@
 #include "plugins/cloud_config.h"
 // The child's "My Schedule" over its first screen.
 #include "app/screens/family_calendar/shared_calendar_screen.h"
+#include "app/screens/family_player_home/player_mode_screen.h"
 #include "app/session/session_auth.h"
 // "Play as kid" on a shared phone.
 #include "app/core/detach.h"
@@ -622,41 +623,108 @@ bool isSignInRoute(const QString& name) {
            (page->screen == u"AuthScreen" || page->screen == u"CorvantaRegistrationFlowScreen");
 }
 
+QString kidModeRefusal(const DemoLaunch& launch) {
+    const bool childsPage = launch.route.isEmpty() || launch.route == kSharedCalendarDevelopment ||
+                            launch.route == kRewardGalaxyDevelopment ||
+                            launch.route == kMyStuffDevelopment ||
+                            (launch.route == kTeamShopDevelopment &&
+                             launch.arguments.value(QStringLiteral("child")).toBool());
+    if (childsPage && !launch.fromCentre)
+        return {};
+    return QStringLiteral("this device is in Kid Mode and ") + launch.route +
+           QStringLiteral(" is not one of the child's pages, so nothing opens: leave Kid Mode "
+                          "(\"Parent Mode\", or sign out of a paired device) and start again, "
+                          "or open dev:sharedCalendar, dev:rewardGalaxy, dev:myStuff or "
+                          "dev:teamShop with {\"child\":true}");
+}
+
+namespace {
+
+// How long the Kid Mode home may take to load before the launch gives up on it.
+constexpr int kKidHomeLimitMs = 30000;
+
+// Follows the navigator until the first screen after sign-in shows, then starts the launch once.
+class LaunchWatch : public QObject {
+public:
+    LaunchWatch(DemoLaunch launch, Navigator* navigator,
+                std::function<QCoro::Task<void>(QString)> refresh,
+                std::function<QCoro::Task<void>()> learners, DevelopmentOpener development,
+                LearnerRowReader learnerRow)
+        : QObject(navigator), navigator_(navigator), launch_(std::move(launch)),
+          refresh_(std::move(refresh)), learners_(std::move(learners)),
+          development_(std::move(development)), learnerRow_(std::move(learnerRow)) {
+        connect(navigator, &Navigator::stackChanged, this, [this] { check(); });
+    }
+
+private:
+    // The Kid Mode home covers itself with the child's hub from the turn after its home loads;
+    // a door opened before that would lie under the hub.
+    bool kidHomeSettled(const QStringList& stack) {
+        if (stack.indexOf(QStringLiteral("ZovuHub"), 1) > 0)
+            return true;
+        auto* home = qobject_cast<family::PlayerModeScreen*>(navigator_->currentPage());
+        if (!home)
+            return false;
+        if (!watchedHome_) {
+            watchedHome_ = home;
+            connect(home, &family::PlayerModeScreen::faceChanged, this, [this] { check(); });
+            QTimer::singleShot(kKidHomeLimitMs, this, [this] {
+                launchLog(QStringLiteral("the Kid Mode home did not finish loading within 30 s, "
+                                         "so ") +
+                          launch_.route + QStringLiteral(" does not open"));
+                deleteLater();
+            });
+        }
+        return home->face() == family::PlayerModeScreen::Face::simple;
+    }
+
+    void check() {
+        const QStringList stack = navigator_->routeNames();
+        if (done_ || stack.isEmpty())
+            return;
+        const bool kidHome = stack.first() == family::kPlayerModeScreen;
+        // A page pushed directly shows as its label, not a route: not a screen to open over.
+        if (kidHome ? !kidHomeSettled(stack)
+                    : !stack.last().startsWith(u'/') || isSignInRoute(stack.last()))
+            return;
+        done_ = true;
+        deleteLater();
+        if (kidHome) {
+            const QString refusal = kidModeRefusal(launch_);
+            if (!refusal.isEmpty()) {
+                launchLog(refusal);
+                return;
+            }
+        }
+        // From the next turn, so the screen that just came up is built and shown first.
+        QTimer::singleShot(
+            0, navigator_,
+            [launch = launch_, refresh = refresh_, learners = learners_, development = development_,
+             learnerRow = learnerRow_, nav = QPointer<Navigator>(navigator_)] {
+                async::detach(QStringLiteral("demo launch"),
+                              runLaunch(launch, nav, refresh, learners, development, learnerRow));
+            });
+    }
+
+    Navigator* navigator_;
+    DemoLaunch launch_;
+    std::function<QCoro::Task<void>(QString)> refresh_;
+    std::function<QCoro::Task<void>()> learners_;
+    DevelopmentOpener development_;
+    LearnerRowReader learnerRow_;
+    QPointer<family::PlayerModeScreen> watchedHome_;
+    bool done_ = false;
+};
+
+} // namespace
+
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,
                        std::function<QCoro::Task<void>(QString)> refresh,
                        std::function<QCoro::Task<void>()> learners, DevelopmentOpener development,
                        LearnerRowReader learnerRow) {
-    if (!navigator)
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    auto done = std::make_shared<bool>(false);
-    *connection = QObject::connect(
-        navigator, &Navigator::stackChanged, navigator,
-        [navigator, connection, done, launch = std::move(launch), refresh = std::move(refresh),
-         learners = std::move(learners), development = std::move(development),
-         learnerRow = std::move(learnerRow)] {
-            const QStringList stack = navigator->routeNames();
-            // A page pushed directly shows as its label, not a route: not a screen to open over.
-            // The child's first screen is pushed by name: the calendar opens over it.
-            const bool childHome = !stack.isEmpty() &&
-                                   (launch.route == kSharedCalendarDevelopment ||
-                                    launch.route == kRewardGalaxyDevelopment ||
-                                    launch.route == kTeamShopDevelopment) &&
-                                   stack.last() == u"PlayerModeScreen";
-            if (*done || stack.isEmpty() ||
-                (!childHome && (!stack.last().startsWith(u'/') || isSignInRoute(stack.last()))))
-                return;
-            *done = true;
-            QObject::disconnect(*connection);
-            // From the next turn, so the screen that just came up is built and shown first.
-            QTimer::singleShot(0, navigator,
-                               [launch, refresh, learners, development, learnerRow,
-                                nav = QPointer<Navigator>(navigator)] {
-                                   async::detach(QStringLiteral("demo launch"),
-                                                 runLaunch(launch, nav, refresh, learners,
-                                                           development, learnerRow));
-                               });
-        });
+    if (navigator)
+        new LaunchWatch(std::move(launch), navigator, std::move(refresh), std::move(learners),
+                        std::move(development), std::move(learnerRow));
 }
 
 QCoro::Task<void> refreshRewardsForDemo(QString slug) {

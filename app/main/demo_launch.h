@@ -53,9 +53,15 @@ bool demoLaunchAllowed(const std::optional<config::BackendUrls>& fromBackendFile
 // The routes that sign a person in; the launch waits until the top route is none of these.
 bool isSignInRoute(const QString& name);
 
+// On a child's device the Kid Mode home is the bottom of the navigation and a child leaves it
+// for the child's own pages only. Empty when `launch` may open there, else why it does not.
+QString kidModeRefusal(const DemoLaunch& launch);
+
 // Waits for the first screen after sign-in on `navigator`, then refreshes (awaiting `refresh`),
 // brings the learners onto the device (awaiting `learners`, as the dashboard that will host the
-// route does) and pushes the route, once. Nothing happens if the navigator goes first.
+// route does) and pushes the route, once. Nothing happens if the navigator goes first. On the
+// Kid Mode home it waits for the child's hub (or the home's simple face) and opens only what
+// `kidModeRefusal` allows; a refusal, or a home that does not load, is logged.
 // `learnerRow` reads a learner's row on the device for `fromCentre`.
 using LearnerRowReader = std::function<QCoro::Task<std::optional<QVariantMap>>(QString slug)>;
 void installDemoLaunch(DemoLaunch launch, Navigator* navigator,

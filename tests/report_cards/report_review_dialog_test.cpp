@@ -13,6 +13,7 @@
 #include "app/screens/report_cards/report_review_dialog.h"
 #include "app/services/scope_changes.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_registry.h"
 #include "app/widgets/pdf_printing.h"
@@ -675,6 +676,35 @@ TEST(ReportReviewDialog, TheDemoOpensItByItsDevelopmentName) {
         {{"studentData", QVariantMap{{"slug", "thandi-dlamini"}, {"name", "Thandi Dlamini"}}}});
     EXPECT_EQ(student.slug(), QStringLiteral("thandi-dlamini"));
     EXPECT_EQ(student.name(), QStringLiteral("Thandi Dlamini"));
+}
+
+TEST(ReportReviewDialog, TheDemoPageGoesBackToTheScreenItWasOpenedOver) {
+    ReviewFixture f;
+    f.addEvaluation("Term 1 check");
+    app::Navigator nav([](const app::RouteSettings& r) { return new QLabel(r.name); });
+    nav.resize(1000, 800);
+    nav.show();
+    nav.pushNamed(QStringLiteral("/institutionDashboard"));
+    nav.push(
+        [&f] {
+            return new ReportReviewDevPage(f.service, nullptr, f.thandi,
+                                           ManagedReportType::reading);
+        },
+        QStringLiteral("review page"));
+    auto* page = qobject_cast<ReportReviewDevPage*>(nav.currentPage());
+    ASSERT_TRUE(page);
+    auto* back = page->findChild<QPushButton*>(QStringLiteral("review-dev-back"));
+    ASSERT_TRUE(back);
+    ReportReviewDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = page->findChild<ReportReviewDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_FALSE(back->isEnabled()) << "not while its review is open";
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return back->isEnabled(); }));
+    back->click();
+    EXPECT_EQ(nav.routeNames(), QStringList{QStringLiteral("/institutionDashboard")});
 }
 
 TEST(ReportReviewCopy, EveryKeyOnceInBothLanguages) {

@@ -171,6 +171,63 @@ TEST(DemoLaunch, OpensTheStudentDashboardFromTheCentreWithTheLearnersRow) {
     EXPECT_EQ(nav.routeNames().last(), s("StudentDashboard"));
 }
 
+TEST(DemoLaunch, KidModeLetsOnlyTheChildsOwnPagesOpen) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool opens;
+    } cases[] = {
+        {{"--open", "dev:myStuff"}, true},
+        {{"--open", "dev:sharedCalendar", "--args", R"({"day":"2026-12-29"})"}, true},
+        {{"--open", "dev:rewardGalaxy"}, true},
+        {{"--open", "dev:teamShop", "--args", R"({"child":true})"}, true},
+        {{"--open", "dev:teamShop"}, false},
+        {{"--open", "dev:playAsKid"}, false},
+        {{"--open", "/arcade"}, false},
+        {{"--open", "/studentDashboard", "--from-centre", "--args", R"({"slug":"amy"})"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto launch = DemoLaunch::fromArguments(c.arguments, nullptr);
+        ASSERT_TRUE(launch);
+        SCOPED_TRACE(launch->route.toStdString());
+        const QString refusal = app::kidModeRefusal(*launch);
+        EXPECT_EQ(refusal.isEmpty(), c.opens) << refusal.toStdString();
+        if (!c.opens)
+            EXPECT_TRUE(refusal.contains(launch->route) && refusal.contains(s("Kid Mode")));
+    }
+}
+
+TEST(DemoLaunch, OnTheKidModeHomeOpensOverTheChildsHubOrNotAtAll) {
+    QStringList screens;
+    app::Navigator nav([](const app::RouteSettings& r) { return new QLabel(r.name); },
+                       [&screens](const QString& screen, const QVariantMap&) {
+                           screens << screen;
+                           return new QLabel(screen);
+                       });
+    for (std::vector<std::string> arguments :
+         {std::vector<std::string>{"--open", "dev:myStuff", "--args", R"({"arcadeId":"kiran"})"},
+          std::vector<std::string>{"--open", "/hangman"}}) {
+        const auto launch = DemoLaunch::fromArguments(arguments, nullptr);
+        ASSERT_TRUE(launch);
+        app::installDemoLaunch(*launch, &nav, {});
+    }
+    const QString home = s("PlayerModeScreen");
+    nav.pushScreenAndRemoveAll(home);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(nav.routeNames(), QStringList{home})
+        << "the child's hub has not covered the home yet";
+
+    nav.pushScreen(s("ZovuHub"));
+    QTRY_COMPARE(nav.routeNames(), (QStringList{home, s("ZovuHub"), s("KidStuffScreen")}));
+
+    // The refused door stays shut when the parent comes back.
+    nav.pushNamedAndRemoveAll(s("/parentDashboard"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(nav.routeNames(), QStringList{s("/parentDashboard")});
+    EXPECT_EQ(screens.count(s("KidStuffScreen")), 1);
+}
+
 // The demo's folders script gives every place the program saves to a folder inside the demo's.
 TEST(DemoFolders, EveryDefaultSaveFolderLiesInsideTheDemoFolder) {
     QTemporaryDir demo;

@@ -242,6 +242,7 @@ void PlayerModeScreen::rebuildFace() {
     faceWidget_->installEventFilter(this);
     for (QWidget* child : faceWidget_->findChildren<QWidget*>())
         child->installEventFilter(this);
+    emit faceChanged();
 }
 
 void PlayerModeScreen::prepareLook() {

@@ -106,6 +106,10 @@ public:
     // A short notice on the home.
     void showNotice(const QString& text, int ms);
 
+signals:
+    // The face was built anew; the missions face pushes its hub from the next turn.
+    void faceChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,12 +4,16 @@
 #include "app/features/evaluation/services/saved_evaluation_services.h"
 #include "app/features/report_cards/report_card_services.h"
 #include "app/features/report_cards/report_management_service.h"
+#include "app/features/report_cards/report_workspace_copy.h"
 #include "app/screens/report_cards/report_review_dialog.h"
+#include "app/screens/support/copy_lookup.h"
 #include "app/ui/language_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_registry.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -29,10 +33,21 @@ ReportReviewDevPage::ReportReviewDevPage(std::shared_ptr<ReportManagementService
     ui::opensInLanguage(this, languageCode);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 24, 32, 24);
+    // Opened over another screen; back returns there.
+    auto* header = new QHBoxLayout;
+    back_ =
+        new QPushButton(reportWorkspaceText("back", support::CopyLookup::afrikaansFor(this)), this);
+    back_->setObjectName(QStringLiteral("review-dev-back"));
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (app::Navigator* navigator = app::Navigator::of(this))
+            navigator->pop();
+    });
+    header->addWidget(back_);
     auto* title = new QLabel(label(type_) + QStringLiteral(" \u00b7 ") + student_.name(), this);
     title->setObjectName(QStringLiteral("review-dev-title"));
     ui::setTextSize(title, 16);
-    column->addWidget(title);
+    header->addWidget(title, 1);
+    column->addLayout(header);
     outcome_ = new QLabel(this);
     outcome_->setObjectName(QStringLiteral("review-dev-outcome"));
     outcome_->setWordWrap(true);
@@ -85,6 +100,7 @@ void ReportReviewDevPage::remember(const ReportCardRecord& record) {
 async::OwnedTask ReportReviewDevPage::review() {
     open_ = true;
     again_->setEnabled(false);
+    back_->setEnabled(false);
     ReportReviewInputs in;
     in.student = student_;
     in.type = type_;
@@ -96,6 +112,7 @@ async::OwnedTask ReportReviewDevPage::review() {
     const std::optional<bool> done = co_await std::move(showing);
     open_ = false;
     again_->setEnabled(true);
+    back_->setEnabled(true);
     QString line = done ? QStringLiteral("The report was submitted.")
                         : QStringLiteral("The review was closed.");
     if (record_)

@@ -60,6 +60,7 @@ private:
     bool open_ = false;
     QLabel* outcome_ = nullptr;
     QPushButton* again_ = nullptr;
+    QPushButton* back_ = nullptr;
 };
 
 // "ReportReviewDevPage", pushed by name with "studentData" and "type", over the report screens'

@@ -534,7 +534,7 @@ QString InstitutionDashboard::text(const char* key) const {
 }
 
 dashboard::WeekdayNames InstitutionDashboard::weekdayNames() const {
-    return roster_card::weekdayNames([this](const QString& key) { return controller_->text(key); });
+    return dashboard::weekdayNames([this](const QString& key) { return controller_->text(key); });
 }
 
 bool InstitutionDashboard::afrikaans() const {

@@ -4,7 +4,6 @@
 #include "app/core/log.h"
 #include "app/core/platform/reveal_file.h"
 #include "app/core/user_errors.h"
-#include "app/features/affiliated/institution_dashboard/dashboard/roster_card_rules.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/roster/roster_timing.h"
 #include "app/features/affiliated/timetable_models.h"
@@ -243,7 +242,7 @@ private:
 dashboard::WeekdayNames shownWeekdays(const InstitutionDashboardController* d) {
     if (!d)
         return dashboard::englishWeekdayNames();
-    return roster_card::weekdayNames([d](const QString& key) { return d->text(key); });
+    return dashboard::weekdayNames([d](const QString& key) { return d->text(key); });
 }
 
 } // namespace

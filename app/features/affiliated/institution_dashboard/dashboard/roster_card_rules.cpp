@@ -74,15 +74,6 @@ QString dayLabel(const QDateTime& day, const dashboard::WeekdayNames& names) {
     return dashboard::dayLabel(day.toLocalTime().date(), names);
 }
 
-dashboard::WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text) {
-    static const char* const keys[] = {"card.mon", "card.tue", "card.wed", "card.thu",
-                                       "card.fri", "card.sat", "card.sun"};
-    dashboard::WeekdayNames names;
-    for (int i = 0; i < 7; ++i)
-        names[i] = text(QString::fromLatin1(keys[i]));
-    return names;
-}
-
 QString dayTitle(const QDateTime& day, const QString& spaceName) {
     QString title = dayLabel(day);
     const QString space = spaceName.trimmed();

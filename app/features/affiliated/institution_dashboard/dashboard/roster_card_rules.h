@@ -12,7 +12,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <functional>
 #include <optional>
 
 namespace tessaly::institution::roster_card {
@@ -28,8 +27,6 @@ QRgb toneFromKey(const QString& key);
 bool isViewingToday(const QDateTime& now, const QDateTime& selectedDay);
 QString dayLabel(const QDateTime& day);
 QString dayLabel(const QDateTime& day, const dashboard::WeekdayNames& names);
-// The weekday names of the page's copy, keys "card.mon" .. "card.sun".
-dashboard::WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text);
 
 // The day label, the linked space's name when there is one, and the week.
 QString dayTitle(const QDateTime& day, const QString& spaceName);

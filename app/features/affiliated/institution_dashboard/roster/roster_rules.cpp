@@ -163,6 +163,15 @@ const WeekdayNames& englishWeekdayNames() {
     return kWeekdayLabels;
 }
 
+WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text) {
+    static const char* const keys[] = {"card.mon", "card.tue", "card.wed", "card.thu",
+                                       "card.fri", "card.sat", "card.sun"};
+    WeekdayNames names;
+    for (int i = 0; i < 7; ++i)
+        names[i] = text(QString::fromLatin1(keys[i]));
+    return names;
+}
+
 QString dayLabel(const QDate& day) {
     return dayLabel(day, kWeekdayLabels);
 }

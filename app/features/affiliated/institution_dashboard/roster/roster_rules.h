@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The small rules of the centre dashboard's roster: how flags, slot texts, days and learners are
@@ -49,6 +50,8 @@ int weekOfYear(const QDate& day);
 using WeekdayNames = std::array<QString, 7>;
 // "Mon" .. "Sun", the names stored rows and the back-end carry.
 const WeekdayNames& englishWeekdayNames();
+// The weekday names of the dashboard's copy, keys "card.mon" .. "card.sun".
+WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text);
 // "Mon, 05/01/2026"; with names of another language, its name in place of "Mon".
 QString dayLabel(const QDate& day);
 QString dayLabel(const QDate& day, const WeekdayNames& names);

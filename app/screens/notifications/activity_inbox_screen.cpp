@@ -177,8 +177,12 @@ async::OwnedTask ActivityInboxScreen::reload(bool force) {
 void ActivityInboxScreen::render() {
     while (rows_->count() > 1) {
         QLayoutItem* item = rows_->takeAt(0);
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Gone from sight and from lookups by name now, deleted on the next turn.
+            w->hide();
+            w->setObjectName(QString());
             w->deleteLater();
+        }
         delete item;
     }
     if (!loaded_)

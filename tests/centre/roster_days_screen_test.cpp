@@ -1,6 +1,7 @@
 // The roster card's day buttons, its calendar and "Refresh roster" on the centre dashboard's
 // screen, over a roster logic that records the day's loads and steps.
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
+#include "app/screens/affiliated/institution_dashboard/institution_dashboard_rows.h"
 #include "app/screens/affiliated/institution_dashboard/institution_roster_tab.h"
 #include "app/screens/affiliated/institution_dashboard/roster_day_picker.h"
 #include "app/ui/language_scope.h"
@@ -129,6 +130,20 @@ TEST_F(RosterDaysScreenTest, TheDayButtonsStepAndReturnToToday) {
     test::waitUntil([&] { return shown(d) == QDate(2026, 1, 5); });
     EXPECT_EQ(shown(d), QDate(2026, 1, 5));
     EXPECT_EQ(d.controller().state().selectedDay.time(), QTime(0, 0));
+}
+
+TEST_F(RosterDaysScreenTest, TheHeadersDayIsInThePagesLanguageAndFollowsIt) {
+    for (const bool afrikaans : {false, true}) {
+        InstitutionDashboard& d = open(afrikaans);
+        ASSERT_NE(d.header(), nullptr);
+        EXPECT_EQ(d.header()->subtitle()->text(), afrikaans ? "Ma, 05/01/2026" : "Mon, 05/01/2026");
+        auto* scope = qobject_cast<ui::TessalyLanguageScope*>(harness->widget());
+        test::runTask(scope->select(afrikaans ? QStringLiteral("en") : QStringLiteral("af")));
+        EXPECT_TRUE(test::waitUntil([&] {
+            return d.header()->subtitle()->text() ==
+                   (afrikaans ? "Mon, 05/01/2026" : "Ma, 05/01/2026");
+        })) << d.header()->subtitle()->text().toStdString();
+    }
 }
 
 TEST_F(RosterDaysScreenTest, TheCalendarOffersTheYearsAroundAndPicksOrCancels) {

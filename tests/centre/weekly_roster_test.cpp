@@ -733,6 +733,63 @@ TEST_F(WeekTest, TheSheetShowsFiveColumnsSavesAndDownloads) {
     bus.waitForFinished(3000);
 }
 
+// The day headers speak the dashboard's language on the sheet and in the file it saves.
+TEST_F(WeekTest, DayHeadersSpeakTheDashboardsLanguageOnTheSheetAndInItsFile) {
+    bool afrikaans = false;
+    copyText = [&afrikaans](const QString& key) {
+        return dashboardCopy(afrikaans).text(key.toUtf8().constData());
+    };
+    openWeek();
+    const WeeklyRosterPreview week = preview();
+    QTemporaryDir downloads;
+    WeeklyRosterSheetHooks hooks;
+    hooks.folders = [&downloads] {
+        return week::ExportFolders{downloads.path(), downloads.path()};
+    };
+    hooks.bundleFolder = bundleFolder();
+    struct Case {
+        bool afrikaans;
+        QStringList days;
+    };
+    const Case cases[] = {{false,
+                           {"Mon, 05/01/2026", "Tue, 06/01/2026", "Wed, 07/01/2026",
+                            "Thu, 08/01/2026", "Fri, 09/01/2026"}},
+                          {true,
+                           {"Ma, 05/01/2026", "Di, 06/01/2026", "Wo, 07/01/2026", "Do, 08/01/2026",
+                            "Vr, 09/01/2026"}}};
+    for (const Case& c : cases) {
+        afrikaans = c.afrikaans;
+        QWidget page;
+        page.resize(1280, 720);
+        page.show();
+        auto* sheet =
+            new WeeklyRosterSheet(&page, QPointer(controller.get()), timetable(), week, hooks);
+        sheet->open();
+        QStringList shown;
+        for (int i = 0; i < 5; ++i) {
+            auto* column = page.findChild<QWidget*>(QStringLiteral("weekly-roster-day-%1").arg(i));
+            ASSERT_TRUE(column) << i;
+            shown << column->findChild<QLabel*>("weekly-roster-day-title")->text();
+        }
+        EXPECT_EQ(shown, c.days);
+        EXPECT_TRUE(page.findChild<QLabel*>("weekly-roster-week-line")
+                        ->text()
+                        .endsWith(c.afrikaans ? " • Ma-Vr • Week 2" : " • Mon-Fri • Week 2"));
+
+        page.findChild<QPushButton*>("weekly-roster-download")->click();
+        ASSERT_TRUE(
+            waitUntil([&] { return page.findChild<QPushButton*>("weekly-roster-saved-cancel"); }));
+        QFile file(QDir(downloads.path()).filePath("weekly_roster_room_1_main_2026-01-05.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = PdfOnDisk(file.readAll()).flatText();
+        for (const QString& day : c.days)
+            EXPECT_TRUE(text.contains(day)) << day.toStdString();
+        EXPECT_EQ(text.contains("Mon, 05/01/2026"), !c.afrikaans);
+        page.findChild<QPushButton*>("weekly-roster-saved-cancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return !sheet->downloading(); }));
+    }
+}
+
 TEST_F(WeekTest, AFailedExportIsToldOnTheSheetWhichStaysOpen) {
     openWeek();
     QWidget page;

@@ -6,6 +6,7 @@
 #include "app/screens/affiliated/institution_dashboard/centre_badge.h"
 #include "app/screens/affiliated/institution_dashboard/institution_dashboard.h"
 #include "app/screens/notifications/activity_inbox_screen.h"
+#include "app/ui/language_scope.h"
 #include "app/widgets/dashboard_view_mode.h"
 #include "app/widgets/player_portrait.h"
 #include "tests/centre/centre_fixture.h"
@@ -425,6 +426,37 @@ TEST_F(CentreSettingsTest, TheInboxScreenMarksTheOpenedItemReadButNotAReport) {
     ASSERT_TRUE(test::waitUntil([&] { return closes == 2; }, 5000));
     EXPECT_EQ(closedWith->value(QStringLiteral("id")).toString(), u"c1");
     EXPECT_EQ(out.gateway.inboxReads(), QStringList{QStringLiteral("c1")});
+}
+
+// Built outside its scope, as the family's page is, and kept open while the language changes.
+TEST_F(CentreSettingsTest, TheInboxTakesTheLanguageOfItsScopeAndFollowsItsChanges) {
+    out.gateway.setActivityInbox(Json::parse(R"([
+        {"id":"c1","type":"catchup_home_completed","isNew":true,
+         "createdAt":"2026-12-28T06:40:00"}])"));
+    InstitutionDashboard* d = open();
+    test::pump(20);
+    ui::TessalyLanguageScope scope(nullptr, {QStringLiteral("af"), nullptr});
+    scope.resize(900, 700);
+    scope.show();
+    auto* screen = new notifications::ActivityInboxScreen(
+        true, d->controller().notifications()->sharedInbox(), [](std::optional<QVariantMap>) {});
+    screen->setParent(&scope);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->items().size() == 1; }, 5000));
+    const auto shown = [&] {
+        auto* row = screen->findChild<QPushButton*>(QStringLiteral("activity-inbox-item-0"));
+        return QStringList{
+            screen->findChild<QLabel*>(QStringLiteral("activity-inbox-title"))->text(),
+            screen->findChild<QPushButton*>(QStringLiteral("activity-inbox-back"))->text(),
+            row ? row->findChild<QLabel*>(QStringLiteral("inbox-row-time"))->text() : QString()};
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !shown()[2].isEmpty(); }));
+    EXPECT_EQ(shown(), (QStringList{"Kennisgewings", "← Terug", "Ma., 28 Des. · 06:40"}));
+    test::runTask(scope.select(QStringLiteral("en")));
+    const QStringList english{"Notifications", "← Back", "Mon, 28 Dec · 06:40"};
+    // The rows made before go on the next turn of the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return shown() == english; }))
+        << shown().join(u'|').toStdString();
 }
 
 TEST(InboxTimes, ANoticesTimeReadsAsTheFamilyHomesTimesInEitherLanguage) {

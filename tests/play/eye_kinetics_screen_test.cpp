@@ -1,8 +1,10 @@
+#include "app/core/async.h"
 #include "app/core/preferences.h"
 #include "app/core/utf8_text.h"
 #include "app/features/play/lesson_fonts.h"
 #include "app/screens/play/hub/eye_kinetics_screen.h"
 #include "app/screens/play/presentation/lesson_result_panel.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/theme.h"
 #include "tests/support/coro.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -243,6 +246,52 @@ TEST_F(EyeKineticsTest, TwoQuickPressesCompleteOnceAndAFailedSettleCanBeRetried)
     QTest::mouseClick(alone->completeButton(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return rows.size() == 2 && !alone->completing(); }));
     EXPECT_TRUE(alone->completeButton()->isEnabled());
+}
+
+// The back arrow leaves for the lesson with no result, but not while a round is being settled.
+TEST_F(EyeKineticsTest, TheBackArrowLeavesWithoutAResultExceptWhileARoundSettles) {
+    auto* nav = new app::Navigator([](const app::RouteSettings&) -> QWidget* { return nullptr; });
+    test::WidgetHarness harness(nav, QSize(1280, 720));
+    nav->push([] { return new QWidget; }, s("lesson"));
+    auto gate = std::make_shared<async::Gate>();
+    const auto push = [&] {
+        return nav->push([&]() -> QWidget* {
+            return new EyeKineticsScreen(
+                deps(), kAmy,
+                play::SectionCompletion([this, gate]() -> QCoro::Task<SectionRewardFeedback> {
+                    ++settled;
+                    co_await gate->wait();
+                    co_return SectionRewardFeedback(s("Saved"));
+                }));
+        });
+    };
+    const auto shown = [&] { return qobject_cast<EyeKineticsScreen*>(nav->currentPage()); };
+    const auto back = [&] { return shown()->findChild<QToolButton*>(s("backButton")); };
+
+    app::RouteHandle left = push();
+    ASSERT_TRUE(test::waitUntil([&] { return shown() && !shown()->loading(); }));
+    ASSERT_NE(back(), nullptr);
+    QTest::mouseClick(back(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return left.finished(); }));
+    EXPECT_FALSE(test::runTask(left.result()).isValid());
+    EXPECT_TRUE(rows.isEmpty());
+
+    app::RouteHandle completed = push();
+    ASSERT_TRUE(test::waitUntil([&] { return shown() && !shown()->loading(); }));
+    QTest::mouseClick(shown()->completeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return settled == 1; }));
+    QTest::mouseClick(back(), Qt::LeftButton);
+    test::pump(20);
+    EXPECT_FALSE(completed.finished());
+    gate->open();
+    QPushButton* toLesson = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        toLesson = nav->window()->findChild<QPushButton*>(s("BackToLesson"));
+        return toLesson != nullptr;
+    }));
+    QTest::mouseClick(toLesson, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return completed.finished(); }));
+    EXPECT_EQ(test::runTask(completed.result()), QVariant(true));
 }
 
 TEST_F(EyeKineticsTest, TheInfoSheetNeedsAnInfoText) {

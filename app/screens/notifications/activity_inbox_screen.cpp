@@ -4,6 +4,7 @@
 #include "app/core/user_errors.h"
 #include "app/screens/notifications/notifications_copy.h"
 #include "app/ui/laid_out_button.h"
+#include "app/ui/language_scope.h"
 #include "app/ui/outside_text.h"
 #include "app/ui/screen_task.h"
 #include "app/ui/text_label.h"
@@ -105,15 +106,15 @@ ActivityInboxScreen::ActivityInboxScreen(bool institution,
     column->setContentsMargins(28, 20, 28, 20);
     column->setSpacing(12);
     auto* bar = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("← ") + text("inbox.back"), this);
-    back->setObjectName(QStringLiteral("activity-inbox-back"));
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QPushButton::clicked, this, [this] { close_(std::nullopt); });
-    auto* title = new QLabel(text("inbox.title"), this);
-    title->setObjectName(QStringLiteral("activity-inbox-title"));
-    bar->addWidget(back);
+    back_ = new QPushButton(this);
+    back_->setObjectName(QStringLiteral("activity-inbox-back"));
+    back_->setCursor(Qt::PointingHandCursor);
+    connect(back_, &QPushButton::clicked, this, [this] { close_(std::nullopt); });
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("activity-inbox-title"));
+    bar->addWidget(back_);
     bar->addSpacing(12);
-    bar->addWidget(title, 1);
+    bar->addWidget(title_, 1);
     column->addLayout(bar);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("activity-inbox-status"));
@@ -131,7 +132,12 @@ ActivityInboxScreen::ActivityInboxScreen(bool institution,
     rows_->addStretch(1);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
-    render();
+    // The page may be kept while the language changes, or built before it joins its scope.
+    ui::bindLanguage(this, [this](const ui::TessalyCopy&) {
+        back_->setText(QStringLiteral("← ") + text("inbox.back"));
+        title_->setText(text("inbox.title"));
+        render();
+    });
     ui::runOn(this, reload(false));
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
@@ -171,8 +177,12 @@ async::OwnedTask ActivityInboxScreen::reload(bool force) {
 void ActivityInboxScreen::render() {
     while (rows_->count() > 1) {
         QLayoutItem* item = rows_->takeAt(0);
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Gone from sight and from lookups by name now, deleted on the next turn.
+            w->hide();
+            w->setObjectName(QString());
             w->deleteLater();
+        }
         delete item;
     }
     if (!loaded_)

@@ -60,6 +60,8 @@ private:
     bool opening_ = false;
     std::function<bool(const QVariantMap&)> isNew_;
     QTimer poll_;
+    QPushButton* back_;
+    QLabel* title_;
     QLabel* status_;
     QWidget* list_;
     QVBoxLayout* rows_;

@@ -533,6 +533,10 @@ QString InstitutionDashboard::text(const char* key) const {
     return dashboardCopy(afrikaans()).text(key);
 }
 
+dashboard::WeekdayNames InstitutionDashboard::weekdayNames() const {
+    return dashboard::weekdayNames([this](const QString& key) { return controller_->text(key); });
+}
+
 bool InstitutionDashboard::afrikaans() const {
     return support::CopyLookup::afrikaansFor(this);
 }
@@ -722,7 +726,7 @@ void InstitutionDashboard::rebuildHeader() {
     }
     InstitutionDashboardHeader::Inputs in;
     in.centreName = s.franchiseName;
-    in.subtitle = roster_card::dayLabel(s.selectedDay);
+    in.subtitle = roster_card::dayLabel(s.selectedDay, weekdayNames());
     in.avatar = buildAvatar();
     in.selectedIndex = s.currentTab;
     in.onTab = [this](int index) { selectTab(index); };
@@ -803,7 +807,7 @@ void InstitutionDashboard::syncFromState() {
     if (s.franchiseName != headerName_ || s.franchiseAvatar != headerAvatar_)
         rebuildHeader();
     else if (header_)
-        header_->setSubtitle(roster_card::dayLabel(s.selectedDay));
+        header_->setSubtitle(roster_card::dayLabel(s.selectedDay, weekdayNames()));
     if (stack_->currentIndex() != s.currentTab)
         selectTab(s.currentTab);
     if (badge_ && (s.newNotificationCount > 0) != (headerDotCount_ > 0))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/affiliated/institution_dashboard/dashboard/institution_dashboard_controller.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/onboarding/dashboard_tours.h"
 #include "app/screens/affiliated/institution_dashboard/centre_badge.h"
 #include "app/ui/screen_registry.h"
@@ -147,6 +148,7 @@ private:
     async::OwnedTask openRewardsGuide();
     QString text(const char* key) const;
     bool afrikaans() const;
+    dashboard::WeekdayNames weekdayNames() const;
 
     std::shared_ptr<const InstitutionDashboardScreenServices> services_;
     std::unique_ptr<InstitutionDashboardController> controller_;

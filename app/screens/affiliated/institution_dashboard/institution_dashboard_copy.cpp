@@ -91,6 +91,14 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
         {"card.friday", "Friday", "Vrydag"},
         {"card.saturday", "Saturday", "Saterdag"},
         {"card.sunday", "Sunday", "Sondag"},
+        // A day label's weekday ("Mon, 05/01/2026").
+        {"card.mon", "Mon", "Ma"},
+        {"card.tue", "Tue", "Di"},
+        {"card.wed", "Wed", "Wo"},
+        {"card.thu", "Thu", "Do"},
+        {"card.fri", "Fri", "Vr"},
+        {"card.sat", "Sat", "Sa"},
+        {"card.sun", "Sun", "So"},
         // Removing the selection.
         {"remove.title", "Remove selected students?", "Verwyder gekose leerders?"},
         {"remove.textOne",
@@ -199,6 +207,7 @@ const std::vector<ui::CopyRow>& institutionDashboardCopyRows() {
          "Dit gebruik die huidige ruimte, roostertye, spesiale sessies, gekoppelde gleufsessies "
          "en huidige leerderplasings as die weeklikse Ma-Vr-patroon."},
         {"week.weekPrefix", "Week ", "Week "},
+        {"week.monFri", " • Mon-Fri • ", " • Ma-Vr • "},
         {"week.slotsJoin", " slots • ", " gleuwe • "},
         {"week.specialsTail", " special sessions", " spesiale sessies"},
         {"week.minsTail", " mins", " min"},

@@ -238,6 +238,13 @@ private:
     QWidget* box_ = nullptr;
 };
 
+// The day headers in the dashboard's language; English without one.
+dashboard::WeekdayNames shownWeekdays(const InstitutionDashboardController* d) {
+    if (!d)
+        return dashboard::englishWeekdayNames();
+    return dashboard::weekdayNames([d](const QString& key) { return d->text(key); });
+}
+
 } // namespace
 
 QCoro::Task<std::optional<int>> showWeeklyRosterSavedDialog(QWidget* page, QString title,
@@ -305,10 +312,10 @@ void WeeklyRosterSheet::build() {
     const std::optional<contract::TeachingSpace> space =
         dashboard::rosterLinkedTeachingSpace(state_);
     const QDate first = preview_.isEmpty() ? QDate::currentDate() : preview_.first().date;
-    auto* weekLine = weekLabel(ui::isolatedOutsideText(space ? space->name : QString()) +
-                                   QStringLiteral(" • Mon-Fri • ") + text("week.weekPrefix") +
-                                   QString::number(dashboard::weekOfYear(first)),
-                               QStringLiteral("color: #94A3B8; font-size: 13px;"), panel_);
+    auto* weekLine =
+        weekLabel(ui::isolatedOutsideText(space ? space->name : QString()) + text("week.monFri") +
+                      text("week.weekPrefix") + QString::number(dashboard::weekOfYear(first)),
+                  QStringLiteral("color: #94A3B8; font-size: 13px;"), panel_);
     weekLine->setObjectName(QStringLiteral("weekly-roster-week-line"));
     lines->addWidget(weekLine);
     header->addLayout(lines, 1);
@@ -409,9 +416,10 @@ QWidget* WeeklyRosterSheet::dayColumn(const week::WeeklyRosterDayPreview& day, i
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->addWidget(
-        weekLabel(dashboard::dayLabel(day.date),
-                  QStringLiteral("color: white; font-size: 16px; font-weight: 700;")));
+    auto* title = weekLabel(dashboard::dayLabel(day.date, shownWeekdays(dashboard_)),
+                            QStringLiteral("color: white; font-size: 16px; font-weight: 700;"));
+    title->setObjectName(QStringLiteral("weekly-roster-day-title"));
+    column->addWidget(title);
     auto* counts = weekLabel(QString::number(day.daySlots.size()) + text("week.slotsJoin") +
                                  QString::number(day.specials.size()) + text("week.specialsTail"),
                              QStringLiteral("color: #94A3B8; font-size: 12px;"));
@@ -614,6 +622,7 @@ QCoro::Task<void> WeeklyRosterSheet::downloadPdf() {
     input.franchiseName = d ? d->state().franchiseName : QString();
     input.now = d ? d->now() : QDateTime::currentDateTime();
     input.bundleFolder = hooks_.bundleFolder;
+    input.weekdays = shownWeekdays(d);
     const week::ExportFolders folders =
         hooks_.folders ? hooks_.folders() : week::standardExportFolders();
     const auto reveal = hooks_.reveal;

@@ -107,9 +107,8 @@ EyeKineticsScreen::EyeKineticsScreen(Deps deps, QVariantMap a,
     sessionId_ = firstText(a, {"session_id"});
     selectedDate_ = deps_.now();
 
-    // Top bar: the title and the info button.
-    auto* top = LessonScaffold::topBarWithTitle(s("Oogkinetika"));
-    auto* info = new QToolButton(top);
+    // Top bar: the way back to the lesson, the title and the info button.
+    auto* info = new QToolButton;
     info->setObjectName(s("EyeKineticsInfo"));
     info->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     info->setToolTip(s("Eye Kinetics Info"));
@@ -117,8 +116,14 @@ EyeKineticsScreen::EyeKineticsScreen(Deps deps, QVariantMap a,
     // A bare icon on the dark bar: the theme's framed tool button would make it a large box.
     info->setStyleSheet(s("QToolButton { border: none; background: transparent; padding: 4px; }"));
     connect(info, &QToolButton::clicked, this, &EyeKineticsScreen::showInfoSheet);
-    if (auto* row = qobject_cast<QHBoxLayout*>(top->layout()))
-        row->addWidget(info);
+    QPointer<EyeKineticsScreen> self(this);
+    auto* top = LessonScaffold::backBar(
+        s("Oogkinetika"), s("Back"),
+        [self] {
+            if (self)
+                self->leave();
+        },
+        info);
 
     auto* background = new ShadedBackground;
     bodyStack_ = new QStackedLayout(background);
@@ -295,6 +300,14 @@ async::OwnedTask EyeKineticsScreen::completeRound() {
     co_await std::move(dialog);
     if (app::Navigator* nav = app::Navigator::of(this))
         nav->pop(true);
+}
+
+void EyeKineticsScreen::leave() {
+    // A round being settled ends by closing the page itself, with its result.
+    if (completing_)
+        return;
+    if (app::Navigator* nav = app::Navigator::of(this))
+        nav->pop();
 }
 
 void EyeKineticsScreen::showInfoSheet() {

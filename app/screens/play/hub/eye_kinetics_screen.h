@@ -25,6 +25,7 @@ namespace tessaly::play {
 // The eyes section of a lesson: one week of the eye-kinetics year programme as a table (or
 // cards on narrow windows), a week picker kept for the device, and "Complete a round", which
 // writes the section's result row, settles the section with the opener and closes with true.
+// The back arrow closes it with no result.
 class EyeKineticsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +66,8 @@ public:
     async::OwnedTask setWeek(int week);
     async::OwnedTask completeRound();
     void showInfoSheet();
+    // Back to the lesson without a result; not while a round is being settled.
+    void leave();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -70,6 +70,10 @@ QString dayLabel(const QDateTime& day) {
     return dashboard::dayLabel(day.toLocalTime().date());
 }
 
+QString dayLabel(const QDateTime& day, const dashboard::WeekdayNames& names) {
+    return dashboard::dayLabel(day.toLocalTime().date(), names);
+}
+
 QString dayTitle(const QDateTime& day, const QString& spaceName) {
     QString title = dayLabel(day);
     const QString space = spaceName.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/affiliated/institution_dashboard/dashboard/dashboard_state.h"
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/timetable/institution_timetable_controller.h"
 #include "app/features/schedule/attendance_response.h"
 
@@ -25,6 +26,7 @@ inline QString learnerKey(const roster::RosterEntry& entry) {
 QRgb toneFromKey(const QString& key);
 bool isViewingToday(const QDateTime& now, const QDateTime& selectedDay);
 QString dayLabel(const QDateTime& day);
+QString dayLabel(const QDateTime& day, const dashboard::WeekdayNames& names);
 
 // The day label, the linked space's name when there is one, and the week.
 QString dayTitle(const QDateTime& day, const QString& spaceName);

@@ -37,7 +37,7 @@ QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-const std::array<QString, 7> kWeekdayLabels{
+const WeekdayNames kWeekdayLabels{
     QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
     QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
 
@@ -159,9 +159,27 @@ int weekOfYear(const QDate& day) {
     return static_cast<int>(firstThursday.daysTo(thursday) / 7) + 1;
 }
 
+const WeekdayNames& englishWeekdayNames() {
+    return kWeekdayLabels;
+}
+
+WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text) {
+    static const char* const keys[] = {"card.mon", "card.tue", "card.wed", "card.thu",
+                                       "card.fri", "card.sat", "card.sun"};
+    WeekdayNames names;
+    for (int i = 0; i < 7; ++i)
+        names[i] = text(QString::fromLatin1(keys[i]));
+    return names;
+}
+
 QString dayLabel(const QDate& day) {
-    return actualWeekDayLabelForDay(day) + QStringLiteral(", ") + twoDigits(day.day()) + u'/' +
-           twoDigits(day.month()) + u'/' + QString::number(day.year());
+    return dayLabel(day, kWeekdayLabels);
+}
+
+QString dayLabel(const QDate& day, const WeekdayNames& names) {
+    return names[std::clamp(day.dayOfWeek() - 1, 0, 6)] + QStringLiteral(", ") +
+           twoDigits(day.day()) + u'/' + twoDigits(day.month()) + u'/' +
+           QString::number(day.year());
 }
 
 bool isSameCalendarDay(const QDateTime& a, const QDateTime& b) {

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The small rules of the centre dashboard's roster: how flags, slot texts, days and learners are
@@ -44,8 +46,15 @@ QString rosterCacheKeyFor(const QDate& day, const QString& teachingSpaceSlug);
 
 // ISO 8601 week number, 1 to 53.
 int weekOfYear(const QDate& day);
-// "Mon, 05/01/2026".
+// Seven weekday names, Monday first.
+using WeekdayNames = std::array<QString, 7>;
+// "Mon" .. "Sun", the names stored rows and the back-end carry.
+const WeekdayNames& englishWeekdayNames();
+// The weekday names of the dashboard's copy, keys "card.mon" .. "card.sun".
+WeekdayNames weekdayNames(const std::function<QString(const QString& key)>& text);
+// "Mon, 05/01/2026"; with names of another language, its name in place of "Mon".
 QString dayLabel(const QDate& day);
+QString dayLabel(const QDate& day, const WeekdayNames& names);
 bool isSameCalendarDay(const QDateTime& a, const QDateTime& b);
 // False at weekends (by now's weekday), else whether the shown day is today.
 bool isViewingToday(const QDateTime& now, const QDate& selectedDay);

@@ -447,7 +447,7 @@ QByteArray renderWeeklyRosterPdf(const WeeklyRosterPdfInput& input) {
     QList<QList<WeekPdfCell>> rows;
     QList<WeekPdfCell> head{weekHeaderCell(QStringLiteral("Time"), timeHeader, fonts.bold)};
     for (const WeeklyRosterDayPreview& day : input.preview)
-        head << weekHeaderCell(dashboard::dayLabel(day.date) +
+        head << weekHeaderCell(dashboard::dayLabel(day.date, input.weekdays) +
                                    (day.unread ? u'\n' + kWeekPdfUnreadText : QString()),
                                dayHeader, fonts.bold);
     rows << head;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/affiliated/institution_dashboard/roster/roster_rules.h"
 #include "app/features/affiliated/institution_dashboard/week/weekly_roster.h"
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ struct WeeklyRosterPdfInput {
     QDateTime now;
     // Where the assets are; empty: the release's asset folder.
     QString bundleFolder;
+    // The day headers' weekdays, in the language the week is printed in.
+    dashboard::WeekdayNames weekdays = dashboard::englishWeekdayNames();
 };
 
 // "Room 1 (Main)" gives room_1_main and "Één" gives een (accents folded, letters of other

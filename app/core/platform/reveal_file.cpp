@@ -1,7 +1,8 @@
 #include "app/core/platform/reveal_file.h"
 
+#include "app/core/async.h"
+
 #include <QCoro/QCoroDBusPendingCall>
-#include <QCoro/QCoroProcess>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
@@ -31,12 +33,36 @@ QCoro::Task<void> runProgram(QString program, QStringList arguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    const bool ok =
-        co_await qCoro(process).start(found, arguments, QIODevice::ReadOnly, kStartLimit);
-    if (!ok)
+    // The process's own signals, each bound to a gate of this frame, so none can reach a waiter
+    // that is gone: the library's process awaiter was reached by the end of a quick program
+    // after it had gone, and the process crashed.
+    async::Gate settled;
+    async::Gate ended;
+    bool started = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&process, &QProcess::started, &settled, [&] {
+        started = true;
+        settled.open();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &settled, &async::Gate::open);
+    QObject::connect(&process, &QProcess::errorOccurred, &ended, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            ended.open();
+    });
+    QObject::connect(&process, &QProcess::finished, &ended, &async::Gate::open);
+    QObject::connect(&limit, &QTimer::timeout, &settled, &async::Gate::open);
+    QObject::connect(&limit, &QTimer::timeout, &ended, &async::Gate::open);
+    process.start(found, arguments, QIODevice::ReadOnly);
+    limit.start(kStartLimit);
+    co_await settled.wait();
+    if (!started)
         throw RevealFailed(program + QStringLiteral(" could not be started: ") +
                            process.errorString());
-    co_await qCoro(process).waitForFinished(kRunLimit);
+    if (!ended.isOpen()) {
+        limit.start(kRunLimit);
+        co_await ended.wait();
+    }
 }
 
 #ifndef Q_OS_WIN

@@ -5,6 +5,7 @@
 
 #include "app/api/outbox_operations.h"
 #include "app/api/session_links.h"
+#include "app/core/http/requests_in_flight.h"
 #include "app/core/json.h"
 #include "app/db_helper/db_helper.h"
 #include "app/sync/node_sync_service.h"
@@ -102,7 +103,15 @@ struct SendingOutbox {
         };
         service = std::make_unique<sync::NodeSyncService>(std::move(deps));
     }
-    ~SendingOutbox() { service.reset(); }
+    // A send a test left in flight ends while the service it resumes is still there: the
+    // process's own outbox lives as long as the process.
+    ~SendingOutbox() {
+        http::abortRequestsInFlight();
+        waitUntil([this] { return http::requestsInFlight() == 0 && !service->drainRunning(); },
+                  5000);
+        pump(20);
+        service.reset();
+    }
 
     void advanceMs(qint64 ms) { nowUs += ms * 1000; }
 

@@ -59,6 +59,18 @@ private:
     std::list<QPointer<QNetworkReply>>::iterator entry_;
 };
 
+// Aborted from the reply's own thread's event loop, never inside the caller: the request's frame
+// then ends there, not inside an owner's destructor or a teardown's loop over the open replies.
+void abortLater(QPointer<QNetworkReply> reply) {
+    QMetaObject::invokeMethod(
+        reply.data(),
+        [reply] {
+            if (reply)
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 int requestsInFlight() {
@@ -69,16 +81,8 @@ int requestsInFlight() {
 void abortRequestsInFlight() {
     const QMutexLocker hold(&open().lock);
     for (const QPointer<QNetworkReply>& reply : open().replies) {
-        if (!reply)
-            continue;
-        // Queued, so the request's frame ends on its own thread's loop and not inside this call.
-        QMetaObject::invokeMethod(
-            reply.data(),
-            [reply] {
-                if (reply)
-                    reply->abort();
-            },
-            Qt::QueuedConnection);
+        if (reply)
+            abortLater(reply);
     }
 }
 
@@ -193,17 +197,10 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     bool cancelled = false;
     QMetaObject::Connection cancelWatch;
     if (request.cancelOn) {
-        // Aborted from the event loop, never inside the owner's destructor.
         cancelWatch = QObject::connect(request.cancelOn.data(), &QObject::destroyed, reply,
                                        [&cancelled, reply] {
                                            cancelled = true;
-                                           QMetaObject::invokeMethod(
-                                               reply.data(),
-                                               [reply] {
-                                                   if (reply)
-                                                       reply->abort();
-                                               },
-                                               Qt::QueuedConnection);
+                                           abortLater(reply);
                                        });
     }
 
